@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// Node kinds, carried in a node's image index: it both picks the picture and
+// tells the commands what the node stands for.
+namespace NodeKind {
+constexpr int None = 0;
+constexpr int Root = 1;
+constexpr int Affiliate = 2;
+constexpr int Program = 3;
+} // namespace NodeKind
+
+// The caption of the catalogue's root node.
+inline const QString RootCaption = QStringLiteral("My Affilates");
+
+// One node of the catalogue tree.
+class TTreeNode
+{
+public:
+    const QString &caption() const { return m_caption; }
+    int imageIndex() const { return m_imageIndex; }
+    // The stored record number; -1 while none has been given.
+    int stateIndex() const { return m_stateIndex; }
+    TTreeNode *parent() const { return m_parent; }
+    bool hasChildren() const { return !m_children.empty(); }
+    int childCount() const { return static_cast<int>(m_children.size()); }
+    TTreeNode *child(int i) const { return m_children[static_cast<size_t>(i)].get(); }
+    // The number of ancestors: 0 for a top-level node.
+    int level() const;
+    // This node's position among its parent's children (or the top-level nodes).
+    int row() const { return m_row; }
+
+private:
+    friend class TTreeNodes;
+    QString m_caption;
+    int m_imageIndex = NodeKind::None;
+    int m_stateIndex = -1;
+    int m_row = 0;
+    TTreeNode *m_parent = nullptr;
+    std::vector<std::unique_ptr<TTreeNode>> m_children;
+};
+
+// The nodes of the catalogue tree, as an item model the tree control shows.
+// Nodes are addressed by pointer or by absolute index (pre-order from 0, the
+// line order of both tree files).
+class TTreeNodes : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    explicit TTreeNodes(QObject *parent = nullptr);
+    ~TTreeNodes() override;
+
+    // Appends a node as the last child of parent (the last top-level node
+    // when parent is null): image index 0, state index -1, no children.
+    TTreeNode *addChild(TTreeNode *parent, const QString &caption);
+    // Removes the node with its whole subtree.
+    void deleteNode(TTreeNode *node);
+    void clear();
+
+    int count() const { return m_count; }
+    // The node with absolute number i; throws TreeError("Invalid index") when
+    // i is out of range. Steps from the last node it returned, so walking
+    // i = 0, 1, ... n - 1 is linear.
+    TTreeNode *nodeAt(int i) const;
+    // The next node in absolute order, or null after the last.
+    TTreeNode *nextNode(const TTreeNode *node) const;
+    TTreeNode *firstNode() const;
+    int topLevelCount() const { return static_cast<int>(m_top.size()); }
+    TTreeNode *topLevel(int i) const { return m_top[static_cast<size_t>(i)].get(); }
+
+    void setCaption(TTreeNode *node, const QString &caption);
+    void setImageIndex(TTreeNode *node, int imageIndex);
+    void setStateIndex(TTreeNode *node, int stateIndex);
+
+    // Replaces every node with a tree built apart from the model, in one
+    // step: the view is told once, not per node.
+    void replaceAll(std::vector<std::unique_ptr<TTreeNode>> topLevel);
+
+    // Pictures by image index, as the view draws them.
+    void setImages(const std::vector<QIcon> &images);
+
+    QModelIndex indexOf(const TTreeNode *node) const;
+    static TTreeNode *nodeOf(const QModelIndex &index);
+
+    // QAbstractItemModel
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    bool hasChildren(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    // ... implementation's own members
+};

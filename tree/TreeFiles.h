@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+class TTreeNodes;
+
+// The two files that keep the catalogue tree between runs: the tree file
+// (one caption per line, one tab per level, CR LF endings, UTF-8) and the
+// record-number file (one decimal number per node, same order).
+//
+// Every function throws TreeError with the message the user is shown.
+namespace TreeFiles {
+
+inline const QString TreeFileName = QStringLiteral("myitems.dat");
+inline const QString RecordNumberFileName = QStringLiteral("settings.dat");
+
+// Splits a file's bytes into lines: the text ends at the first NUL; a line
+// ends at CR, LF or CR LF; an ending at the very end starts no empty line.
+std::vector<QByteArray> splitLines(const QByteArray &bytes);
+
+// "  42", "-7", "$1F", "0x1f", "x1F" ...; throws "'%s' is not a valid integer value".
+int parseInteger(const QString &line);
+
+// The tree file. Saving replaces the file whole in one step, so a failed or
+// interrupted save leaves the previous file intact.
+void saveTreeFile(const TTreeNodes &nodes, const QString &path);
+void loadTreeFile(TTreeNodes &nodes, const QString &path);
+
+// The record-number file's lines, as text.
+std::vector<QString> readRecordNumberLines(const QString &path);
+
+// Start-up loading from the program folder (which ends with a separator):
+// the tree file if present, then record numbers and node kinds from the
+// record-number file if present.
+void loadAtStartup(TTreeNodes &nodes, const QString &programFolder);
+
+// Writes the tree file, then the record-number file, into the program folder.
+void saveAll(const TTreeNodes &nodes, const QString &programFolder);
+
+} // namespace TreeFiles
