@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+class TADOTable;
+
+// Binds boxes to one table: every bound box shows its column of the table's
+// current row, and typing in a box opens the table's pending edit.
+class TDataSource : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDataSource(QObject *parent = nullptr);
+    void setDataSet(TADOTable *table);
+    TADOTable *dataSet() const { return m_table; }
+
+signals:
+    // The table moved, re-read its rows or dropped its edit: show it anew.
+    void dataChanged();
+    // The table is about to judge and write its pending edit: carry typed text now.
+    void updateRecord();
+
+private:
+    QPointer<TADOTable> m_table;
+};
+
+// A single-line box bound to one column; it accepts no more characters than
+// the column's declared width.
+class TDBEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget *parent = nullptr);
+    void setDataSource(TDataSource *source);
+    void setDataField(const QString &column);
+    QString dataField() const;
+    // ... implementation's own members
+};
+
+// A multi-line box bound to one column, without a length limit.
+class TDBMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TDBMemo(QWidget *parent = nullptr);
+    void setDataSource(TDataSource *source);
+    void setDataField(const QString &column);
+    QString dataField() const;
+    // ... implementation's own members
+};
