@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class TADOTable;
+class DataLink;
 
 // Binds boxes to one table: every bound box shows its column of the table's
 // current row, and typing in a box opens the table's pending edit.
@@ -37,7 +38,9 @@ public:
     void setDataSource(TDataSource *source);
     void setDataField(const QString &column);
     QString dataField() const;
-    // ... implementation's own members
+
+private:
+    DataLink *m_link;
 };
 
 // A multi-line box bound to one column, without a length limit.
@@ -49,5 +52,7 @@ public:
     void setDataSource(TDataSource *source);
     void setDataField(const QString &column);
     QString dataField() const;
-    // ... implementation's own members
+
+private:
+    DataLink *m_link;
 };
