@@ -1,0 +1,284 @@
+#include "TTreeNodes.h"
+
+#include "TreeError.h"
+
+#include <cstdlib>
+
+int TTreeNode::level() const
+{
+    int level = 0;
+    for (const TTreeNode *p = m_parent; p; p = p->m_parent)
+        ++level;
+    return level;
+}
+
+TTreeNodes::TTreeNodes(QObject *parent) : QAbstractItemModel(parent) {}
+
+TTreeNodes::~TTreeNodes() = default;
+
+TTreeNode *TTreeNodes::append(std::vector<std::unique_ptr<TTreeNode>> &siblings, TTreeNode *parent,
+                              QString caption)
+{
+    auto node = std::make_unique<TTreeNode>();
+    node->m_caption = std::move(caption);
+    node->m_parent = parent;
+    node->m_row = static_cast<int>(siblings.size());
+    siblings.push_back(std::move(node));
+    return siblings.back().get();
+}
+
+TTreeNode *TTreeNodes::appendDetached(std::vector<std::unique_ptr<TTreeNode>> &topLevel,
+                                      TTreeNode *parent, QString caption)
+{
+    return append(parent ? parent->m_children : topLevel, parent, std::move(caption));
+}
+
+std::vector<std::unique_ptr<TTreeNode>> &TTreeNodes::siblingsOf(const TTreeNode *node)
+{
+    return node->m_parent ? node->m_parent->m_children : m_top;
+}
+
+const std::vector<std::unique_ptr<TTreeNode>> &TTreeNodes::siblingsOf(const TTreeNode *node) const
+{
+    return node->m_parent ? node->m_parent->m_children : m_top;
+}
+
+TTreeNode *TTreeNodes::addChild(TTreeNode *parent, const QString &caption)
+{
+    const int row = parent ? parent->childCount() : topLevelCount();
+    beginInsertRows(indexOf(parent), row, row);
+    TTreeNode *node = append(parent ? parent->m_children : m_top, parent, caption);
+    ++m_count;
+    forgetLastVisited();
+    endInsertRows();
+    return node;
+}
+
+void TTreeNodes::deleteNode(TTreeNode *node)
+{
+    int removed = 0;
+    for (const TTreeNode *n = node, *end = nextAfterSubtree(node); n != end; n = nextNode(n))
+        ++removed;
+
+    auto &siblings = siblingsOf(node);
+    const int row = node->m_row;
+    beginRemoveRows(indexOf(node->m_parent), row, row);
+    std::unique_ptr<TTreeNode> doomed = std::move(siblings[static_cast<size_t>(row)]);
+    siblings.erase(siblings.begin() + row);
+    for (size_t i = static_cast<size_t>(row); i < siblings.size(); ++i)
+        siblings[i]->m_row = static_cast<int>(i);
+    m_count -= removed;
+    forgetLastVisited();
+    endRemoveRows();
+}
+
+void TTreeNodes::clear()
+{
+    beginResetModel();
+    std::vector<std::unique_ptr<TTreeNode>> doomed = std::move(m_top);
+    m_top.clear();
+    m_count = 0;
+    forgetLastVisited();
+    endResetModel();
+}
+
+void TTreeNodes::replaceAll(std::vector<std::unique_ptr<TTreeNode>> topLevel)
+{
+    beginResetModel();
+    std::vector<std::unique_ptr<TTreeNode>> doomed = std::move(m_top);
+    m_top = std::move(topLevel);
+    for (size_t i = 0; i < m_top.size(); ++i) {
+        m_top[i]->m_parent = nullptr;
+        m_top[i]->m_row = static_cast<int>(i);
+    }
+    m_count = 0;
+    for (const TTreeNode *n = firstNode(); n; n = nextNode(n))
+        ++m_count;
+    forgetLastVisited();
+    endResetModel();
+}
+
+void TTreeNodes::resetWhile(const std::function<void()> &changes)
+{
+    beginResetModel();
+    m_resetting = true;
+    try {
+        changes();
+    } catch (...) {
+        m_resetting = false;
+        endResetModel();
+        throw;
+    }
+    m_resetting = false;
+    endResetModel();
+}
+
+TTreeNode *TTreeNodes::firstNode() const
+{
+    return m_top.empty() ? nullptr : m_top.front().get();
+}
+
+TTreeNode *TTreeNodes::lastNode() const
+{
+    if (m_top.empty())
+        return nullptr;
+    TTreeNode *node = m_top.back().get();
+    while (node->hasChildren())
+        node = node->m_children.back().get();
+    return node;
+}
+
+TTreeNode *TTreeNodes::nextNode(const TTreeNode *node) const
+{
+    return node->hasChildren() ? node->child(0) : nextAfterSubtree(node);
+}
+
+TTreeNode *TTreeNodes::nextAfterSubtree(const TTreeNode *node) const
+{
+    for (; node; node = node->m_parent) {
+        const auto &siblings = siblingsOf(node);
+        const size_t next = static_cast<size_t>(node->m_row) + 1;
+        if (next < siblings.size())
+            return siblings[next].get();
+    }
+    return nullptr;
+}
+
+TTreeNode *TTreeNodes::previousNode(const TTreeNode *node) const
+{
+    if (node->m_row == 0)
+        return node->m_parent;
+    TTreeNode *p = siblingsOf(node)[static_cast<size_t>(node->m_row) - 1].get();
+    while (p->hasChildren())
+        p = p->m_children.back().get();
+    return p;
+}
+
+void TTreeNodes::forgetLastVisited() const
+{
+    m_lastNode = nullptr;
+    m_lastIndex = -1;
+}
+
+TTreeNode *TTreeNodes::nodeAt(int i) const
+{
+    if (i < 0 || i >= m_count)
+        throw TreeError(QStringLiteral("Invalid index"));
+
+    // Step from whichever known place is nearest: the last node returned, the
+    // first node or the last node. Walks by index then cost one step each.
+    TTreeNode *node = firstNode();
+    int at = 0;
+    if (m_count - 1 - i < i) {
+        node = lastNode();
+        at = m_count - 1;
+    }
+    if (m_lastNode && std::abs(i - m_lastIndex) < std::abs(i - at)) {
+        node = m_lastNode;
+        at = m_lastIndex;
+    }
+    for (; at < i; ++at)
+        node = nextNode(node);
+    for (; at > i; --at)
+        node = previousNode(node);
+
+    m_lastNode = node;
+    m_lastIndex = i;
+    return node;
+}
+
+void TTreeNodes::setCaption(TTreeNode *node, const QString &caption)
+{
+    node->m_caption = caption;
+    if (!m_resetting) {
+        const QModelIndex at = indexOf(node);
+        emit dataChanged(at, at, {Qt::DisplayRole});
+    }
+}
+
+void TTreeNodes::setImageIndex(TTreeNode *node, int imageIndex)
+{
+    if (node->m_imageIndex == imageIndex)
+        return;
+    node->m_imageIndex = imageIndex;
+    if (!m_resetting) {
+        const QModelIndex at = indexOf(node);
+        emit dataChanged(at, at, {Qt::DecorationRole});
+    }
+}
+
+void TTreeNodes::setStateIndex(TTreeNode *node, int stateIndex)
+{
+    // Never shown (the view has no state pictures), so no view is told.
+    node->m_stateIndex = stateIndex;
+}
+
+void TTreeNodes::setImages(const std::vector<QIcon> &images)
+{
+    m_images = images;
+}
+
+QModelIndex TTreeNodes::indexOf(const TTreeNode *node) const
+{
+    return node ? createIndex(node->m_row, 0, node) : QModelIndex();
+}
+
+TTreeNode *TTreeNodes::nodeOf(const QModelIndex &index)
+{
+    return index.isValid() ? static_cast<TTreeNode *>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex TTreeNodes::index(int row, int column, const QModelIndex &parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return {};
+    const TTreeNode *p = nodeOf(parent);
+    return indexOf(p ? p->child(row) : topLevel(row));
+}
+
+QModelIndex TTreeNodes::parent(const QModelIndex &child) const
+{
+    const TTreeNode *node = nodeOf(child);
+    return node ? indexOf(node->m_parent) : QModelIndex();
+}
+
+int TTreeNodes::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return topLevelCount();
+    return parent.column() == 0 ? nodeOf(parent)->childCount() : 0;
+}
+
+int TTreeNodes::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+bool TTreeNodes::hasChildren(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return !m_top.empty();
+    return parent.column() == 0 && nodeOf(parent)->hasChildren();
+}
+
+QVariant TTreeNodes::data(const QModelIndex &index, int role) const
+{
+    const TTreeNode *node = nodeOf(index);
+    if (!node)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return node->m_caption;
+    case Qt::DecorationRole:
+        if (node->m_imageIndex >= 0 && static_cast<size_t>(node->m_imageIndex) < m_images.size())
+            return m_images[static_cast<size_t>(node->m_imageIndex)];
+        return {};
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TTreeNodes::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,8 +82,18 @@ public:
     // Replaces every node with a tree built apart from the model, in one
     // step: the view is told once, not per node.
     void replaceAll(std::vector<std::unique_ptr<TTreeNode>> topLevel);
+    // Builds such a tree: appends a node as the last child of parent, or as
+    // the last of topLevel when parent is null, with the defaults of addChild.
+    static TTreeNode *appendDetached(std::vector<std::unique_ptr<TTreeNode>> &topLevel,
+                                     TTreeNode *parent, QString caption);
 
-    // Pictures by image index, as the view draws them.
+    // Runs changes to many nodes (no adds or deletes) with the view told once,
+    // by a model reset rather than one signal per node. A reset collapses and
+    // deselects everything, so this is for start-up, before the view is used.
+    void resetWhile(const std::function<void()> &changes);
+
+    // Pictures by image index, as the view draws them; it reads them when it
+    // paints, so set them before it shows.
     void setImages(const std::vector<QIcon> &images);
 
     QModelIndex indexOf(const TTreeNode *node) const;
@@ -98,5 +109,21 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    // ... implementation's own members
+    static TTreeNode *append(std::vector<std::unique_ptr<TTreeNode>> &siblings, TTreeNode *parent,
+                             QString caption);
+    std::vector<std::unique_ptr<TTreeNode>> &siblingsOf(const TTreeNode *node);
+    const std::vector<std::unique_ptr<TTreeNode>> &siblingsOf(const TTreeNode *node) const;
+    // The node after the whole subtree of node in absolute order, or null.
+    TTreeNode *nextAfterSubtree(const TTreeNode *node) const;
+    TTreeNode *previousNode(const TTreeNode *node) const;
+    TTreeNode *lastNode() const;
+    void forgetLastVisited() const;
+
+    std::vector<std::unique_ptr<TTreeNode>> m_top;
+    std::vector<QIcon> m_images;
+    int m_count = 0;
+    bool m_resetting = false;
+    // The node nodeAt returned last, with its index, to step from.
+    mutable TTreeNode *m_lastNode = nullptr;
+    mutable int m_lastIndex = -1;
 };

@@ -1,0 +1,303 @@
+#include "TreeFiles.h"
+
+#include "TTreeNodes.h"
+#include "TreeError.h"
+
+#include <QByteArrayView>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <optional>
+
+namespace TreeFiles {
+
+namespace {
+
+// Hands out a file's lines one by one as views into its bytes, without copies.
+class LineCursor
+{
+public:
+    explicit LineCursor(QByteArrayView bytes)
+    {
+        const qsizetype nul = bytes.indexOf('\0');
+        m_rest = nul < 0 ? bytes : bytes.first(nul);
+    }
+
+    std::optional<QByteArrayView> next()
+    {
+        if (m_rest.isEmpty())
+            return std::nullopt;
+        const auto end = std::find_if(m_rest.begin(), m_rest.end(),
+                                      [](char c) { return c == '\r' || c == '\n'; });
+        const qsizetype length = end - m_rest.begin();
+        const QByteArrayView line = m_rest.first(length);
+        qsizetype skip = length;
+        if (skip < m_rest.size())
+            skip += m_rest.sliced(skip).startsWith("\r\n") ? 2 : 1;
+        m_rest = m_rest.sliced(skip);
+        return line;
+    }
+
+private:
+    QByteArrayView m_rest;
+};
+
+// Builds a file's bytes in one buffer, one CR LF ended line at a time.
+class LineBuffer
+{
+public:
+    void appendLine(int tabs, QStringView text)
+    {
+        char *out = room(tabs + m_utf8.requiredSpace(text.size()) + 2);
+        out = std::fill_n(out, tabs, '\t');
+        finishLine(m_utf8.appendToBuffer(out, text));
+    }
+
+    void appendLine(int number)
+    {
+        constexpr int longest = std::numeric_limits<int>::digits10 + 2; // "-2147483648"
+        char *out = room(longest + 2);
+        finishLine(std::to_chars(out, out + longest, number).ptr);
+    }
+
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    // Makes room for at most `most` more bytes and returns where they go.
+    char *room(qsizetype most)
+    {
+        const qsizetype used = m_bytes.size();
+        if (m_bytes.capacity() < used + most)
+            m_bytes.reserve(std::max(2 * m_bytes.capacity(), used + most));
+        m_bytes.resize(used + most);
+        return m_bytes.data() + used;
+    }
+
+    void finishLine(char *end)
+    {
+        *end++ = '\r';
+        *end++ = '\n';
+        m_bytes.resize(end - m_bytes.constData());
+    }
+
+    QByteArray m_bytes;
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+};
+
+QString treeFilePath(const QString &programFolder)
+{
+    return programFolder + TreeFileName;
+}
+
+QString recordNumberFilePath(const QString &programFolder)
+{
+    return programFolder + RecordNumberFileName;
+}
+
+QByteArray readWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TreeError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    return file.readAll();
+}
+
+// Replaces the file with these bytes in one step: until the new file is
+// complete, the old one stays as it was. Unbuffered, so that a short write (a
+// full disk) is seen here; through the buffer it could go unnoticed and the
+// commit would put a cut file in place of the old one.
+void writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; written && done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        written = n > 0;
+        done += n;
+    }
+    if (!written || !file.commit())
+        throw TreeError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+}
+
+std::optional<int> integerValue(QByteArrayView text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+
+    int base = 10;
+    const QByteArrayView rest = text.sliced(at);
+    if (rest.startsWith('$') || rest.startsWith('x') || rest.startsWith('X')) {
+        base = 16;
+        at += 1;
+    } else if (rest.startsWith("0x") || rest.startsWith("0X")) {
+        base = 16;
+        at += 2;
+    }
+    if (at == text.size())
+        return std::nullopt;
+
+    // One past the largest magnitude, so that the loop cannot overflow.
+    constexpr qint64 limit = qint64(std::numeric_limits<int>::max()) + 2;
+    qint64 value = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        value = std::min(value * base + digit, limit);
+    }
+    if (negative)
+        value = -value;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+TreeError notAnInteger(const QString &line)
+{
+    return TreeError(QStringLiteral("'%1' is not a valid integer value").arg(line));
+}
+
+QByteArray treeFileBytes(const TTreeNodes &nodes)
+{
+    LineBuffer out;
+    for (const TTreeNode *node = nodes.firstNode(); node; node = nodes.nextNode(node))
+        out.appendLine(node->level(), node->caption());
+    return out.bytes();
+}
+
+QByteArray recordNumberFileBytes(const TTreeNodes &nodes)
+{
+    LineBuffer out;
+    for (const TTreeNode *node = nodes.firstNode(); node; node = nodes.nextNode(node))
+        out.appendLine(node->stateIndex());
+    return out.bytes();
+}
+
+// Gives the first n nodes the record numbers on the file's lines, and every
+// node but the first a kind from its parent's caption.
+void applyRecordNumbers(TTreeNodes &nodes, const QByteArray &bytes)
+{
+    const int n = nodes.count();
+    LineCursor lines(bytes);
+    for (int i = 0; i < n; ++i) {
+        const std::optional<QByteArrayView> line = lines.next();
+        if (!line)
+            throw TreeError(QStringLiteral("List index out of bounds (%1)").arg(i));
+        const std::optional<int> recordNumber = integerValue(*line);
+        if (!recordNumber)
+            throw notAnInteger(QString::fromUtf8(*line));
+        TTreeNode *node = nodes.nodeAt(i);
+        nodes.setStateIndex(node, *recordNumber);
+        // A further top-level node (a second unindented line in the tree
+        // file) has no parent to take a kind from: it stays without one,
+        // matches no table and is written back as it was. Its children
+        // follow the rule below like any other node.
+        if (i > 0 && node->parent()) {
+            nodes.setImageIndex(node, node->parent()->caption() == RootCaption ? NodeKind::Affiliate
+                                                                               : NodeKind::Program);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<QByteArray> splitLines(const QByteArray &bytes)
+{
+    std::vector<QByteArray> lines;
+    LineCursor cursor(bytes);
+    while (const std::optional<QByteArrayView> line = cursor.next())
+        lines.push_back(line->toByteArray());
+    return lines;
+}
+
+int parseInteger(const QString &line)
+{
+    const std::optional<int> value = integerValue(line.toUtf8());
+    if (!value)
+        throw notAnInteger(line);
+    return *value;
+}
+
+void saveTreeFile(const TTreeNodes &nodes, const QString &path)
+{
+    writeWhole(path, treeFileBytes(nodes));
+}
+
+void loadTreeFile(TTreeNodes &nodes, const QString &path)
+{
+    const QByteArray bytes = readWhole(path);
+
+    // The tree is built apart from the model and put in whole, even when a
+    // bad line stops the read: the lines before it stay loaded.
+    std::vector<std::unique_ptr<TTreeNode>> topLevel;
+    std::vector<TTreeNode *> latest; // latest[k]: the last node made at level k
+    LineCursor lines(bytes);
+    while (const std::optional<QByteArrayView> line = lines.next()) {
+        const qsizetype depth =
+            std::find_if(line->begin(), line->end(), [](char c) { return c != '\t' && c != ' '; }) -
+            line->begin();
+        QString caption = QString::fromUtf8(line->sliced(depth));
+        // The first line is a top-level node whatever its depth.
+        const qsizetype level = latest.empty() ? 0 : depth;
+        if (level > qsizetype(latest.size())) {
+            nodes.replaceAll(std::move(topLevel));
+            throw TreeError(QStringLiteral("Invalid level (%1) for item \"%2\"")
+                                .arg(QString::number(depth), caption));
+        }
+        TTreeNode *parent = level > 0 ? latest[static_cast<size_t>(level) - 1] : nullptr;
+        latest.resize(static_cast<size_t>(level));
+        latest.push_back(TTreeNodes::appendDetached(topLevel, parent, std::move(caption)));
+    }
+    nodes.replaceAll(std::move(topLevel));
+}
+
+std::vector<QString> readRecordNumberLines(const QString &path)
+{
+    std::vector<QString> lines;
+    const QByteArray bytes = readWhole(path);
+    LineCursor cursor(bytes);
+    while (const std::optional<QByteArrayView> line = cursor.next())
+        lines.push_back(QString::fromUtf8(*line));
+    return lines;
+}
+
+void loadAtStartup(TTreeNodes &nodes, const QString &programFolder)
+{
+    // Anything standing under a file's name counts as present, so that a
+    // folder there is reported as unreadable instead of silently skipped.
+    const QString treePath = treeFilePath(programFolder);
+    if (QFileInfo::exists(treePath))
+        loadTreeFile(nodes, treePath);
+
+    const QString recordPath = recordNumberFilePath(programFolder);
+    if (QFileInfo::exists(recordPath)) {
+        const QByteArray bytes = readWhole(recordPath);
+        nodes.resetWhile([&] { applyRecordNumbers(nodes, bytes); });
+    }
+}
+
+void saveAll(const TTreeNodes &nodes, const QString &programFolder)
+{
+    saveTreeFile(nodes, treeFilePath(programFolder));
+    writeWhole(recordNumberFilePath(programFolder), recordNumberFileBytes(nodes));
+}
+
+} // namespace TreeFiles

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "TTreeNodes.h"
+#include "TreeError.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTest>
+
+#include <functional>
+#include <vector>
+
+// The message of the TreeError that run throws, or an empty string.
+inline QString errorOf(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const TreeError &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// Trees written as one line per node in absolute order: a dot per level, the
+// caption, then optionally the image and state indexes: "..PlanB [3 1]".
+// The helpers walk children by position, apart from the model's own walks.
+namespace TreeShape {
+
+inline void collect(TTreeNode *node, std::vector<TTreeNode *> &out)
+{
+    out.push_back(node);
+    for (int i = 0; i < node->childCount(); ++i)
+        collect(node->child(i), out);
+}
+
+inline std::vector<TTreeNode *> preOrder(const TTreeNodes &nodes)
+{
+    std::vector<TTreeNode *> out;
+    for (int i = 0; i < nodes.topLevelCount(); ++i)
+        collect(nodes.topLevel(i), out);
+    return out;
+}
+
+inline QString line(const TTreeNode *node, bool withIndexes)
+{
+    QString text = QString(node->level(), QLatin1Char('.')) + node->caption();
+    if (withIndexes)
+        text += QStringLiteral(" [%1 %2]").arg(node->imageIndex()).arg(node->stateIndex());
+    return text;
+}
+
+// With image and state indexes.
+inline QStringList of(const TTreeNodes &nodes)
+{
+    QStringList out;
+    for (const TTreeNode *node : preOrder(nodes))
+        out << line(node, true);
+    return out;
+}
+
+inline QStringList captionsOf(const TTreeNodes &nodes)
+{
+    QStringList out;
+    for (const TTreeNode *node : preOrder(nodes))
+        out << line(node, false);
+    return out;
+}
+
+// Adds the nodes these lines describe, through the model's own addChild.
+inline void build(TTreeNodes &nodes, const QStringList &lines)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\.*)(.*?)(?: \\[(-?\\d+) (-?\\d+)\\])?$"));
+    std::vector<TTreeNode *> latest;
+    for (const QString &text : lines) {
+        const QRegularExpressionMatch m = form.match(text);
+        const auto level = static_cast<size_t>(m.capturedLength(1));
+        QVERIFY2(level <= latest.size(), qPrintable(text));
+        latest.resize(level);
+        TTreeNode *node = nodes.addChild(level ? latest.back() : nullptr, m.captured(2));
+        if (m.hasCaptured(3)) {
+            nodes.setImageIndex(node, m.captured(3).toInt());
+            nodes.setStateIndex(node, m.captured(4).toInt());
+        }
+        latest.push_back(node);
+    }
+}
+
+// Checks that every node's row and parent agree with where it sits.
+inline void verifyLinks(const TTreeNodes &nodes)
+{
+    for (const TTreeNode *node : preOrder(nodes)) {
+        const TTreeNode *at =
+            node->parent() ? node->parent()->child(node->row()) : nodes.topLevel(node->row());
+        QCOMPARE(at, node);
+    }
+}
+
+} // namespace TreeShape

@@ -1,0 +1,466 @@
+// The tree file and the record-number file, byte for byte, on real files in a
+// temporary program folder.
+#include "ProgramFolder.h"
+#include "TTreeNodes.h"
+#include "TreeFiles.h"
+#include "TreeTesting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+
+using namespace TreeFiles;
+
+namespace {
+
+// Bytes of a literal that may hold NULs.
+template <size_t N> QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+// Markers for the loading table: no file of that name, or a folder in its place.
+const QByteArray Absent = QByteArrayLiteral("<absent>");
+const QByteArray Folder = QByteArrayLiteral("<folder>");
+
+const QByteArray ExampleTree = QByteArrayLiteral("My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n");
+const QByteArray ExampleRecords = QByteArrayLiteral("-1\r\n1\r\n1\r\n");
+const QStringList ExampleShape = {"My Affilates [1 -1]", ".ShopA [2 1]", "..PlanB [3 1]"};
+const QStringList ExampleLoaded = {"My Affilates [0 -1]", ".ShopA [2 1]", "..PlanB [3 1]"};
+
+// The tree as the main window is designed: the root node alone.
+void design(TTreeNodes &nodes)
+{
+    TreeShape::build(nodes, {"My Affilates [1 -1]"});
+}
+
+void place(const ProgramFolder &folder, const QString &name, const QByteArray &content)
+{
+    if (content == Folder)
+        QVERIFY(QDir().mkdir(folder.file(name)));
+    else if (content != Absent)
+        folder.write(name, content);
+}
+
+// Lowers the file size limit for one scope, so that writes past it fail as
+// on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+} // namespace
+
+class TestTreeFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void splitLines_data();
+    void splitLines();
+    void readTreeFile_data();
+    void readTreeFile();
+    void parseInteger_data();
+    void parseInteger();
+    void readRecordNumberLines();
+    void writeFiles_data();
+    void writeFiles();
+    void roundTrip_data();
+    void roundTrip();
+    void loadAtStartup_data();
+    void loadAtStartup();
+    void failedSaveKeepsOldFiles_data();
+    void failedSaveKeepsOldFiles();
+};
+
+void TestTreeFiles::splitLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    using L = QList<QByteArray>;
+    QTest::newRow("empty file") << QByteArray() << L();
+    QTest::newRow("one line without ending") << QByteArray("a") << L({"a"});
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << L({"a", "b"});
+    QTest::newRow("LF") << QByteArray("a\nb\n") << L({"a", "b"});
+    QTest::newRow("CR") << QByteArray("a\rb\r") << L({"a", "b"});
+    QTest::newRow("last line without ending") << QByteArray("a\r\nb") << L({"a", "b"});
+    QTest::newRow("two CR LF give an empty line") << QByteArray("a\r\n\r\nb") << L({"a", "", "b"});
+    QTest::newRow("two endings at the end") << QByteArray("a\n\n") << L({"a", ""});
+    QTest::newRow("LF then CR are two endings") << QByteArray("a\n\rb") << L({"a", "", "b"});
+    QTest::newRow("CR then CR LF are two endings") << QByteArray("a\r\r\nb") << L({"a", "", "b"});
+    QTest::newRow("only an ending") << QByteArray("\r\n") << L({""});
+    QTest::newRow("blanks kept") << QByteArray(" a \t\r\n\t") << L({" a \t", "\t"});
+    QTest::newRow("NUL ends the text") << raw("a\r\nb\0c\r\nd") << L({"a", "b"});
+    QTest::newRow("NUL first") << raw("\0a\r\n") << L();
+    QTest::newRow("NUL after an ending") << raw("a\r\n\0\r\n") << L({"a"});
+}
+
+void TestTreeFiles::splitLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QByteArray>, lines);
+    const std::vector<QByteArray> got = TreeFiles::splitLines(bytes);
+    QCOMPARE(QList<QByteArray>(got.begin(), got.end()), lines);
+}
+
+void TestTreeFiles::readTreeFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("error");
+    using S = QStringList;
+    QTest::newRow("tabs") << QByteArray("A\r\n\tB\r\n\t\tC\r\n\tD\r\nE\r\n")
+                          << S({"A", ".B", "..C", ".D", "E"}) << "";
+    QTest::newRow("line feeds alone")
+        << QByteArray("A\n\tB\n\t\tC\n\tD\nE\n") << S({"A", ".B", "..C", ".D", "E"}) << "";
+    QTest::newRow("spaces, one per level")
+        << QByteArray("A\r\n B\r\n  C\r\n D\r\n") << S({"A", ".B", "..C", ".D"}) << "";
+    QTest::newRow("tabs and spaces mixed")
+        << QByteArray("A\r\n\tB\r\n \tC\r\n\t D\r\n") << S({"A", ".B", "..C", "..D"}) << "";
+    QTest::newRow("up several levels at once")
+        << QByteArray("A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\n\tE\r\nF")
+        << S({"A", ".B", "..C", "...D", ".E", "F"}) << "";
+    QTest::newRow("inner and trailing blanks kept")
+        << QByteArray("My  Affilates \t\r\n\tShop A \r\n") << S({"My  Affilates \t", ".Shop A "})
+        << "";
+    QTest::newRow("leading blanks of a caption count as depth")
+        << QByteArray("A\r\n\tB\r\n\t C\r\n") << S({"A", ".B", "..C"}) << "";
+    QTest::newRow("UTF-8 captions")
+        << QByteArray("Caf\xC3\xA9\r\n\t\xE2\x9C\x93 \xC3\x9C\r\n") << S({"Café", ".✓ Ü"}) << "";
+    QTest::newRow("empty line is a top-level node")
+        << QByteArray("A\r\n\r\n\tB\r\n") << S({"A", "", ".B"}) << "";
+    QTest::newRow("first line indented") << QByteArray("\t\tA\r\n\tB\r\n") << S({"A", ".B"}) << "";
+    QTest::newRow("first line indented, next two levels deeper")
+        << QByteArray("\t\tA\r\n\t\t\t\tB\r\n\tC\r\n") << S({"A"})
+        << "Invalid level (4) for item \"B\"";
+    QTest::newRow("two levels deeper") << QByteArray("A\r\n\tB\r\n\t\t\t C \r\n\tD\r\n")
+                                       << S({"A", ".B"}) << "Invalid level (4) for item \"C \"";
+    QTest::newRow("second line two levels deeper")
+        << QByteArray("A\n\t\tB\n") << S({"A"}) << "Invalid level (2) for item \"B\"";
+    QTest::newRow("empty file") << QByteArray() << S() << "";
+    QTest::newRow("NUL ends the tree") << raw("A\r\n\tB\0\r\n\tC\r\n") << S({"A", ".B"}) << "";
+}
+
+// Reading replaces the whole tree, designed root included; every node read
+// has no kind and no record number.
+void TestTreeFiles::readTreeFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, error);
+    ProgramFolder folder(false);
+    folder.write(TreeFileName, bytes);
+    TTreeNodes nodes;
+    design(nodes);
+
+    QCOMPARE(errorOf([&] { loadTreeFile(nodes, folder.file(TreeFileName)); }), error);
+
+    QCOMPARE(TreeShape::captionsOf(nodes), captions);
+    QCOMPARE(nodes.count(), int(captions.size()));
+    for (const TTreeNode *node : TreeShape::preOrder(nodes)) {
+        QCOMPARE(node->imageIndex(), NodeKind::None);
+        QCOMPARE(node->stateIndex(), -1);
+    }
+    TreeShape::verifyLinks(nodes);
+}
+
+void TestTreeFiles::parseInteger_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("value");
+    QTest::newRow("two spaces and 42") << "  42" << true << 42;
+    QTest::newRow("trailing space") << "42 " << false << 0;
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("only spaces") << "   " << false << 0;
+    QTest::newRow("plus") << "+7" << true << 7;
+    QTest::newRow("minus") << "-7" << true << -7;
+    QTest::newRow("leading zeros") << "007" << true << 7;
+    QTest::newRow("dollar hex") << "$1F" << true << 31;
+    QTest::newRow("0x hex") << "0x1f" << true << 31;
+    QTest::newRow("X hex") << "X1f" << true << 31;
+    QTest::newRow("0X hex") << "0XaB" << true << 171;
+    QTest::newRow("negative hex") << "-$10" << true << -16;
+    QTest::newRow("hex digits without prefix") << "1f" << false << 0;
+    QTest::newRow("tab before") << "\t42" << false << 0;
+    QTest::newRow("space after sign") << "- 7" << false << 0;
+    QTest::newRow("two signs") << "+-7" << false << 0;
+    QTest::newRow("sign alone") << "-" << false << 0;
+    QTest::newRow("largest") << "2147483647" << true << 2147483647;
+    QTest::newRow("one above the largest") << "2147483648" << false << 0;
+    QTest::newRow("smallest") << "-2147483648" << true << int(-2147483648LL);
+    QTest::newRow("one below the smallest") << "-2147483649" << false << 0;
+    QTest::newRow("largest hex") << "$7FFFFFFF" << true << 2147483647;
+    QTest::newRow("hex above the largest") << "$80000000" << false << 0;
+    QTest::newRow("far too long") << "99999999999999999999999" << false << 0;
+    QTest::newRow("0x without digits") << "0x" << false << 0;
+    QTest::newRow("dollar without digits") << "$" << false << 0;
+    QTest::newRow("letters") << "abc" << false << 0;
+    QTest::newRow("not ASCII") << "４２" << false << 0;
+}
+
+void TestTreeFiles::parseInteger()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, valid);
+    QFETCH(int, value);
+    int got = 0;
+    const QString error = errorOf([&] { got = TreeFiles::parseInteger(line); });
+    if (valid) {
+        QCOMPARE(error, QString());
+        QCOMPARE(got, value);
+    } else {
+        QCOMPARE(error, QStringLiteral("'%1' is not a valid integer value").arg(line));
+    }
+}
+
+void TestTreeFiles::readRecordNumberLines()
+{
+    ProgramFolder folder(false);
+    folder.write(RecordNumberFileName, "1\r\n\r\n  -2\n\xC3\xA9");
+    const std::vector<QString> lines =
+        TreeFiles::readRecordNumberLines(folder.file(RecordNumberFileName));
+    QCOMPARE(QStringList(lines.begin(), lines.end()), QStringList({"1", "", "  -2", "é"}));
+
+    const QString missing = folder.file(QStringLiteral("none.dat"));
+    QCOMPARE(errorOf([&] { TreeFiles::readRecordNumberLines(missing); }),
+             QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
+}
+
+void TestTreeFiles::writeFiles_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QByteArray>("treeFile");
+    QTest::addColumn<QByteArray>("recordFile");
+    QTest::newRow("no nodes") << QStringList() << QByteArray() << QByteArray();
+    QTest::newRow("root, affiliate and program") << ExampleShape << ExampleTree << ExampleRecords;
+    QTest::newRow("UTF-8, depth and extreme numbers")
+        << QStringList({"Café [1 0]", ".✓ Ü [2 2147483647]", "..x [3 -2147483648]",
+                        "...deeper [3 10]", "Second top [0 -1]"})
+        << QByteArray("Caf\xC3\xA9\r\n\t\xE2\x9C\x93 \xC3\x9C\r\n\t\tx\r\n\t\t\tdeeper\r\nSecond "
+                      "top\r\n")
+        << QByteArray("0\r\n2147483647\r\n-2147483648\r\n10\r\n-1\r\n");
+    QTest::newRow("blanks written as they are")
+        << QStringList({"  lead [1 -1]", ".trail\t  [2 5]", ". [2 6]"})
+        << QByteArray("  lead\r\n\ttrail\t \r\n\t\r\n") << QByteArray("-1\r\n5\r\n6\r\n");
+}
+
+void TestTreeFiles::writeFiles()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QByteArray, treeFile);
+    QFETCH(QByteArray, recordFile);
+    ProgramFolder folder(false);
+    // Longer old files: the new ones must replace them, not overwrite their start.
+    folder.write(TreeFileName, QByteArray(500, 'x'));
+    folder.write(RecordNumberFileName, QByteArray(500, '9'));
+    TTreeNodes nodes;
+    TreeShape::build(nodes, tree);
+
+    saveAll(nodes, folder.path());
+
+    QCOMPARE(folder.read(TreeFileName), treeFile);
+    QCOMPARE(folder.read(RecordNumberFileName), recordFile);
+    QCOMPARE(folder.entries(), QStringList({TreeFileName, RecordNumberFileName}));
+}
+
+void TestTreeFiles::roundTrip_data()
+{
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QStringList>("loaded");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("root, affiliate and program") << ExampleShape << ExampleLoaded << "";
+    QTest::newRow("kinds follow the parent's caption")
+        << QStringList({"My Affilates [1 -1]", ".A [2 1]", "..P [3 1]", "...Q [3 2]", ".R [3 3]"})
+        << QStringList({"My Affilates [0 -1]", ".A [2 1]", "..P [3 1]", "...Q [3 2]", ".R [2 3]"})
+        << "";
+    QTest::newRow("leading blank moves a node")
+        << QStringList({"My Affilates [1 -1]", ".A [2 1]", ". B [2 2]"})
+        << QStringList({"My Affilates [0 -1]", ".A [2 1]", "..B [3 2]"}) << "";
+    QTest::newRow("leading blanks stop the load")
+        << QStringList({"My Affilates [1 -1]", ".A [2 1]", ".  C [2 2]"})
+        << QStringList({"My Affilates [0 -1]", ".A [0 -1]"}) << "Invalid level (3) for item \"C\"";
+}
+
+// Saved, then loaded at the next start into the designed tree.
+void TestTreeFiles::roundTrip()
+{
+    QFETCH(QStringList, saved);
+    QFETCH(QStringList, loaded);
+    QFETCH(QString, error);
+    ProgramFolder folder(false);
+    TTreeNodes before;
+    TreeShape::build(before, saved);
+    saveAll(before, folder.path());
+
+    TTreeNodes after;
+    design(after);
+    QCOMPARE(errorOf([&] { TreeFiles::loadAtStartup(after, folder.path()); }), error);
+    QCOMPARE(TreeShape::of(after), loaded);
+}
+
+void TestTreeFiles::loadAtStartup_data()
+{
+    QTest::addColumn<QByteArray>("treeFile");
+    QTest::addColumn<QByteArray>("recordFile");
+    QTest::addColumn<QStringList>("loaded");
+    QTest::addColumn<QString>("error");
+    using S = QStringList;
+    const QByteArray program = "My Affilates\r\n\tA\r\n\t\tP\r\n";
+
+    QTest::newRow("no files") << Absent << Absent << S({"My Affilates [1 -1]"}) << "";
+    QTest::newRow("tree file only")
+        << ExampleTree << Absent << S({"My Affilates [0 -1]", ".ShopA [0 -1]", "..PlanB [0 -1]"})
+        << "";
+    QTest::newRow("record-number file only")
+        << Absent << QByteArray("7\r\n8\r\n") << S({"My Affilates [1 7]"}) << "";
+    QTest::newRow("more record numbers than nodes")
+        << ExampleTree << QByteArray("-1\r\n1\r\n1\r\n99\r\nnot a number\r\n") << ExampleLoaded
+        << "";
+    QTest::newRow("line feeds alone") << QByteArray("My Affilates\n\tShopA\n\t\tPlanB\n")
+                                      << QByteArray("-1\n1\n1") << ExampleLoaded << "";
+    QTest::newRow("affiliate captioned like the root")
+        << QByteArray("My Affilates\r\n\tMy Affilates\r\n\t\tP\r\n\tShop\r\n\t\tQ\r\n\t\t\tR\r\n")
+        << QByteArray("0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n")
+        << S({"My Affilates [0 0]", ".My Affilates [2 1]", "..P [2 2]", ".Shop [2 3]", "..Q [3 4]",
+              "...R [3 5]"})
+        << "";
+    QTest::newRow("root caption must match exactly")
+        << QByteArray("my affilates\r\n\tA\r\nMy Affilates \r\n\tB\r\n")
+        << QByteArray("-1\r\n1\r\n2\r\n3\r\n")
+        << S({"my affilates [0 -1]", ".A [3 1]", "My Affilates  [0 2]", ".B [3 3]"}) << "";
+    QTest::newRow("further top-level nodes get no kind")
+        << QByteArray("My Affilates\r\n\tA\r\nOther\r\n\tB\r\n\r\n")
+        << QByteArray("-1\r\n1\r\n2\r\n3\r\n4\r\n")
+        << S({"My Affilates [0 -1]", ".A [2 1]", "Other [0 2]", ".B [3 3]", " [0 4]"}) << "";
+    QTest::newRow("empty tree file") << QByteArray() << QByteArray("5\r\n") << S() << "";
+
+    QTest::newRow("bad level") << QByteArray("My Affilates\r\n\tA\r\n\t\t\tB\r\n\tC\r\n")
+                               << QByteArray("-1\r\n1\r\n2\r\n3\r\n")
+                               << S({"My Affilates [0 -1]", ".A [0 -1]"})
+                               << "Invalid level (3) for item \"B\"";
+    QTest::newRow("bad record number") << program << QByteArray("-1\r\n1\r\n1x\r\n")
+                                       << S({"My Affilates [0 -1]", ".A [2 1]", "..P [0 -1]"})
+                                       << "'1x' is not a valid integer value";
+    QTest::newRow("empty record-number line")
+        << program << QByteArray("-1\r\n\r\n2\r\n")
+        << S({"My Affilates [0 -1]", ".A [0 -1]", "..P [0 -1]"})
+        << "'' is not a valid integer value";
+    QTest::newRow("bad first record number")
+        << Absent << QByteArray("$\r\n") << S({"My Affilates [1 -1]"})
+        << "'$' is not a valid integer value";
+    QTest::newRow("fewer record numbers than nodes")
+        << program << QByteArray("-1\r\n1\r\n")
+        << S({"My Affilates [0 -1]", ".A [2 1]", "..P [0 -1]"}) << "List index out of bounds (2)";
+    QTest::newRow("empty record-number file")
+        << program << QByteArray() << S({"My Affilates [0 -1]", ".A [0 -1]", "..P [0 -1]"})
+        << "List index out of bounds (0)";
+    QTest::newRow("tree file cannot be opened")
+        << Folder << QByteArray("5\r\n") << S({"My Affilates [1 -1]"})
+        << "Cannot open file \"%1myitems.dat\". file to open is a directory";
+    QTest::newRow("record-number file cannot be opened")
+        << program << Folder << S({"My Affilates [0 -1]", ".A [0 -1]", "..P [0 -1]"})
+        << "Cannot open file \"%1settings.dat\". file to open is a directory";
+}
+
+void TestTreeFiles::loadAtStartup()
+{
+    QFETCH(QByteArray, treeFile);
+    QFETCH(QByteArray, recordFile);
+    QFETCH(QStringList, loaded);
+    QFETCH(QString, error);
+    ProgramFolder folder(false);
+    place(folder, TreeFileName, treeFile);
+    place(folder, RecordNumberFileName, recordFile);
+    const QStringList entries = folder.entries();
+    TTreeNodes nodes;
+    design(nodes);
+
+    const QString got = errorOf([&] { TreeFiles::loadAtStartup(nodes, folder.path()); });
+
+    QCOMPARE(got, error.contains(QStringLiteral("%1")) ? error.arg(folder.path()) : error);
+    QCOMPARE(TreeShape::of(nodes), loaded);
+    QCOMPARE(folder.entries(), entries);
+}
+
+void TestTreeFiles::failedSaveKeepsOldFiles_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QByteArray>("treeFileAfter");
+
+    const QByteArray old = "My Affilates\r\n\tOld\r\n";
+    // The tree file fits below 16 bytes, the record-number file does not.
+    const QStringList smallTreeBigNumbers = {"A [0 -2147483648]", ".B [0 2147483647]"};
+    QTest::newRow("tree file write fails")
+        << ExampleShape << "limit"
+        << "Cannot create file \"%1myitems.dat\". File too large" << old;
+    QTest::newRow("record-number file write fails")
+        << smallTreeBigNumbers << "limit"
+        << "Cannot create file \"%1settings.dat\". File too large" << QByteArray("A\r\n\tB\r\n");
+    QTest::newRow("folder in place of the tree file")
+        << ExampleShape << TreeFileName
+        << "Cannot create file \"%1myitems.dat\". Filename refers to a directory" << Folder;
+    QTest::newRow("folder in place of the record-number file")
+        << ExampleShape << RecordNumberFileName
+        << "Cannot create file \"%1settings.dat\". Filename refers to a directory" << ExampleTree;
+    QTest::newRow("program folder missing")
+        << ExampleShape << "gone/"
+        << "Cannot create file \"%1gone/myitems.dat\". No such file or directory" << old;
+}
+
+// A save that fails leaves each file either whole and new or whole and old,
+// and no stray temporary file beside them.
+void TestTreeFiles::failedSaveKeepsOldFiles()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QString, obstacle);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, treeFileAfter);
+    const QByteArray oldTree = "My Affilates\r\n\tOld\r\n";
+    const QByteArray oldRecords = "-1\r\n1\r\n";
+    ProgramFolder folder(false);
+    for (const QString &name : {TreeFileName, RecordNumberFileName}) {
+        if (obstacle == name)
+            QVERIFY(QDir().mkdir(folder.file(name)));
+        else
+            folder.write(name, name == TreeFileName ? oldTree : oldRecords);
+    }
+    const QStringList entries = folder.entries();
+    TTreeNodes nodes;
+    TreeShape::build(nodes, tree);
+    const QString target =
+        obstacle == QStringLiteral("gone/") ? folder.file(obstacle) : folder.path();
+
+    std::optional<FileSizeLimit> limit;
+    if (obstacle == QStringLiteral("limit"))
+        limit.emplace(16);
+    const QString got = errorOf([&] { saveAll(nodes, target); });
+    limit.reset();
+
+    QCOMPARE(got, error.arg(folder.path()));
+    QCOMPARE(folder.entries(), entries);
+    if (treeFileAfter != Folder)
+        QCOMPARE(folder.read(TreeFileName), treeFileAfter);
+    if (obstacle != RecordNumberFileName)
+        QCOMPARE(folder.read(RecordNumberFileName), oldRecords);
+}
+
+QTEST_MAIN(TestTreeFiles)
+#include "tst_treefiles.moc"

@@ -1,0 +1,352 @@
+// The node collection as an item model: building, deleting, walking by
+// absolute index, and what the view is told.
+#include "TTreeNodes.h"
+#include "TreeTesting.h"
+
+#include <QAbstractItemModelTester>
+#include <QPixmap>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <numeric>
+
+namespace {
+
+const QStringList Catalogue = {
+    QStringLiteral("My Affilates [1 -1]"),
+    QStringLiteral(".A [2 1]"),
+    QStringLiteral("..a1 [3 1]"),
+    QStringLiteral("..a2 [3 2]"),
+    QStringLiteral(".B [2 2]"),
+    QStringLiteral("..b1 [3 3]"),
+    QStringLiteral(".C [2 3]"),
+};
+
+constexpr int IrregularSize = 300;
+
+// Each node goes under one of the few nodes made just before it, now and then
+// at the top: a tree of uneven depths and widths.
+void buildIrregular(TTreeNodes &nodes)
+{
+    QRandomGenerator random(7);
+    std::vector<TTreeNode *> made;
+    for (int i = 0; i < IrregularSize; ++i) {
+        TTreeNode *parent = nullptr;
+        if (!made.empty() && random.bounded(10) > 0)
+            parent = made[made.size() - 1 - random.bounded(std::min<quint32>(made.size(), 5))];
+        made.push_back(nodes.addChild(parent, QString::number(i)));
+    }
+}
+
+TTreeNode *findCaption(const TTreeNodes &nodes, const QString &caption)
+{
+    for (TTreeNode *node : TreeShape::preOrder(nodes))
+        if (node->caption() == caption)
+            return node;
+    return nullptr;
+}
+
+void verifyWalks(const TTreeNodes &nodes)
+{
+    const std::vector<TTreeNode *> expected = TreeShape::preOrder(nodes);
+    QCOMPARE(nodes.count(), int(expected.size()));
+    std::vector<TTreeNode *> byNext;
+    for (TTreeNode *n = nodes.firstNode(); n; n = nodes.nextNode(n))
+        byNext.push_back(n);
+    QCOMPARE(byNext, expected);
+    for (int i = 0; i < nodes.count(); ++i)
+        QCOMPARE(nodes.nodeAt(i), expected[size_t(i)]);
+    for (int i = nodes.count() - 1; i >= 0; --i)
+        QCOMPARE(nodes.nodeAt(i), expected[size_t(i)]);
+}
+
+} // namespace
+
+class TestTreeNodes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void addChildAppendsWithDefaults();
+    void structuralChangesKeepTheModelConsistent();
+    void nodeAtWalks_data();
+    void nodeAtWalks();
+    void nodeAtAfterChanges();
+    void nodeAtOutOfRange_data();
+    void nodeAtOutOfRange();
+    void deleteNode_data();
+    void deleteNode();
+    void replaceAllResetsOnce();
+    void dataRoles();
+    void changesRedrawTheirNode();
+    void resetWhileEndsTheResetOnError();
+};
+
+void TestTreeNodes::addChildAppendsWithDefaults()
+{
+    TTreeNodes nodes;
+    QAbstractItemModelTester tester(&nodes, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TTreeNode *root = nodes.addChild(nullptr, RootCaption);
+    TTreeNode *a = nodes.addChild(root, QStringLiteral("A"));
+    TTreeNode *b = nodes.addChild(root, QStringLiteral("B"));
+    TTreeNode *p = nodes.addChild(a, QStringLiteral("P"));
+    TTreeNode *other = nodes.addChild(nullptr, QStringLiteral("Other"));
+
+    QCOMPARE(TreeShape::of(nodes), QStringList({"My Affilates [0 -1]", ".A [0 -1]", "..P [0 -1]",
+                                                ".B [0 -1]", "Other [0 -1]"}));
+    QCOMPARE(nodes.count(), 5);
+    QCOMPARE(b->row(), 1);
+    QCOMPARE(other->row(), 1);
+    QCOMPARE(p->parent(), a);
+    QCOMPARE(p->level(), 2);
+    QCOMPARE(root->parent(), nullptr);
+    QVERIFY(a->hasChildren());
+    QVERIFY(!b->hasChildren());
+    QCOMPARE(TTreeNodes::nodeOf(nodes.index(0, 0, nodes.indexOf(a))), p);
+}
+
+void TestTreeNodes::structuralChangesKeepTheModelConsistent()
+{
+    TTreeNodes nodes;
+    QAbstractItemModelTester tester(&nodes, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TreeShape::build(nodes, Catalogue);
+    nodes.deleteNode(findCaption(nodes, QStringLiteral("a1")));
+    nodes.deleteNode(findCaption(nodes, QStringLiteral("B")));
+    nodes.addChild(findCaption(nodes, QStringLiteral("C")), QStringLiteral("c1"));
+    nodes.setImageIndex(findCaption(nodes, QStringLiteral("c1")), NodeKind::Program);
+    QCOMPARE(TreeShape::captionsOf(nodes),
+             QStringList({"My Affilates", ".A", "..a2", ".C", "..c1"}));
+    TreeShape::verifyLinks(nodes);
+
+    nodes.clear();
+    QCOMPARE(nodes.count(), 0);
+    QCOMPARE(nodes.firstNode(), nullptr);
+    nodes.addChild(nullptr, RootCaption);
+    QCOMPARE(TreeShape::captionsOf(nodes), QStringList({"My Affilates"}));
+}
+
+void TestTreeNodes::nodeAtWalks_data()
+{
+    QTest::addColumn<QList<int>>("indexes");
+    QList<int> forward(IrregularSize);
+    std::iota(forward.begin(), forward.end(), 0);
+    QList<int> repeated, zigzag, random;
+    for (int i = 0; i < IrregularSize; ++i)
+        repeated << i << i << i;
+    for (int i = 0; i + 1 < IrregularSize; ++i)
+        zigzag << i + 1 << i;
+    QRandomGenerator generator(11);
+    for (int k = 0; k < 500; ++k)
+        random << int(generator.bounded(IrregularSize));
+
+    QTest::newRow("forward") << forward;
+    QTest::newRow("backward") << QList<int>(forward.rbegin(), forward.rend());
+    QTest::newRow("each index several times") << repeated;
+    QTest::newRow("zigzag") << zigzag;
+    QTest::newRow("random") << random;
+}
+
+void TestTreeNodes::nodeAtWalks()
+{
+    QFETCH(QList<int>, indexes);
+    TTreeNodes nodes;
+    buildIrregular(nodes);
+    const std::vector<TTreeNode *> expected = TreeShape::preOrder(nodes);
+    QCOMPARE(nodes.count(), IrregularSize);
+    for (int i : indexes)
+        QCOMPARE(nodes.nodeAt(i), expected[size_t(i)]);
+}
+
+// The remembered position must not outlive a change of shape: each change
+// below shifts or frees the node that nodeAt returned last.
+void TestTreeNodes::nodeAtAfterChanges()
+{
+    TTreeNodes nodes;
+    buildIrregular(nodes);
+    const auto firstAfter = [&](int from, bool withChildren) {
+        const std::vector<TTreeNode *> all = TreeShape::preOrder(nodes);
+        for (size_t i = size_t(from); i < all.size(); ++i)
+            if (all[i]->hasChildren() == withChildren)
+                return int(i);
+        return -1;
+    };
+    const auto probe = [&](int around) {
+        const std::vector<TTreeNode *> expected = TreeShape::preOrder(nodes);
+        for (int i : {around, around - 1, around + 1})
+            if (i >= 0 && i < nodes.count())
+                QCOMPARE(nodes.nodeAt(i), expected[size_t(i)]);
+    };
+
+    const int leaf = firstAfter(10, false);
+    TTreeNode *leafNode = nodes.nodeAt(leaf);
+    nodes.nodeAt(200);
+    nodes.addChild(leafNode, QStringLiteral("new"));
+    probe(200);
+    verifyWalks(nodes);
+
+    nodes.nodeAt(250);
+    nodes.deleteNode(nodes.nodeAt(firstAfter(20, false)));
+    probe(250);
+    verifyWalks(nodes);
+
+    const int branch = firstAfter(30, true);
+    TTreeNode *branchNode = nodes.nodeAt(branch);
+    nodes.nodeAt(branch + 1);
+    nodes.deleteNode(branchNode);
+    probe(branch + 1);
+    verifyWalks(nodes);
+}
+
+void TestTreeNodes::nodeAtOutOfRange_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<int>("index");
+    QTest::newRow("empty tree") << QStringList() << 0;
+    QTest::newRow("below 0") << Catalogue << -1;
+    QTest::newRow("at the count") << Catalogue << int(Catalogue.size());
+}
+
+void TestTreeNodes::nodeAtOutOfRange()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(int, index);
+    TTreeNodes nodes;
+    TreeShape::build(nodes, tree);
+    QCOMPARE(errorOf([&] { nodes.nodeAt(index); }), QStringLiteral("Invalid index"));
+}
+
+void TestTreeNodes::deleteNode_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("remaining");
+    QTest::newRow("affiliate with its programs")
+        << "B"
+        << QStringList({"My Affilates [1 -1]", ".A [2 1]", "..a1 [3 1]", "..a2 [3 2]", ".C [2 3]"});
+    QTest::newRow("first program") << "a1"
+                                   << QStringList({"My Affilates [1 -1]", ".A [2 1]", "..a2 [3 2]",
+                                                   ".B [2 2]", "..b1 [3 3]", ".C [2 3]"});
+    QTest::newRow("only program") << "b1"
+                                  << QStringList({"My Affilates [1 -1]", ".A [2 1]", "..a1 [3 1]",
+                                                  "..a2 [3 2]", ".B [2 2]", ".C [2 3]"});
+    QTest::newRow("last node") << "C"
+                               << QStringList({"My Affilates [1 -1]", ".A [2 1]", "..a1 [3 1]",
+                                               "..a2 [3 2]", ".B [2 2]", "..b1 [3 3]"});
+    QTest::newRow("root") << "My Affilates" << QStringList();
+}
+
+void TestTreeNodes::deleteNode()
+{
+    QFETCH(QString, caption);
+    QFETCH(QStringList, remaining);
+    TTreeNodes nodes;
+    TreeShape::build(nodes, Catalogue);
+    QAbstractItemModelTester tester(&nodes, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TTreeNode *doomed = findCaption(nodes, caption);
+    TTreeNode *parent = doomed->parent();
+    nodes.nodeAt(nodes.count() - 1);
+
+    nodes.deleteNode(doomed);
+
+    QCOMPARE(TreeShape::of(nodes), remaining);
+    TreeShape::verifyLinks(nodes);
+    verifyWalks(nodes);
+    if (parent) {
+        QCOMPARE(parent->hasChildren(), parent->childCount() > 0);
+        QCOMPARE(nodes.hasChildren(nodes.indexOf(parent)), parent->hasChildren());
+    }
+}
+
+void TestTreeNodes::replaceAllResetsOnce()
+{
+    TTreeNodes nodes;
+    TreeShape::build(nodes, Catalogue);
+    QAbstractItemModelTester tester(&nodes, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&nodes, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&nodes, &QAbstractItemModel::rowsInserted);
+
+    std::vector<std::unique_ptr<TTreeNode>> top;
+    TTreeNode *root = TTreeNodes::appendDetached(top, nullptr, RootCaption);
+    TTreeNode *shop = TTreeNodes::appendDetached(top, root, QStringLiteral("ShopA"));
+    TTreeNodes::appendDetached(top, shop, QStringLiteral("PlanB"));
+    TTreeNodes::appendDetached(top, root, QStringLiteral("ShopC"));
+    TTreeNodes::appendDetached(top, nullptr, QStringLiteral("Other"));
+    nodes.replaceAll(std::move(top));
+
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(inserts.size(), 0);
+    QCOMPARE(TreeShape::of(nodes),
+             QStringList({"My Affilates [0 -1]", ".ShopA [0 -1]", "..PlanB [0 -1]", ".ShopC [0 -1]",
+                          "Other [0 -1]"}));
+    TreeShape::verifyLinks(nodes);
+    verifyWalks(nodes);
+}
+
+void TestTreeNodes::dataRoles()
+{
+    TTreeNodes nodes;
+    std::vector<QIcon> images;
+    for (Qt::GlobalColor colour : {Qt::gray, Qt::blue, Qt::green, Qt::darkBlue}) {
+        QPixmap picture(16, 16);
+        picture.fill(colour);
+        images.emplace_back(picture);
+    }
+    nodes.setImages(images);
+    TreeShape::build(
+        nodes, {"My Affilates [1 -1]", ".A [2 1]", "..P [3 1]", ".none [0 -1]", ".odd [7 -1]"});
+
+    for (int i = 0; i < 4; ++i) {
+        const QModelIndex at = nodes.indexOf(nodes.nodeAt(i));
+        const int image = nodes.nodeAt(i)->imageIndex();
+        QCOMPARE(nodes.data(at, Qt::DisplayRole).toString(), nodes.nodeAt(i)->caption());
+        QCOMPARE(nodes.data(at, Qt::DecorationRole).value<QIcon>().cacheKey(),
+                 images[size_t(image)].cacheKey());
+        QCOMPARE(nodes.flags(at), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    }
+    QVERIFY(!nodes.data(nodes.indexOf(nodes.nodeAt(4)), Qt::DecorationRole).isValid());
+}
+
+void TestTreeNodes::changesRedrawTheirNode()
+{
+    TTreeNodes nodes;
+    TreeShape::build(nodes, Catalogue);
+    QSignalSpy changed(&nodes, &QAbstractItemModel::dataChanged);
+    TTreeNode *b1 = findCaption(nodes, QStringLiteral("b1"));
+
+    nodes.setImageIndex(b1, NodeKind::Affiliate);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0][0].value<QModelIndex>(), nodes.indexOf(b1));
+    QCOMPARE(changed[0][1].value<QModelIndex>(), nodes.indexOf(b1));
+    QVERIFY(changed[0][2].value<QList<int>>().contains(Qt::DecorationRole));
+
+    nodes.setCaption(b1, QStringLiteral("renamed"));
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed[1][0].value<QModelIndex>(), nodes.indexOf(b1));
+    QCOMPARE(nodes.data(nodes.indexOf(b1), Qt::DisplayRole).toString(), QStringLiteral("renamed"));
+}
+
+void TestTreeNodes::resetWhileEndsTheResetOnError()
+{
+    TTreeNodes nodes;
+    TreeShape::build(nodes, Catalogue);
+    QAbstractItemModelTester tester(&nodes, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&nodes, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&nodes, &QAbstractItemModel::dataChanged);
+
+    const QString error = errorOf([&] {
+        nodes.resetWhile([&] {
+            nodes.setImageIndex(nodes.nodeAt(1), NodeKind::Program);
+            nodes.nodeAt(99);
+        });
+    });
+    QCOMPARE(error, QStringLiteral("Invalid index"));
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(nodes.nodeAt(1)->imageIndex(), NodeKind::Program);
+
+    // Past the reset, a change is drawn at once again.
+    nodes.setImageIndex(nodes.nodeAt(1), NodeKind::Affiliate);
+    QCOMPARE(changed.size(), 1);
+}
+
+QTEST_MAIN(TestTreeNodes)
+#include "tst_treenodes.moc"
