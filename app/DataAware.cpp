@@ -2,22 +2,28 @@
 
 #include "TADOTable.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QScopedValueRollback>
 
-// What a bound box shares with every other: its source, its column and
-// showing the table's current row. The two box kinds supply the text itself.
+// What a bound box shares with every other: its source and column, showing
+// the table's current row, and the editing lifecycle (begin at the first
+// change typed, carry on leaving the box and before a write, Esc restores).
+// The two box kinds supply the text itself.
 class DataLink : public QObject
 {
 public:
-    explicit DataLink(QWidget *box) : QObject(box) {}
+    explicit DataLink(QWidget *box) : QObject(box) { box->installEventFilter(this); }
 
     void setSource(TDataSource *source)
     {
         if (m_source)
             disconnect(m_source, nullptr, this, nullptr);
         m_source = source;
-        if (source)
+        if (source) {
             connect(source, &TDataSource::dataChanged, this, &DataLink::show);
+            connect(source, &TDataSource::updateRecord, this, &DataLink::carry);
+        }
         show();
     }
 
@@ -29,26 +35,90 @@ public:
     QString column() const { return m_column; }
 
 protected:
+    virtual QString boxText() const = 0;
     // Puts a value in the box; width is the column's declared width, 0 for none.
     virtual void putText(const QString &text, int width) = 0;
     virtual void setBoxReadOnly(bool readOnly) = 0;
 
-    // Shows the current row's value of the column; a closed table shows
-    // nothing and takes no typing.
+    // The box's text changed. A change made by the user needs an edit of the
+    // shown row: edit() opens one unless it is open already. A closed table
+    // never gets here, its boxes are read-only.
+    void changed()
+    {
+        TADOTable *table = this->table();
+        if (m_showing || !table)
+            return;
+        table->edit();
+        m_typed = true;
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Esc belongs to the box, never to a shortcut of the window.
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                event->accept();
+                return true;
+            }
+            break;
+        case QEvent::KeyPress:
+            // Esc gives the box back its column of the edited row and is not
+            // passed on to close anything.
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                show();
+                event->accept();
+                return true;
+            }
+            break;
+        case QEvent::FocusOut: {
+            // The box's own context menu and a switch to another window do not
+            // leave the box.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                carry();
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TADOTable *table() const { return m_source ? m_source->dataSet() : nullptr; }
+
+    // Shows the current row's value of the column (the edited value while an
+    // edit is open) and forgets what was typed; a closed table shows nothing
+    // and takes no typing.
     void show()
     {
-        TADOTable *table = m_source ? m_source->dataSet() : nullptr;
+        TADOTable *table = this->table();
         const bool open = table && table->isOpen();
         QScopedValueRollback showing(m_showing, true);
         setBoxReadOnly(!open);
         putText(open ? table->value(m_column).value_or(QString()) : QString(),
                 open ? table->fieldWidth(m_column) : 0);
+        m_typed = false;
     }
 
-private:
+    // Puts the typed text into the edit, when it differs from what the edit
+    // holds: typing that was undone leaves the column as it was, null included.
+    void carry()
+    {
+        TADOTable *table = this->table();
+        if (!m_typed || !table || !table->isOpen())
+            return;
+        const QString text = boxText();
+        if (text != table->value(m_column).value_or(QString()))
+            table->setValue(m_column, text);
+        m_typed = false;
+    }
+
     QPointer<TDataSource> m_source;
     QString m_column;
-    bool m_showing = false;
+    bool m_showing = false; // the box is being given the row's value
+    bool m_typed = false;   // changed since last shown or carried
 };
 
 namespace {
@@ -56,9 +126,14 @@ namespace {
 class EditLink final : public DataLink
 {
 public:
-    explicit EditLink(QLineEdit *box) : DataLink(box), m_box(box) {}
+    explicit EditLink(QLineEdit *box) : DataLink(box), m_box(box)
+    {
+        // textEdited comes for the user's changes only, never for setText().
+        connect(box, &QLineEdit::textEdited, this, &EditLink::changed);
+    }
 
 protected:
+    QString boxText() const override { return m_box->text(); }
     void putText(const QString &text, int width) override
     {
         // QLineEdit's own default when the column sets no width.
@@ -74,9 +149,13 @@ private:
 class MemoLink final : public DataLink
 {
 public:
-    explicit MemoLink(QPlainTextEdit *box) : DataLink(box), m_box(box) {}
+    explicit MemoLink(QPlainTextEdit *box) : DataLink(box), m_box(box)
+    {
+        connect(box, &QPlainTextEdit::textChanged, this, &MemoLink::changed);
+    }
 
 protected:
+    QString boxText() const override { return m_box->toPlainText(); }
     void putText(const QString &text, int) override { m_box->setPlainText(text); }
     void setBoxReadOnly(bool readOnly) override { m_box->setReadOnly(readOnly); }
 
@@ -94,6 +173,8 @@ void TDataSource::setDataSet(TADOTable *table)
         disconnect(m_table, nullptr, this, nullptr);
     m_table = table;
     if (table) {
+        // Both must reach the boxes before the table goes on: aboutToWrite
+        // is followed at once by the judging of the edit.
         connect(table, &TADOTable::rowChanged, this, &TDataSource::dataChanged,
                 Qt::DirectConnection);
         connect(table, &TADOTable::aboutToWrite, this, &TDataSource::updateRecord,
@@ -119,7 +200,11 @@ QString TDBEdit::dataField() const
     return m_link->column();
 }
 
-TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent), m_link(new MemoLink(this)) {}
+TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent), m_link(new MemoLink(this))
+{
+    // Like the other boxes, Tab moves on to the next control.
+    setTabChangesFocus(true);
+}
 
 void TDBMemo::setDataSource(TDataSource *source)
 {
