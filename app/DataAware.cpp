@@ -183,6 +183,11 @@ void TDataSource::setDataSet(TADOTable *table)
     emit dataChanged();
 }
 
+TADOTable *TDataSource::dataSet() const
+{
+    return m_table;
+}
+
 TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent), m_link(new EditLink(this)) {}
 
 void TDBEdit::setDataSource(TDataSource *source)

@@ -16,7 +16,7 @@ class TDataSource : public QObject
 public:
     explicit TDataSource(QObject *parent = nullptr);
     void setDataSet(TADOTable *table);
-    TADOTable *dataSet() const { return m_table; }
+    TADOTable *dataSet() const;
 
 signals:
     // The table moved, re-read its rows or dropped its edit: show it anew.
