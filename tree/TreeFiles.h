@@ -34,7 +34,8 @@ std::vector<QString> readRecordNumberLines(const QString &path);
 
 // Start-up loading from the program folder (which ends with a separator):
 // the tree file if present, then record numbers and node kinds from the
-// record-number file if present.
+// record-number file if present. Anything under a file's name counts as
+// present (a folder there fails to open). Views are told by model resets.
 void loadAtStartup(TTreeNodes &nodes, const QString &programFolder);
 
 // Writes the tree file, then the record-number file, into the program folder.
