@@ -1,0 +1,27 @@
+#pragma once
+
+#include "SecretKey.h"
+
+#include <QString>
+
+#include <optional>
+
+// The data keys kept as files, for a computer whose credential store does not
+// answer: one file per key, "<identifier>.key", holding the key's text form,
+// in the user's own application-data folder and never in the program folder.
+namespace KeyFile {
+
+// "<generic data location>/Orvanta/keys"; empty when the system names none.
+QString folder();
+QString path(const QString &identifier);
+
+// The key in the identifier's file; std::nullopt when the file is missing,
+// unreadable or does not hold a key.
+std::optional<SecretKey> read(const QString &identifier);
+
+// Writes the identifier's file whole, readable by the user alone (0600), in a
+// folder only the user may enter (0700). On failure returns false and says
+// why in whyNot.
+bool write(const QString &identifier, const SecretKey &key, QString &whyNot);
+
+} // namespace KeyFile

@@ -1,0 +1,210 @@
+#include "DataKey.h"
+#include "KeyFile.h"
+#include "PasswordCodec.h"
+#include "ProgramFolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+// The data key on a computer without a credential store: no session bus at
+// all, and a HOME of the test's own, so the key file lands in a known place.
+class TestDataKey : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void keyFileMadeAndReadBack();
+    void keyMissingStaysMissing_data();
+    void keyMissingStaysMissing();
+    void recordRefusedMeansNoKey();
+    void missingDataFileIsNotMade();
+
+private:
+    QTemporaryDir m_home;
+};
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+QString dataFile(const ProgramFolder &folder)
+{
+    return folder.file(QStringLiteral("affilates.dat"));
+}
+
+QStringList keyFiles()
+{
+    return QDir(KeyFile::folder()).entryList(QDir::Files | QDir::Hidden);
+}
+
+// Every file under the user's "Orvanta" data folder, with its bytes.
+QMap<QString, QByteArray> userFiles()
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(QFileInfo(KeyFile::folder()).path(), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        files.insert(file.fileName(),
+                     file.open(QIODevice::ReadOnly) ? file.readAll() : "unreadable");
+    }
+    return files;
+}
+
+std::vector<std::optional<QString>> recorded(const ProgramFolder &folder)
+{
+    return folder.column(QStringLiteral("orvanta_datakey"), QStringLiteral("keyid"));
+}
+
+} // namespace
+
+void TestDataKey::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    const QString runtime = m_home.filePath(QStringLiteral("run"));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+    QVERIFY(KeyFile::folder().startsWith(m_home.path()));
+}
+
+void TestDataKey::init()
+{
+    QDir(QFileInfo(KeyFile::folder()).path()).removeRecursively();
+}
+
+void TestDataKey::keyFileMadeAndReadBack()
+{
+    const ProgramFolder folder;
+    const DataKey made = DataKey::obtain(dataFile(folder));
+    QVERIFY2(made.key.has_value(), qPrintable(made.reason));
+    QCOMPARE(made.place, DataKey::Place::KeyFile);
+    QVERIFY(made.reason.isEmpty());
+
+    // The data file (made without the record's table) now records the
+    // identifier, and the key file is the user's alone, outside the program folder.
+    QCOMPARE(recorded(folder), std::vector<std::optional<QString>>{made.identifier});
+    const QString keyPath = KeyFile::path(made.identifier);
+    QVERIFY(QFile::exists(keyPath));
+    QVERIFY(
+        !QFileInfo(keyPath).canonicalFilePath().startsWith(QDir(folder.path()).canonicalPath()));
+    QCOMPARE(folder.entries(), QStringList{QStringLiteral("affilates.dat")});
+    QCOMPARE(modeOf(keyPath), 0600);
+    QCOMPARE(modeOf(KeyFile::folder()), 0700);
+    QCOMPARE(modeOf(QFileInfo(KeyFile::folder()).path()), 0700);
+    QCOMPARE(keyFiles(), QStringList{made.identifier + QStringLiteral(".key")});
+
+    // A second start finds the same key.
+    const DataKey again = DataKey::obtain(dataFile(folder));
+    QVERIFY2(again.key.has_value(), qPrintable(again.reason));
+    QCOMPARE(again.place, DataKey::Place::KeyFile);
+    QCOMPARE(again.identifier, made.identifier);
+    const QString stored = PasswordCodec(*SecretKey::fromText(made.key->toText()))
+                               .encrypt(QStringLiteral("s3cret"), 1);
+    const PasswordCodec reread(*SecretKey::fromText(again.key->toText()));
+    QCOMPARE(reread.decrypt(stored, 1), std::optional<QString>(QStringLiteral("s3cret")));
+    QCOMPARE(recorded(folder).size(), std::size_t(1));
+    QCOMPARE(keyFiles().size(), 1);
+}
+
+void TestDataKey::keyMissingStaysMissing_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("key file gone (another computer)") << QStringLiteral("remove");
+    QTest::newRow("key file damaged") << QStringLiteral("damage");
+    QTest::newRow("record points outside the keys folder") << QStringLiteral("escape");
+    QTest::newRow("record empty") << QStringLiteral("empty");
+}
+
+// With the identifier recorded but its key nowhere to be found, no key is made
+// and nothing is overwritten: not the record, not any key file.
+void TestDataKey::keyMissingStaysMissing()
+{
+    QFETCH(QString, damage);
+    const ProgramFolder folder;
+    const DataKey made = DataKey::obtain(dataFile(folder));
+    QVERIFY2(made.key.has_value(), qPrintable(made.reason));
+    const QString keyPath = KeyFile::path(made.identifier);
+
+    if (damage == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(keyPath));
+    } else if (damage == QLatin1String("damage")) {
+        QFile file(keyPath);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a key\n");
+    } else if (damage == QLatin1String("escape")) {
+        // A perfectly good key one folder up, named by a crafted record.
+        QVERIFY(QFile::rename(keyPath, KeyFile::folder() + QStringLiteral("/../stray.key")));
+        folder.exec(QStringLiteral("UPDATE orvanta_datakey SET keyid = '../stray'"));
+    } else {
+        QVERIFY(QFile::remove(keyPath));
+        folder.exec(QStringLiteral("UPDATE orvanta_datakey SET keyid = ''"));
+    }
+    const auto recordBefore = recorded(folder);
+    const auto filesBefore = userFiles();
+
+    const DataKey locked = DataKey::obtain(dataFile(folder));
+    QVERIFY(!locked.key.has_value());
+    QCOMPARE(locked.place, DataKey::Place::Nowhere);
+    QVERIFY(!locked.reason.isEmpty());
+    QCOMPARE(recorded(folder), recordBefore);
+    QCOMPARE(userFiles(), filesBefore);
+    // The next start is no different.
+    QVERIFY(!DataKey::obtain(dataFile(folder)).key.has_value());
+    QCOMPARE(recorded(folder), recordBefore);
+    QCOMPARE(userFiles(), filesBefore);
+}
+
+// A data file that will not take the record gives no key: a key it cannot
+// name again would lock every password written with it.
+void TestDataKey::recordRefusedMeansNoKey()
+{
+    const ProgramFolder folder;
+    folder.exec(QStringLiteral(
+        "CREATE TABLE orvanta_datakey (id INTEGER PRIMARY KEY, keyid TEXT NOT NULL)"));
+    folder.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON orvanta_datakey "
+                               "BEGIN SELECT RAISE(ABORT, 'record refused'); END"));
+    const DataKey none = DataKey::obtain(dataFile(folder));
+    QVERIFY(!none.key.has_value());
+    QVERIFY2(none.reason.contains(QStringLiteral("record refused")), qPrintable(none.reason));
+    QVERIFY(recorded(folder).empty());
+
+    folder.exec(QStringLiteral("DROP TRIGGER refuse"));
+    const DataKey made = DataKey::obtain(dataFile(folder));
+    QVERIFY2(made.key.has_value(), qPrintable(made.reason));
+    QCOMPARE(recorded(folder), std::vector<std::optional<QString>>{made.identifier});
+}
+
+void TestDataKey::missingDataFileIsNotMade()
+{
+    const ProgramFolder folder(false);
+    const DataKey none = DataKey::obtain(dataFile(folder));
+    QVERIFY(!none.key.has_value());
+    QVERIFY(!none.reason.isEmpty());
+    QVERIFY(folder.entries().isEmpty());
+    QVERIFY(userFiles().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDataKey)
+#include "tst_datakey.moc"
