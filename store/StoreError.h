@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlError>
 #include <QString>
 
 #include <stdexcept>
@@ -9,8 +10,11 @@
 class StoreError : public std::runtime_error
 {
 public:
-    explicit StoreError(const QString &engineText)
-        : std::runtime_error(engineText.toStdString())
+    explicit StoreError(const QString &engineText) : std::runtime_error(engineText.toStdString()) {}
+    // The engine's message; Qt's own wording only where the engine gave none
+    // (no driver, no connection).
+    explicit StoreError(const QSqlError &error)
+        : StoreError(error.databaseText().isEmpty() ? error.text() : error.databaseText())
     {
     }
 };

@@ -1,0 +1,435 @@
+#include "TADOTable.h"
+
+#include "DataFile.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+// "VARCHAR(255)" -> 255; a type without a size (TEXT) is unbounded: 0.
+int declaredWidth(const QString &type)
+{
+    static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d+)"));
+    const QRegularExpressionMatch match = size.match(type);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+// nullopt goes to the file as NULL and any text, the empty one too, as text:
+// Qt would bind a null QString as NULL, so it gets a non-null empty one.
+QVariant bindable(const FieldValue &value)
+{
+    if (!value)
+        return QVariant(QMetaType::fromType<QString>());
+    return value->isNull() ? QStringLiteral("") : *value;
+}
+
+// A box shows null as the empty text, so the two count as the same.
+bool sameText(const FieldValue &a, const FieldValue &b)
+{
+    return a.value_or(QString()) == b.value_or(QString());
+}
+
+void prepare(QSqlQuery &query, const QString &sql)
+{
+    if (!query.prepare(sql))
+        throw StoreError(query.lastError());
+}
+
+void exec(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw StoreError(query.lastError());
+}
+
+QSqlDatabase connection(const QString &name)
+{
+    return QSqlDatabase::database(name, false);
+}
+
+} // namespace
+
+TADOTable::TADOTable(QObject *parent) : QObject(parent) {}
+
+TADOTable::~TADOTable()
+{
+    closeQuietly();
+}
+
+void TADOTable::setDataFile(const QString &path)
+{
+    m_dataFile = path;
+}
+
+void TADOTable::setTableName(const QString &name)
+{
+    m_tableName = name;
+}
+
+void TADOTable::open()
+{
+    close();
+    m_connectionName = connectDataFile(m_dataFile, FileMode::Existing);
+    try {
+        readColumns();
+        m_rows = readRows();
+    } catch (const StoreError &) {
+        closeQuietly();
+        throw;
+    }
+    m_open = true;
+    m_current = m_rows.empty() ? -1 : 0;
+    m_eof = m_rows.empty();
+    emit rowChanged();
+}
+
+void TADOTable::close()
+{
+    if (!m_open)
+        return;
+    closeQuietly();
+    emit rowChanged();
+}
+
+void TADOTable::closeQuietly()
+{
+    if (!m_connectionName.isEmpty())
+        disconnectDataFile(m_connectionName);
+    m_connectionName.clear();
+    m_open = false;
+    m_columns.clear();
+    m_widths.clear();
+    m_nameColumn = -1;
+    m_rows.clear();
+    m_current = -1;
+    m_eof = false;
+    m_state = State::Browse;
+    m_pending = {};
+}
+
+void TADOTable::readColumns()
+{
+    QSqlQuery query(connection(m_connectionName));
+    query.setForwardOnly(true);
+    prepare(query, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"));
+    query.addBindValue(m_tableName);
+    exec(query);
+    while (query.next()) {
+        const QString column = query.value(0).toString();
+        if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+            continue;
+        m_columns << column;
+        m_widths.push_back(declaredWidth(query.value(1).toString()));
+    }
+    m_nameColumn = m_columns.indexOf(QLatin1String("name"));
+}
+
+std::vector<TADOTable::Row> TADOTable::readRows() const
+{
+    QSqlQuery query(connection(m_connectionName));
+    query.setForwardOnly(true);
+    const QString table = quotedTable();
+
+    prepare(query, QStringLiteral("SELECT count(*) FROM %1").arg(table));
+    exec(query);
+    std::vector<Row> rows;
+    if (query.next())
+        rows.reserve(query.value(0).toULongLong());
+
+    prepare(query, QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id")
+                       .arg(quotedColumns().join(QLatin1String(", ")), table));
+    exec(query);
+    const int width = static_cast<int>(m_columns.size());
+    while (query.next()) {
+        Row row;
+        row.key = query.value(0).toLongLong();
+        row.values.reserve(width);
+        for (int i = 1; i <= width; ++i)
+            row.values.push_back(query.isNull(i) ? FieldValue()
+                                                 : FieldValue(query.value(i).toString()));
+        rows.push_back(std::move(row));
+    }
+    // A read the engine broke off is an error, not the end of the rows.
+    if (query.lastError().isValid())
+        throw StoreError(query.lastError());
+    return rows;
+}
+
+QString TADOTable::quotedTable() const
+{
+    return connection(m_connectionName)
+        .driver()
+        ->escapeIdentifier(m_tableName, QSqlDriver::TableName);
+}
+
+QStringList TADOTable::quotedColumns() const
+{
+    const QSqlDriver *driver = connection(m_connectionName).driver();
+    QStringList out;
+    for (const QString &column : m_columns)
+        out << driver->escapeIdentifier(column, QSqlDriver::FieldName);
+    return out;
+}
+
+int TADOTable::columnIndex(const QString &column) const
+{
+    return static_cast<int>(m_columns.indexOf(column));
+}
+
+int TADOTable::requireColumn(const QString &column) const
+{
+    const int index = columnIndex(column);
+    if (index < 0)
+        throw StoreError(
+            QStringLiteral("No column \"%1\" in table \"%2\"").arg(column, m_tableName));
+    return index;
+}
+
+int TADOTable::fieldWidth(const QString &column) const
+{
+    const int index = columnIndex(column);
+    return index < 0 ? 0 : m_widths[index];
+}
+
+int TADOTable::recNo() const
+{
+    return m_current + 1;
+}
+
+bool TADOTable::hasCurrentRow() const
+{
+    return m_current >= 0;
+}
+
+void TADOTable::first()
+{
+    writeOrDrop();
+    m_current = m_rows.empty() ? -1 : 0;
+    m_eof = m_rows.empty();
+    emit rowChanged();
+}
+
+void TADOTable::next()
+{
+    writeOrDrop();
+    if (m_current + 1 < RecordCount())
+        ++m_current;
+    else
+        m_eof = true;
+    emit rowChanged();
+}
+
+void TADOTable::moveTo(int recNo)
+{
+    if (recNo < 1 || recNo > RecordCount())
+        throw StoreError(
+            QStringLiteral("Row %1 does not exist in table \"%2\"").arg(recNo).arg(m_tableName));
+    m_current = recNo - 1;
+    m_eof = false;
+    emit rowChanged();
+}
+
+FieldValue TADOTable::value(const QString &column) const
+{
+    return valueAt(columnIndex(column));
+}
+
+FieldValue TADOTable::valueAt(int column) const
+{
+    if (column < 0)
+        return std::nullopt;
+    if (m_state != State::Browse && editShown())
+        return m_pending.values[column];
+    if (m_current < 0)
+        return std::nullopt;
+    return m_rows[m_current].values[column];
+}
+
+bool TADOTable::editShown() const
+{
+    if (m_state == State::Insert)
+        return m_current < 0;
+    return m_current >= 0 && m_rows[m_current].key == m_pending.key;
+}
+
+void TADOTable::edit()
+{
+    if (m_state != State::Browse && editShown())
+        return;
+    // An edit left open on another row by moveTo() ends before this one.
+    writeOrDrop();
+    if (m_current >= 0) {
+        const Row &row = m_rows[m_current];
+        m_pending = {row.key, -1, row.values, row.values};
+        m_state = State::Edit;
+    } else {
+        const std::vector<FieldValue> empty(m_columns.size());
+        m_pending = {0, -1, empty, empty};
+        m_state = State::Insert;
+    }
+}
+
+void TADOTable::insert()
+{
+    writeOrDrop();
+    const std::vector<FieldValue> empty(m_columns.size());
+    m_pending = {0, m_current, empty, empty};
+    m_state = State::Insert;
+    m_current = -1;
+    emit rowChanged();
+}
+
+void TADOTable::setValue(const QString &column, const FieldValue &value)
+{
+    const int index = requireColumn(column);
+    edit();
+    m_pending.values[index] = value;
+}
+
+void TADOTable::postIfChanged()
+{
+    if (m_state == State::Browse)
+        return;
+    writeOrDrop();
+    emit rowChanged();
+}
+
+void TADOTable::cancel()
+{
+    if (m_state == State::Browse)
+        return;
+    dropPending();
+    emit rowChanged();
+}
+
+void TADOTable::writeOrDrop()
+{
+    if (m_state == State::Browse)
+        return;
+    // Boxes showing another row have nothing to carry into this edit.
+    if (editShown())
+        emit aboutToWrite();
+    if (pendingChanged())
+        writePending();
+    else
+        dropPending();
+}
+
+bool TADOTable::pendingChanged() const
+{
+    for (std::size_t i = 0; i < m_pending.values.size(); ++i) {
+        if (!sameText(m_pending.values[i], m_pending.original[i]))
+            return true;
+    }
+    return false;
+}
+
+void TADOTable::writePending()
+{
+    QSqlQuery query(connection(m_connectionName));
+    const QStringList columns = quotedColumns();
+    if (m_state == State::Edit) {
+        QStringList assignments;
+        for (const QString &column : columns)
+            assignments << column + QLatin1String(" = ?");
+        prepare(query, QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
+                           .arg(quotedTable(), assignments.join(QLatin1String(", "))));
+        for (const FieldValue &value : m_pending.values)
+            query.addBindValue(bindable(value));
+        query.addBindValue(m_pending.key);
+        exec(query);
+        const int row = indexOfKey(m_pending.key);
+        Q_ASSERT(row >= 0); // an edit's row leaves memory only by a delete, which drops the edit
+        m_rows[row].values = m_pending.values;
+    } else {
+        const QStringList marks(columns.size(), QStringLiteral("?"));
+        prepare(query, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(quotedTable(), columns.join(QLatin1String(", ")),
+                                marks.join(QLatin1String(", "))));
+        for (const FieldValue &value : m_pending.values)
+            query.addBindValue(bindable(value));
+        exec(query);
+        const qint64 key = query.lastInsertId().toLongLong();
+        const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), key,
+                                         [](qint64 k, const Row &row) { return k < row.key; });
+        const int index = static_cast<int>(at - m_rows.begin());
+        m_rows.insert(at, Row{key, m_pending.values});
+        if (m_current < 0) {
+            m_current = index; // the new row was the one shown
+            m_eof = false;
+        } else if (m_current >= index) {
+            ++m_current;
+        }
+    }
+    m_state = State::Browse;
+    m_pending = {};
+}
+
+void TADOTable::dropPending()
+{
+    if (m_state == State::Insert && m_current < 0)
+        m_current = m_pending.returnTo;
+    m_state = State::Browse;
+    m_pending = {};
+}
+
+void TADOTable::appendRow(const QString &name)
+{
+    const int nameColumn = requireColumn(QStringLiteral("name"));
+    insert();
+    m_pending.values[nameColumn] = name;
+    try {
+        writePending();
+    } catch (const StoreError &) {
+        cancel();
+        throw;
+    }
+    emit rowChanged();
+}
+
+void TADOTable::deleteCurrent()
+{
+    if (m_state == State::Insert && editShown()) {
+        cancel();
+        return;
+    }
+    if (m_current < 0)
+        throw StoreError(QStringLiteral("No current row to delete"));
+    const qint64 key = m_rows[m_current].key;
+    QSqlQuery query(connection(m_connectionName));
+    prepare(query, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quotedTable()));
+    query.addBindValue(key);
+    exec(query);
+    if (m_state == State::Edit && m_pending.key == key)
+        dropPending();
+    m_rows.erase(m_rows.begin() + m_current);
+    m_current = std::min(m_current, RecordCount() - 1);
+    m_eof = m_rows.empty();
+    emit rowChanged();
+}
+
+void TADOTable::refresh()
+{
+    writeOrDrop();
+    const int position = m_current;
+    const qint64 key = position >= 0 ? m_rows[position].key : 0;
+    m_rows = readRows();
+    int index = position >= 0 ? indexOfKey(key) : -1;
+    // The row vanished from the file: the one now at its place, or the last.
+    if (index < 0 && !m_rows.empty())
+        index = std::clamp(position, 0, RecordCount() - 1);
+    m_current = index;
+    m_eof = m_rows.empty();
+    emit rowChanged();
+}
+
+int TADOTable::indexOfKey(qint64 key) const
+{
+    const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), key,
+                                     [](const Row &row, qint64 k) { return row.key < k; });
+    return at != m_rows.end() && at->key == key ? static_cast<int>(at - m_rows.begin()) : -1;
+}

@@ -36,13 +36,15 @@ public:
     // it) and reads every row. Throws StoreError when the file or the table
     // cannot be read.
     void open();
+    // Lets go of the file; a pending edit is lost, nothing is written.
     void close();
     bool isOpen() const { return m_open; }
 
     // The table's columns in file order, without the row key.
     const QStringList &columns() const { return m_columns; }
     int columnIndex(const QString &column) const;
-    // The declared width of a text column, 0 where the column is unbounded.
+    // The declared width of a text column, 0 where the column is unbounded
+    // (or not one of the table's, as before the table is open).
     int fieldWidth(const QString &column) const;
 
     int RecordCount() const { return static_cast<int>(m_rows.size()); }
@@ -53,22 +55,26 @@ public:
     bool hasCurrentRow() const;
 
     // Cursor moves. first(), next() write or drop the pending edit first;
-    // moveTo() leaves it alone.
+    // moveTo() leaves it alone and throws for a number outside 1..RecordCount.
     void first();
     void next();
     void moveTo(int recNo);
 
     // The current row's value of a column; while an edit is open, the edited
-    // value. std::nullopt for null and when there is no current row.
+    // value. std::nullopt for null, when there is no current row and for a
+    // column the table does not have.
     FieldValue value(const QString &column) const;
-    FieldValue name() const { return value(QStringLiteral("name")); }
+    FieldValue name() const { return valueAt(m_nameColumn); }
 
     // The pending edit.
     State state() const { return m_state; }
     // Opens an edit of the current row, or a new row when the table has none.
+    // An edit still open on a row that is no longer current (after moveTo())
+    // is written or dropped first.
     void edit();
     // Writes or drops the pending edit, then opens a new, empty row.
     void insert();
+    // Sets a value in the edit of the current row, opening it as edit() does.
     void setValue(const QString &column, const FieldValue &value);
     // Writes the pending edit if it changed anything, else drops it.
     void postIfChanged();
@@ -80,8 +86,10 @@ public:
     // row is cancelled before the error goes on, so the table stays usable.
     void appendRow(const QString &name);
 
-    // Removes the current row, and no other, from the file. Throws when there
-    // is no current row.
+    // Removes the current row, and no other, from the file, dropping an edit
+    // of that row; the following row becomes current, else the new last row.
+    // While a new row is being filled in, only that new row is cancelled.
+    // Throws when there is no current row.
     void deleteCurrent();
 
     // Writes or drops the pending edit, then reads every row again; the same
@@ -89,11 +97,12 @@ public:
     void refresh();
 
 signals:
-    // The current row moved, the rows were read again, or an edit was
-    // dropped: bound boxes show the current row anew.
+    // The current row moved, the rows were read again, a row was added or
+    // removed, or an edit was written or dropped: bound boxes show the
+    // current row anew.
     void rowChanged();
-    // Just before the pending edit is judged and written: bound boxes carry
-    // their typed text into it now.
+    // Just before an edit of the shown row is judged and written: bound
+    // boxes carry their typed text into it now (setValue()).
     void aboutToWrite();
 
 private:
@@ -104,16 +113,30 @@ private:
     };
     struct PendingEdit
     {
-        qint64 key = 0; // the edited row's key; unused for a new row
+        qint64 key = 0;    // the edited row's key; unused for a new row
+        int returnTo = -1; // for a new row: the row shown again when it is dropped
         std::vector<FieldValue> original;
         std::vector<FieldValue> values;
     };
 
-    void readRows();
-    void writePending();
+    void closeQuietly();
+    void readColumns();
+    std::vector<Row> readRows() const;
+    QString quotedTable() const;
+    QStringList quotedColumns() const;
+
+    // Judges the pending edit: written when it changed something, else dropped.
+    void writeOrDrop();
     bool pendingChanged() const;
+    // Writes the pending edit as it stands; the table is browsing after it.
+    void writePending();
+    void dropPending();
+    // Whether the pending edit is of the row the bound boxes show.
+    bool editShown() const;
+
+    int requireColumn(const QString &column) const;
+    FieldValue valueAt(int column) const;
     int indexOfKey(qint64 key) const;
-    const Row *currentRow() const;
 
     QString m_dataFile;
     QString m_tableName;
@@ -122,8 +145,10 @@ private:
 
     QStringList m_columns;
     std::vector<int> m_widths;
-    std::vector<Row> m_rows;
-    int m_current = -1; // index into m_rows, -1 for none
+    int m_nameColumn = -1;
+    std::vector<Row> m_rows; // ascending by key: the browse order
+    // Index into m_rows; -1 for none, and while a new row is shown.
+    int m_current = -1;
     bool m_eof = false;
 
     State m_state = State::Browse;

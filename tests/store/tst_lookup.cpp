@@ -1,0 +1,148 @@
+#include "NameLookup.h"
+#include "StoreTesting.h"
+
+#include <QTest>
+
+namespace {
+
+const QString Affilates = QStringLiteral("affilates");
+const QString Program = QStringLiteral("program");
+const QString Codes = QStringLiteral("codes");
+const QString Null = QStringLiteral("<null>");
+
+// Rows of "program" with these names, "<null>" for a null name.
+void addPrograms(const ProgramFolder &folder, const QStringList &names)
+{
+    folder.addRows(Program, names);
+    folder.exec(QStringLiteral("UPDATE program SET name = NULL WHERE name = '<null>'"));
+}
+
+} // namespace
+
+class TstLookup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void scan_data();
+    void scan();
+    void scan_countsRowsAfterWritingTheEdit();
+    void scan_writesTheEditOfItsTable();
+    void scan_leavesTheOtherTablesEdit();
+    void scan_stopsAtARefusedWrite();
+};
+
+void TstLookup::scan_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("recNo");
+    QTest::addColumn<bool>("eof");
+
+    const QStringList abc{"a", "b", "c"};
+    QTest::newRow("empty table") << QStringList() << "a" << false << 0 << true;
+    QTest::newRow("on the first row") << abc << "a" << true << 1 << false;
+    QTest::newRow("on the last row") << abc << "c" << true << 3 << false;
+    QTest::newRow("absent: last row, end of table") << abc << "d" << false << 3 << true;
+    QTest::newRow("differs in case") << QStringList{"Alpha"} << "alpha" << false << 1 << true;
+    QTest::newRow("text has a trailing blank")
+        << QStringList{"Alpha"} << "Alpha " << false << 1 << true;
+    QTest::newRow("name has a trailing blank")
+        << QStringList{"Alpha "} << "Alpha" << false << 1 << true;
+    QTest::newRow("composed against decomposed accent")
+        << QStringList{"Caf\u00e9"} << "Cafe\u0301" << false << 1 << true;
+    QTest::newRow("same letters beyond ASCII")
+        << QStringList{"x", "Caf\u00e9"} << "Caf\u00e9" << true << 2 << false;
+    QTest::newRow("two rows of the same name: the first wins")
+        << QStringList{"a", "dup", "b", "dup"} << "dup" << true << 2 << false;
+    QTest::newRow("a null name against the empty text")
+        << QStringList{Null} << "" << false << 1 << true;
+    QTest::newRow("an empty name against the empty text")
+        << QStringList{Null, ""} << "" << true << 2 << false;
+}
+
+void TstLookup::scan()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+    QFETCH(int, recNo);
+    QFETCH(bool, eof);
+
+    ProgramFolder folder;
+    addPrograms(folder, rows);
+    auto table = openTable(folder, Program);
+    if (table->RecordCount() > 1)
+        table->moveTo(table->RecordCount()); // the scan always starts from row 1
+
+    QCOMPARE(findByName(*table, text), found);
+    QCOMPARE(table->recNo(), recNo);
+    QCOMPARE(table->eof(), eof);
+    QCOMPARE(table->hasCurrentRow(), recNo > 0);
+    if (found)
+        QCOMPARE(table->name(), FieldValue(text));
+}
+
+void TstLookup::scan_countsRowsAfterWritingTheEdit()
+{
+    ProgramFolder folder;
+    auto table = openTable(folder, Program);
+    table->insert();
+    table->setValue(QStringLiteral("name"), QStringLiteral("new"));
+    QVERIFY(findByName(*table, QStringLiteral("new")));
+    QCOMPARE(table->recNo(), 1);
+    QCOMPARE(folder.names(Program), QStringList{"new"});
+}
+
+void TstLookup::scan_writesTheEditOfItsTable()
+{
+    ProgramFolder folder;
+    folder.addRows(Affilates, {"a", "b"});
+    auto table = openTable(folder, Affilates);
+    table->setValue(QStringLiteral("mainurl"), QStringLiteral("typed on a"));
+    QVERIFY(findByName(*table, QStringLiteral("b")));
+    QCOMPARE(table->state(), TADOTable::State::Browse);
+    QCOMPARE(table->recNo(), 2);
+    QCOMPARE(shown(folder.column(Affilates, QStringLiteral("mainurl"))),
+             QStringList({"typed on a", Null}));
+}
+
+void TstLookup::scan_leavesTheOtherTablesEdit()
+{
+    ProgramFolder folder;
+    folder.addRows(Affilates, {"a", "b"});
+    addPrograms(folder, {"p1", "p2"});
+    auto affilates = openTable(folder, Affilates);
+    auto program = openTable(folder, Program);
+    program->moveTo(2);
+    program->setValue(Codes, QStringLiteral("typed on p2"));
+
+    QVERIFY(findByName(*affilates, QStringLiteral("b")));
+    QCOMPARE(program->state(), TADOTable::State::Edit);
+    QCOMPARE(program->recNo(), 2);
+    QCOMPARE(program->value(Codes), FieldValue(QStringLiteral("typed on p2")));
+    QCOMPARE(shown(folder.column(Program, Codes)), QStringList({Null, Null}));
+
+    // Written later, to the row it was typed on.
+    QVERIFY(findByName(*program, QStringLiteral("p1")));
+    QCOMPARE(shown(folder.column(Program, Codes)), QStringList({Null, "typed on p2"}));
+}
+
+void TstLookup::scan_stopsAtARefusedWrite()
+{
+    ProgramFolder folder;
+    addPrograms(folder, {"p1", "p2"});
+    folder.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON program BEGIN "
+                               "SELECT RAISE(ABORT, 'locked for the test'); END"));
+    auto table = openTable(folder, Program);
+    table->moveTo(2);
+    table->setValue(Codes, QStringLiteral("typed"));
+    QCOMPARE(errorOf([&] { findByName(*table, QStringLiteral("p1")); }),
+             QStringLiteral("locked for the test"));
+    QCOMPARE(table->state(), TADOTable::State::Edit);
+    QCOMPARE(table->recNo(), 2);
+    QCOMPARE(table->value(Codes), FieldValue(QStringLiteral("typed")));
+}
+
+QTEST_GUILESS_MAIN(TstLookup)
+#include "tst_lookup.moc"

@@ -1,0 +1,713 @@
+#include "StoreTesting.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using Steps = std::function<void(TADOTable &)>;
+Q_DECLARE_METATYPE(Steps)
+
+namespace {
+
+const QString Affilates = QStringLiteral("affilates");
+const QString Program = QStringLiteral("program");
+const QString MainUrl = QStringLiteral("mainurl");
+const QString Null = QStringLiteral("<null>");
+
+QString stateName(TADOTable::State state)
+{
+    switch (state) {
+    case TADOTable::State::Browse:
+        return QStringLiteral("browse");
+    case TADOTable::State::Edit:
+        return QStringLiteral("edit");
+    case TADOTable::State::Insert:
+        return QStringLiteral("insert");
+    }
+    return {};
+}
+
+// Every name in browse order, read through the table's own cursor.
+QStringList namesThroughCursor(TADOTable &table)
+{
+    QStringList names;
+    table.first();
+    while (!table.eof()) {
+        names << shown(table.name());
+        table.next();
+    }
+    return names;
+}
+
+// Rows a, b, c whose "mainurl" is null, empty and "url-c"; every write from
+// here on is logged, in order, in the table "written".
+void loggedRows(const ProgramFolder &folder)
+{
+    folder.addRows(Affilates, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    folder.exec(QStringLiteral("UPDATE affilates SET mainurl = '' WHERE name = 'b'"));
+    folder.exec(QStringLiteral("UPDATE affilates SET mainurl = 'url-c' WHERE name = 'c'"));
+    folder.exec(QStringLiteral("CREATE TABLE written (id INTEGER PRIMARY KEY, name TEXT)"));
+    folder.exec(QStringLiteral("CREATE TRIGGER log_update AFTER UPDATE ON affilates BEGIN "
+                               "INSERT INTO written (name) VALUES ('update ' || new.name); END"));
+    folder.exec(QStringLiteral(
+        "CREATE TRIGGER log_insert AFTER INSERT ON affilates BEGIN "
+        "INSERT INTO written (name) VALUES ('insert ' || coalesce(new.name, '<null>')); END"));
+    folder.exec(QStringLiteral("CREATE TRIGGER log_delete AFTER DELETE ON affilates BEGIN "
+                               "INSERT INTO written (name) VALUES ('delete ' || old.name); END"));
+}
+
+} // namespace
+
+class TstTable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void open_readsEveryRowInBrowseOrder();
+    void open_readsDeclaredWidths();
+    void open_emptyTable();
+    void open_errors_data();
+    void open_errors();
+    void cursor_movesAndEof();
+    void cursor_onEmptyTable();
+    void appendRow_addsTheLastRow();
+    void deleteCurrent_data();
+    void deleteCurrent();
+    void deleteCurrent_fromLastToFirst_emptiesTheTable();
+    void deleteCurrent_withoutCurrentRow_throws();
+    void refresh_keepsTheRow_data();
+    void refresh_keepsTheRow();
+    void pendingEdit_data();
+    void pendingEdit();
+    void aboutToWrite_data();
+    void aboutToWrite();
+    void write_keepsEmptyTextApartFromNull();
+    void edit_onEmptyTable_storesARowWithoutName();
+    void refusedWrite_keepsTheEdit_data();
+    void refusedWrite_keepsTheEdit();
+    void refusedAppend_cancelsTheNewRow();
+    void rowChanged_followsWhatBoxesShow();
+};
+
+void TstTable::open_readsEveryRowInBrowseOrder()
+{
+    ProgramFolder folder;
+    folder.addRows(Affilates, {QStringLiteral("Bravo"), QStringLiteral("Alpha")});
+    folder.exec(QStringLiteral("INSERT INTO affilates (id, name) VALUES (10, 'Ten'), (5, 'Five')"));
+    folder.exec(
+        QStringLiteral("UPDATE affilates SET mainurl = 'http://alpha', username = '', "
+                       "notes = 'line 1' || char(13, 10) || 'line 2' WHERE name = 'Alpha'"));
+
+    auto table = openTable(folder, Affilates);
+    QVERIFY(table->isOpen());
+    QCOMPARE(table->columns(),
+             QStringList({"name", "mainurl", "membersurl", "username", "password", "notes"}));
+    QCOMPARE(table->RecordCount(), 4);
+    QCOMPARE(table->recNo(), 1);
+    QVERIFY(!table->eof());
+    QCOMPARE(table->name(), FieldValue(QStringLiteral("Bravo")));
+
+    table->moveTo(2);
+    QCOMPARE(shown(table->value(MainUrl)), QStringLiteral("http://alpha"));
+    QCOMPARE(shown(table->value(QStringLiteral("username"))), QString(""));
+    QCOMPARE(shown(table->value(QStringLiteral("password"))), Null);
+    QCOMPARE(shown(table->value(QStringLiteral("notes"))), QStringLiteral("line 1\r\nline 2"));
+    QCOMPARE(shown(table->value(QStringLiteral("nosuch"))), Null);
+
+    QCOMPARE(namesThroughCursor(*table), QStringList({"Bravo", "Alpha", "Five", "Ten"}));
+}
+
+void TstTable::open_readsDeclaredWidths()
+{
+    ProgramFolder folder;
+    auto affilates = openTable(folder, Affilates);
+    QCOMPARE(affilates->fieldWidth(QStringLiteral("name")), 0);
+    QCOMPARE(affilates->fieldWidth(QStringLiteral("mainurl")), 255);
+    QCOMPARE(affilates->fieldWidth(QStringLiteral("membersurl")), 255);
+    QCOMPARE(affilates->fieldWidth(QStringLiteral("username")), 100);
+    QCOMPARE(affilates->fieldWidth(QStringLiteral("password")), 100);
+    QCOMPARE(affilates->fieldWidth(QStringLiteral("notes")), 0);
+    auto program = openTable(folder, Program);
+    QCOMPARE(program->columns(), QStringList({"name", "codes"}));
+    QCOMPARE(program->fieldWidth(QStringLiteral("codes")), 0);
+}
+
+void TstTable::open_emptyTable()
+{
+    ProgramFolder folder;
+    auto table = openTable(folder, Program);
+    QVERIFY(table->isOpen());
+    QCOMPARE(table->RecordCount(), 0);
+    QCOMPARE(table->recNo(), 0);
+    QVERIFY(!table->hasCurrentRow());
+    QVERIFY(table->eof());
+    QCOMPARE(table->name(), FieldValue());
+}
+
+void TstTable::open_errors_data()
+{
+    QTest::addColumn<bool>("withDataFile");
+    QTest::addColumn<QByteArray>("fileBytes");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("tableName");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("entriesAfter");
+
+    const QString dataFile = QStringLiteral("affilates.dat");
+    QTest::newRow("missing data file is not created")
+        << false << QByteArray() << dataFile << Affilates << "unable to open database file"
+        << QStringList();
+    QTest::newRow("a path is not read as URI parameters")
+        << false << QByteArray() << "affilates.dat?mode=rwc" << Affilates
+        << "unable to open database file" << QStringList();
+    QTest::newRow("not a database")
+        << false << QByteArray("Not a database at all, just a few words of text.\r\n").repeated(20)
+        << dataFile << Affilates << "file is not a database" << QStringList({dataFile});
+    QTest::newRow("missing table") << true << QByteArray() << dataFile << "nosuch"
+                                   << "no such table: nosuch" << QStringList({dataFile});
+}
+
+void TstTable::open_errors()
+{
+    QFETCH(bool, withDataFile);
+    QFETCH(QByteArray, fileBytes);
+    QFETCH(QString, fileName);
+    QFETCH(QString, tableName);
+    QFETCH(QString, error);
+    QFETCH(QStringList, entriesAfter);
+
+    ProgramFolder folder(withDataFile);
+    if (!fileBytes.isEmpty())
+        folder.write(QStringLiteral("affilates.dat"), fileBytes);
+
+    TADOTable table;
+    table.setDataFile(folder.file(fileName));
+    table.setTableName(tableName);
+    QCOMPARE(errorOf([&] { table.open(); }), error);
+    QVERIFY(!table.isOpen());
+    QCOMPARE(table.RecordCount(), 0);
+    QVERIFY(table.columns().isEmpty());
+    QCOMPARE(folder.entries(), entriesAfter);
+    if (!fileBytes.isEmpty())
+        QCOMPARE(folder.read(QStringLiteral("affilates.dat")), fileBytes);
+}
+
+void TstTable::cursor_movesAndEof()
+{
+    ProgramFolder folder;
+    folder.addRows(Affilates, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    auto table = openTable(folder, Affilates);
+    auto at = [&](int recNo, bool eof) {
+        return table->recNo() == recNo && table->eof() == eof &&
+               table->name() == QString(QLatin1Char('a' + recNo - 1));
+    };
+
+    QVERIFY(at(1, false));
+    table->next();
+    QVERIFY(at(2, false));
+    table->next();
+    QVERIFY(at(3, false));
+    table->next();
+    QVERIFY(at(3, true));
+    table->next();
+    QVERIFY(at(3, true));
+    table->first();
+    QVERIFY(at(1, false));
+    table->moveTo(3);
+    QVERIFY(at(3, false));
+    table->next();
+    table->moveTo(2);
+    QVERIFY(at(2, false));
+    QCOMPARE(errorOf([&] { table->moveTo(0); }),
+             QStringLiteral("Row 0 does not exist in table \"affilates\""));
+    QCOMPARE(errorOf([&] { table->moveTo(4); }),
+             QStringLiteral("Row 4 does not exist in table \"affilates\""));
+    QVERIFY(at(2, false));
+}
+
+void TstTable::cursor_onEmptyTable()
+{
+    ProgramFolder folder;
+    auto table = openTable(folder, Program);
+    table->first();
+    QCOMPARE(table->recNo(), 0);
+    QVERIFY(table->eof());
+    table->next();
+    QCOMPARE(table->recNo(), 0);
+    QVERIFY(table->eof());
+    QVERIFY(errorOf([&] { table->moveTo(1); }) != QStringLiteral("<no error>"));
+}
+
+void TstTable::appendRow_addsTheLastRow()
+{
+    ProgramFolder folder;
+    folder.addRows(Affilates, {QStringLiteral("a"), QStringLiteral("b")});
+    auto table = openTable(folder, Affilates);
+    // The name is kept whole: blanks at both ends, letters outside ASCII.
+    const QString name = QStringLiteral("  \u00dcnicode \u00e9 name ");
+    table->appendRow(name);
+    QCOMPARE(table->RecordCount(), 3);
+    QCOMPARE(table->recNo(), 3);
+    QVERIFY(!table->eof());
+    QCOMPARE(stateName(table->state()), QStringLiteral("browse"));
+    QCOMPARE(table->name(), FieldValue(name));
+    QCOMPARE(folder.names(Affilates), QStringList({"a", "b", name}));
+    QCOMPARE(shown(folder.column(Affilates, MainUrl)), QStringList({Null, Null, Null}));
+    QCOMPARE(shown(folder.column(Affilates, QStringLiteral("notes"))),
+             QStringList({Null, Null, Null}));
+
+    auto program = openTable(folder, Program);
+    program->appendRow(QStringLiteral("first program"));
+    QCOMPARE(program->RecordCount(), 1);
+    QCOMPARE(program->recNo(), 1);
+    QCOMPARE(folder.names(Program), QStringList({"first program"}));
+}
+
+void TstTable::deleteCurrent_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<int>("recNo");
+
+    const QStringList abc{"a", "b", "c"};
+    QTest::newRow("first row: the following one is current")
+        << abc << 1 << QStringList{"b", "c"} << 1;
+    QTest::newRow("middle row: the following one is current")
+        << abc << 2 << QStringList{"a", "c"} << 2;
+    QTest::newRow("last row: the new last one is current")
+        << abc << 3 << QStringList{"a", "b"} << 2;
+    QTest::newRow("only row: none is current") << QStringList{"a"} << 1 << QStringList() << 0;
+    QTest::newRow("a row and no other of the same name")
+        << QStringList{"a", "dup", "dup"} << 2 << QStringList{"a", "dup"} << 2;
+}
+
+void TstTable::deleteCurrent()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(int, at);
+    QFETCH(QStringList, left);
+    QFETCH(int, recNo);
+
+    ProgramFolder folder;
+    folder.addRows(Affilates, rows);
+    auto table = openTable(folder, Affilates);
+    table->moveTo(at);
+    table->deleteCurrent();
+
+    QCOMPARE(table->RecordCount(), static_cast<int>(left.size()));
+    QCOMPARE(table->recNo(), recNo);
+    QCOMPARE(table->hasCurrentRow(), recNo > 0);
+    QCOMPARE(shown(table->name()), recNo > 0 ? left[recNo - 1] : Null);
+    QCOMPARE(folder.names(Affilates), left);
+    QCOMPARE(namesThroughCursor(*table), left);
+}
+
+void TstTable::deleteCurrent_fromLastToFirst_emptiesTheTable()
+{
+    ProgramFolder folder;
+    folder.addRows(Affilates, {"a", "b", "c", "d", "e"});
+    auto table = openTable(folder, Affilates);
+    for (int k = table->RecordCount(); k >= 1; --k) {
+        table->moveTo(k);
+        table->deleteCurrent();
+    }
+    QCOMPARE(table->RecordCount(), 0);
+    QVERIFY(!table->hasCurrentRow());
+    QCOMPARE(folder.rowCount(Affilates), 0);
+}
+
+void TstTable::deleteCurrent_withoutCurrentRow_throws()
+{
+    ProgramFolder folder;
+    auto table = openTable(folder, Program);
+    QCOMPARE(errorOf([&] { table->deleteCurrent(); }), QStringLiteral("No current row to delete"));
+    QCOMPARE(table->RecordCount(), 0);
+}
+
+void TstTable::refresh_keepsTheRow_data()
+{
+    QTest::addColumn<QString>("outside");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("recNo");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("nothing changed") << QString() << 2 << 2 << "b";
+    QTest::newRow("a row before it removed")
+        << "DELETE FROM affilates WHERE name = 'a'" << 2 << 1 << "b";
+    QTest::newRow("a row before it added")
+        << "INSERT INTO affilates (id, name) VALUES (0, 'zero')" << 2 << 3 << "b";
+    QTest::newRow("its value changed")
+        << "UPDATE affilates SET name = 'B' WHERE name = 'b'" << 2 << 2 << "B";
+    QTest::newRow("its row removed: the one now in its place")
+        << "DELETE FROM affilates WHERE name = 'b'" << 2 << 2 << "c";
+    QTest::newRow("the last row removed: the new last one")
+        << "DELETE FROM affilates WHERE name = 'd'" << 4 << 3 << "c";
+}
+
+void TstTable::refresh_keepsTheRow()
+{
+    QFETCH(QString, outside);
+    QFETCH(int, at);
+    QFETCH(int, recNo);
+    QFETCH(QString, name);
+
+    ProgramFolder folder;
+    folder.addRows(Affilates, {"a", "b", "c", "d"});
+    auto table = openTable(folder, Affilates);
+    table->moveTo(at);
+    if (!outside.isEmpty())
+        folder.exec(outside);
+    table->refresh();
+    QCOMPARE(table->RecordCount(), folder.rowCount(Affilates));
+    QCOMPARE(table->recNo(), recNo);
+    QCOMPARE(table->name(), FieldValue(name));
+    QVERIFY(!table->eof());
+}
+
+void TstTable::pendingEdit_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QStringList>("mainUrls");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("recNo");
+    QTest::addColumn<QString>("shownUrl");
+
+    const auto set = [](TADOTable &t, const QString &url) { t.setValue(MainUrl, url); };
+    const QStringList stored{Null, "", "url-c"};
+    const QStringList bIsX{Null, "x", "url-c"};
+
+    QTest::newRow("changed: first writes it") << Steps([=](TADOTable &t) {
+        t.moveTo(2);
+        t.edit();
+        set(t, "x");
+        t.first();
+    }) << QStringList{"update b"} << bIsX << "browse"
+                                              << 1 << Null;
+    QTest::newRow("changed: next writes it") << Steps([=](TADOTable &t) {
+        t.moveTo(2);
+        set(t, "x");
+        t.next();
+    }) << QStringList{"update b"} << bIsX << "browse"
+                                             << 3 << "url-c";
+    QTest::newRow("changed: refresh writes it") << Steps([=](TADOTable &t) {
+        t.moveTo(2);
+        set(t, "x");
+        t.refresh();
+    }) << QStringList{"update b"} << bIsX << "browse"
+                                                << 2 << "x";
+    QTest::newRow("changed: postIfChanged writes it") << Steps([=](TADOTable &t) {
+        t.moveTo(2);
+        set(t, "x");
+        t.postIfChanged();
+    }) << QStringList{"update b"} << bIsX << "browse" << 2
+                                                      << "x";
+    QTest::newRow("changed: insert writes it, then opens a new row") << Steps([=](TADOTable &t) {
+        t.moveTo(2);
+        set(t, "x");
+        t.insert();
+    }) << QStringList{"update b"} << bIsX << "insert" << 0 << Null;
+    QTest::newRow("changed: appendRow writes it first") << Steps([=](TADOTable &t) {
+        t.moveTo(2);
+        set(t, "x");
+        t.appendRow("d");
+    }) << QStringList{"update b", "insert d"} << QStringList{Null, "x", "url-c", Null}
+                                                        << "browse" << 4 << Null;
+    QTest::newRow("a change in another column keeps null as null") << Steps([](TADOTable &t) {
+        t.setValue("notes", QString("n"));
+        t.first();
+    }) << QStringList{"update a"} << stored << "browse" << 1 << Null;
+    QTest::newRow("edit alone: dropped") << Steps([](TADOTable &t) {
+        t.edit();
+        t.first();
+    }) << QStringList() << stored << "browse"
+                                         << 1 << Null;
+    QTest::newRow("empty text over null: no change, dropped") << Steps([=](TADOTable &t) {
+        set(t, "");
+        t.first();
+    }) << QStringList() << stored << "browse" << 1 << Null;
+    QTest::newRow("null over empty text: no change, dropped") << Steps([](TADOTable &t) {
+        t.moveTo(2);
+        t.setValue(MainUrl, std::nullopt);
+        t.first();
+    }) << QStringList() << stored << "browse" << 1 << Null;
+    QTest::newRow("typed back to the stored value: dropped") << Steps([=](TADOTable &t) {
+        t.moveTo(3);
+        set(t, "other");
+        set(t, "url-c");
+        t.first();
+    }) << QStringList() << stored << "browse" << 1 << Null;
+    QTest::newRow("open edit: the table shows the typed value") << Steps([=](TADOTable &t) {
+        t.moveTo(2);
+        set(t, "x");
+    }) << QStringList() << stored << "edit" << 2 << "x";
+    QTest::newRow("moveTo leaves the edit alone") << Steps([=](TADOTable &t) {
+        t.moveTo(2);
+        set(t, "x");
+        t.moveTo(3);
+    }) << QStringList() << stored << "edit" << 3 << "url-c";
+    QTest::newRow("after moveTo the edit is written to its own row") << Steps([=](TADOTable &t) {
+        t.moveTo(2);
+        set(t, "x");
+        t.moveTo(3);
+        t.first();
+    }) << QStringList{"update b"} << bIsX << "browse" << 1 << Null;
+    QTest::newRow("after moveTo typing on the shown row ends the first edit")
+        << Steps([=](TADOTable &t) {
+               t.moveTo(2);
+               set(t, "x");
+               t.moveTo(3);
+               set(t, "y");
+           })
+        << QStringList{"update b"} << bIsX << "edit" << 3 << "y";
+    QTest::newRow("delete drops the edit of the deleted row") << Steps([=](TADOTable &t) {
+        t.moveTo(2);
+        set(t, "x");
+        t.deleteCurrent();
+    }) << QStringList{"delete b"} << QStringList{Null, "url-c"}
+                                                              << "browse" << 2 << "url-c";
+    QTest::newRow("delete of another row keeps the edit") << Steps([=](TADOTable &t) {
+        t.moveTo(2);
+        set(t, "x");
+        t.moveTo(3);
+        t.deleteCurrent();
+        t.first();
+    }) << QStringList{"delete c", "update b"} << QStringList{Null, "x"}
+                                                          << "browse" << 1 << Null;
+    QTest::newRow("cancel drops it") << Steps([=](TADOTable &t) {
+        t.moveTo(2);
+        set(t, "x");
+        t.cancel();
+    }) << QStringList() << stored << "browse"
+                                     << 2 << "";
+    QTest::newRow("close loses it") << Steps([=](TADOTable &t) {
+        t.moveTo(2);
+        set(t, "x");
+        t.close();
+    }) << QStringList() << stored << "browse"
+                                    << 0 << Null;
+    QTest::newRow("new row unchanged: dropped, the row before shows again")
+        << Steps([](TADOTable &t) {
+               t.moveTo(2);
+               t.insert();
+               t.postIfChanged();
+           })
+        << QStringList() << stored << "browse" << 2 << "";
+    QTest::newRow("new row changed: first writes it") << Steps([=](TADOTable &t) {
+        t.insert();
+        set(t, "x");
+        t.first();
+    }) << QStringList{"insert <null>"} << QStringList{Null, "", "url-c", "x"}
+                                                      << "browse" << 1 << Null;
+    QTest::newRow("new row changed: refresh writes it and keeps it current")
+        << Steps([=](TADOTable &t) {
+               t.insert();
+               set(t, "x");
+               t.refresh();
+           })
+        << QStringList{"insert <null>"} << QStringList{Null, "", "url-c", "x"} << "browse" << 4
+        << "x";
+    QTest::newRow("new row cancelled: the row before shows again") << Steps([=](TADOTable &t) {
+        t.moveTo(3);
+        t.insert();
+        set(t, "x");
+        t.cancel();
+    }) << QStringList() << stored << "browse" << 3 << "url-c";
+    QTest::newRow("delete while a new row is filled in cancels only the new row")
+        << Steps([=](TADOTable &t) {
+               t.moveTo(3);
+               t.insert();
+               set(t, "x");
+               t.deleteCurrent();
+           })
+        << QStringList() << stored << "browse" << 3 << "url-c";
+    QTest::newRow("new row left by moveTo: written later") << Steps([=](TADOTable &t) {
+        t.insert();
+        set(t, "x");
+        t.moveTo(2);
+        t.first();
+    }) << QStringList{"insert <null>"} << QStringList{Null, "", "url-c", "x"}
+                                                           << "browse" << 1 << Null;
+}
+
+void TstTable::pendingEdit()
+{
+    QFETCH(Steps, steps);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, mainUrls);
+    QFETCH(QString, state);
+    QFETCH(int, recNo);
+    QFETCH(QString, shownUrl);
+
+    ProgramFolder folder;
+    loggedRows(folder);
+    auto table = openTable(folder, Affilates);
+    steps(*table);
+
+    QCOMPARE(folder.names(QStringLiteral("written")), written);
+    QCOMPARE(shown(folder.column(Affilates, MainUrl)), mainUrls);
+    QCOMPARE(stateName(table->state()), state);
+    QCOMPARE(table->recNo(), recNo);
+    QCOMPARE(shown(table->value(MainUrl)), shownUrl);
+}
+
+void TstTable::aboutToWrite_data()
+{
+    QTest::addColumn<bool>("movedAway");
+    QTest::addColumn<QStringList>("mainUrls");
+
+    QTest::newRow("boxes on the edited row carry their text")
+        << false << QStringList{Null, "carried", "url-c"};
+    QTest::newRow("boxes on another row carry nothing into the edit")
+        << true << QStringList{Null, "typed", "url-c"};
+}
+
+void TstTable::aboutToWrite()
+{
+    QFETCH(bool, movedAway);
+    QFETCH(QStringList, mainUrls);
+
+    ProgramFolder folder;
+    loggedRows(folder);
+    auto table = openTable(folder, Affilates);
+    table->moveTo(2);
+    table->setValue(MainUrl, QStringLiteral("typed"));
+    // A bound box still holding text that it has not carried yet.
+    connect(table.get(), &TADOTable::aboutToWrite, this,
+            [&] { table->setValue(MainUrl, QStringLiteral("carried")); });
+    if (movedAway)
+        table->moveTo(3);
+    table->first();
+    QCOMPARE(shown(folder.column(Affilates, MainUrl)), mainUrls);
+    QCOMPARE(stateName(table->state()), QStringLiteral("browse"));
+}
+
+void TstTable::write_keepsEmptyTextApartFromNull()
+{
+    ProgramFolder folder;
+    folder.addRows(Affilates, {"a"});
+    {
+        auto table = openTable(folder, Affilates);
+        table->setValue(MainUrl, QStringLiteral("x"));
+        table->setValue(QStringLiteral("username"), QString()); // text, though a null QString
+        table->first();
+    }
+    QCOMPARE(shown(folder.column(Affilates, QStringLiteral("username"))), QStringList{""});
+    QCOMPARE(shown(folder.column(Affilates, QStringLiteral("password"))), QStringList{Null});
+
+    auto again = openTable(folder, Affilates);
+    QCOMPARE(again->value(QStringLiteral("username")), FieldValue(QString("")));
+    QCOMPARE(again->value(QStringLiteral("password")), FieldValue());
+}
+
+void TstTable::edit_onEmptyTable_storesARowWithoutName()
+{
+    ProgramFolder folder;
+    auto table = openTable(folder, Program);
+    table->edit();
+    QCOMPARE(stateName(table->state()), QStringLiteral("insert"));
+    table->setValue(QStringLiteral("codes"), QStringLiteral("<a href=x>banner</a>"));
+    table->refresh();
+    QCOMPARE(table->RecordCount(), 1);
+    QCOMPARE(table->recNo(), 1);
+    QCOMPARE(table->name(), FieldValue());
+    QCOMPARE(folder.names(Program), QStringList{Null});
+    QCOMPARE(shown(folder.column(Program, QStringLiteral("codes"))),
+             QStringList{"<a href=x>banner</a>"});
+}
+
+void TstTable::refusedWrite_keepsTheEdit_data()
+{
+    QTest::addColumn<Steps>("operation");
+    QTest::newRow("first") << Steps([](TADOTable &t) { t.first(); });
+    QTest::newRow("next") << Steps([](TADOTable &t) { t.next(); });
+    QTest::newRow("refresh") << Steps([](TADOTable &t) { t.refresh(); });
+    QTest::newRow("insert") << Steps([](TADOTable &t) { t.insert(); });
+    QTest::newRow("postIfChanged") << Steps([](TADOTable &t) { t.postIfChanged(); });
+    QTest::newRow("appendRow") << Steps([](TADOTable &t) { t.appendRow("d"); });
+}
+
+void TstTable::refusedWrite_keepsTheEdit()
+{
+    QFETCH(Steps, operation);
+
+    ProgramFolder folder;
+    loggedRows(folder);
+    folder.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON affilates "
+                               "WHEN new.mainurl = 'bad' BEGIN SELECT RAISE(ABORT, 'mainurl "
+                               "refused'); END"));
+    auto table = openTable(folder, Affilates);
+    table->moveTo(2);
+    table->setValue(MainUrl, QStringLiteral("bad"));
+    table->setValue(QStringLiteral("username"), QStringLiteral("bob"));
+
+    QCOMPARE(errorOf([&] { operation(*table); }), QStringLiteral("mainurl refused"));
+    QCOMPARE(stateName(table->state()), QStringLiteral("edit"));
+    QCOMPARE(table->recNo(), 2);
+    QCOMPARE(table->RecordCount(), 3);
+    QCOMPARE(shown(table->value(MainUrl)), QStringLiteral("bad"));
+    QCOMPARE(shown(table->value(QStringLiteral("username"))), QStringLiteral("bob"));
+    QCOMPARE(folder.names(QStringLiteral("written")), QStringList());
+
+    // Corrected, the same edit goes through.
+    table->setValue(MainUrl, QStringLiteral("good"));
+    table->postIfChanged();
+    QCOMPARE(stateName(table->state()), QStringLiteral("browse"));
+    QCOMPARE(shown(folder.column(Affilates, MainUrl)), QStringList({Null, "good", "url-c"}));
+    QCOMPARE(shown(folder.column(Affilates, QStringLiteral("username"))),
+             QStringList({Null, "bob", Null}));
+}
+
+void TstTable::refusedAppend_cancelsTheNewRow()
+{
+    ProgramFolder folder;
+    folder.addRows(Program, {"p1", "p2"});
+    folder.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON program "
+                               "WHEN new.name = 'dup' BEGIN SELECT RAISE(ABORT, 'name refused'); "
+                               "END"));
+    auto table = openTable(folder, Program);
+    table->moveTo(2);
+    QCOMPARE(errorOf([&] { table->appendRow(QStringLiteral("dup")); }),
+             QStringLiteral("name refused"));
+    QCOMPARE(stateName(table->state()), QStringLiteral("browse"));
+    QCOMPARE(table->RecordCount(), 2);
+    QCOMPARE(table->recNo(), 2);
+    QCOMPARE(table->name(), FieldValue(QStringLiteral("p2")));
+    QCOMPARE(folder.names(Program), QStringList({"p1", "p2"}));
+
+    // Nothing of the refused row is left over to block the table.
+    table->first();
+    table->appendRow(QStringLiteral("p3"));
+    QCOMPARE(table->recNo(), 3);
+    QCOMPARE(folder.names(Program), QStringList({"p1", "p2", "p3"}));
+}
+
+void TstTable::rowChanged_followsWhatBoxesShow()
+{
+    ProgramFolder folder;
+    folder.addRows(Affilates, {"a", "b", "c"});
+    TADOTable table;
+    table.setDataFile(folder.file(QStringLiteral("affilates.dat")));
+    table.setTableName(Affilates);
+    QSignalSpy spy(&table, &TADOTable::rowChanged);
+    const auto emits = [&](const std::function<void()> &operation) {
+        spy.clear();
+        operation();
+        return !spy.isEmpty();
+    };
+
+    QVERIFY(emits([&] { table.open(); }));
+    QVERIFY(emits([&] { table.next(); }));
+    QVERIFY(emits([&] { table.moveTo(3); }));
+    QVERIFY(emits([&] { table.first(); }));
+    QVERIFY(!emits([&] { table.setValue(MainUrl, QStringLiteral("x")); }));
+    QVERIFY(emits([&] { table.cancel(); }));
+    QVERIFY(emits([&] { table.insert(); }));
+    QVERIFY(emits([&] { table.cancel(); }));
+    QVERIFY(emits([&] { table.appendRow(QStringLiteral("d")); }));
+    QVERIFY(emits([&] { table.deleteCurrent(); }));
+    QVERIFY(emits([&] { table.refresh(); }));
+    QVERIFY(emits([&] { table.close(); }));
+}
+
+QTEST_GUILESS_MAIN(TstTable)
+#include "tst_table.moc"
