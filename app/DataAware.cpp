@@ -139,6 +139,8 @@ protected:
         // QLineEdit's own default when the column sets no width.
         m_box->setMaxLength(width > 0 ? width : 32767);
         m_box->setText(text);
+        // Show a long value from its start, not its end.
+        m_box->setCursorPosition(0);
     }
     void setBoxReadOnly(bool readOnly) override { m_box->setReadOnly(readOnly); }
 
