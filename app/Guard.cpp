@@ -1,0 +1,16 @@
+#include "Guard.h"
+
+#include "Messages.h"
+
+#include <QString>
+
+#include <exception>
+
+void guarded(const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (const std::exception &e) {
+        showApplicationError(QString::fromUtf8(e.what()));
+    }
+}

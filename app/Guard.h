@@ -1,0 +1,8 @@
+#pragma once
+
+#include <functional>
+
+// Runs the body of an event handler. An error raised inside it (the store's,
+// the tree's or a file's) ends the handler there and is shown in the
+// application error box; the event loop then goes on.
+void guarded(const std::function<void()> &body);

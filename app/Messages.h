@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The application title: the main window's caption and the title of the
+// application error box.
+inline const QString ApplicationTitle = QStringLiteral("Orvanta");
+
+// The two ways a message reaches the user. Both are modal, with the error
+// icon and one OK button.
+enum class MessageKind {
+    Error,           // a refusal of the program's own, titled "Error", text unchanged
+    ApplicationError // an error raised by the store, the tree or a file
+};
+
+void showError(const QString &text);
+// Titled with the application title; a period is added when the text's last
+// character comes after "." in the code table.
+void showApplicationError(const QString &text);
+
+// Tests record the messages here instead of blocking on a modal box; an empty
+// hook shows the boxes again.
+using MessageHook = std::function<void(MessageKind, const QString &title, const QString &text)>;
+void setMessageHook(MessageHook hook);

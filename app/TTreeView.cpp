@@ -1,0 +1,227 @@
+#include "TTreeView.h"
+
+#include "TTreeNodes.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScopeGuard>
+
+#include <utility>
+
+TTreeView::TTreeView(QWidget *parent) : QTreeView(parent), m_items(new TTreeNodes(this))
+{
+    setModel(m_items);
+    setHeaderHidden(true);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
+    setUniformRowHeights(true);
+    setRootIsDecorated(true);
+    setItemsExpandable(true);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TTreeView::selectionChangedBy);
+    showSelection(false);
+}
+
+TTreeNode *TTreeView::selected() const
+{
+    const QModelIndexList indexes = selectionModel()->selectedIndexes();
+    return indexes.isEmpty() ? nullptr : TTreeNodes::nodeOf(indexes.first());
+}
+
+void TTreeView::setSelected(TTreeNode *node)
+{
+    selectSilently(node);
+}
+
+void TTreeView::deleteNode(TTreeNode *node)
+{
+    TTreeNode *parent = node->parent();
+    const int row = node->row();
+    const int siblings = parent ? parent->childCount() : m_items->topLevelCount();
+    auto sibling = [&](int r) { return parent ? parent->child(r) : m_items->topLevel(r); };
+    TTreeNode *next = row + 1 < siblings ? sibling(row + 1) : row > 0 ? sibling(row - 1) : parent;
+
+    ++m_silent;
+    const auto done = qScopeGuard([this] { --m_silent; });
+    m_items->deleteNode(node);
+    selectSilently(next);
+}
+
+void TTreeView::expand(TTreeNode *node)
+{
+    QTreeView::expand(m_items->indexOf(node));
+}
+
+void TTreeView::beginUpdate()
+{
+    if (m_updateCount++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void TTreeView::endUpdate()
+{
+    if (m_updateCount == 0 || --m_updateCount > 0)
+        return;
+    setUpdatesEnabled(true);
+    viewport()->update();
+}
+
+void TTreeView::selectSilently(TTreeNode *node)
+{
+    ++m_silent;
+    const auto done = qScopeGuard([this] { --m_silent; });
+    if (!node) {
+        selectionModel()->clear();
+        return;
+    }
+    const QModelIndex index = m_items->indexOf(node);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+void TTreeView::selectionChangedBy()
+{
+    if (m_silent > 0)
+        return;
+    if (m_press != Press::None) {
+        // The release of this press reports it.
+        m_changedDuringPress = true;
+        return;
+    }
+    emit Change();
+}
+
+void TTreeView::mousePressEvent(QMouseEvent *event)
+{
+    // A right press leaves the selection and the current node alone: the
+    // popup menu acts on the node selected before.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    // The view also passes the second press of a double-click through here,
+    // as a double-click event; that one stays a double-click.
+    if (event->button() == Qt::LeftButton && event->type() == QEvent::MouseButtonPress) {
+        m_press = Press::Click;
+        m_changedDuringPress = false;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void TTreeView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        m_press = Press::DoubleClick;
+        m_changedDuringPress = false;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+void TTreeView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || m_press == Press::None)
+        return;
+    const Press press = std::exchange(m_press, Press::None);
+    if (press == Press::Click && viewport()->rect().contains(event->position().toPoint()))
+        emit Click();
+    else if (m_changedDuringPress)
+        emit Change();
+}
+
+QItemSelectionModel::SelectionFlags TTreeView::selectionCommand(const QModelIndex &index,
+                                                                const QEvent *event) const
+{
+    // A click on empty space keeps the node that was selected.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    return QTreeView::selectionCommand(index, event);
+}
+
+void TTreeView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_popupMenu) {
+        QTreeView::contextMenuEvent(event);
+        return;
+    }
+    m_popupMenu->popup(event->globalPos());
+    event->accept();
+}
+
+void TTreeView::focusInEvent(QFocusEvent *event)
+{
+    QTreeView::focusInEvent(event);
+    showSelection(true);
+}
+
+void TTreeView::focusOutEvent(QFocusEvent *event)
+{
+    QTreeView::focusOutEvent(event);
+    // The popup menu opened from the tree acts on the selection it shows.
+    if (event->reason() != Qt::PopupFocusReason)
+        showSelection(false);
+}
+
+void TTreeView::showSelection(bool shown)
+{
+    const QPalette normal = QApplication::palette(this);
+    QPalette p = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Highlight,
+                   normal.color(group, shown ? QPalette::Highlight : QPalette::Base));
+        p.setColor(group, QPalette::HighlightedText,
+                   normal.color(group, shown ? QPalette::HighlightedText : QPalette::Text));
+    }
+    setPalette(p);
+}
+
+void TTreeView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
+{
+    // The style draws the expand indicators; the dotted lines are ours.
+    QTreeView::drawBranches(painter, rect, index);
+
+    const QBrush dots(palette().color(QPalette::Dark), Qt::Dense4Pattern);
+    auto hLine = [&](int x1, int x2, int y) {
+        if (x2 >= x1)
+            painter->fillRect(QRect(x1, y, x2 - x1 + 1, 1), dots);
+    };
+    auto vLine = [&](int x, int y1, int y2) {
+        if (y2 >= y1)
+            painter->fillRect(QRect(x, y1, 1, y2 - y1 + 1), dots);
+    };
+    // Keeps the lines clear of the expand indicator.
+    constexpr int IndicatorHalf = 4;
+
+    const int indent = indentation();
+    const int midY = rect.top() + rect.height() / 2;
+    int right = rect.right() + 1;
+    bool own = true; // the innermost column is the item's own, the others its ancestors'
+    for (QModelIndex item = index; item.isValid(); item = item.parent(), own = false) {
+        const int left = right - indent;
+        const int midX = left + indent / 2;
+        right = left;
+        const bool moreSiblings = item.row() + 1 < model()->rowCount(item.parent());
+        if (!own) {
+            if (moreSiblings)
+                vLine(midX, rect.top(), rect.bottom());
+            continue;
+        }
+        const int gap = model()->hasChildren(item) ? IndicatorHalf : -1;
+        const bool firstOfAll = !item.parent().isValid() && item.row() == 0;
+        hLine(midX + gap + 1, left + indent - 1, midY);
+        if (!firstOfAll)
+            vLine(midX, rect.top(), midY - gap - 1);
+        if (moreSiblings)
+            vLine(midX, midY + gap + 1, rect.bottom());
+    }
+}

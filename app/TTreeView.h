@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QTreeView>
+
+class QMenu;
+class TTreeNode;
+class TTreeNodes;
+
+// The catalogue tree control over its nodes: read-only, one selected node,
+// dotted connecting lines, and a selection that shows only while the tree
+// has the focus.
+//
+// Click() comes once for each completed left click in the tree (press and
+// release inside it, on a node, an expand button or empty space; a
+// double-click gives one), after the press has been applied to the
+// selection. Change() comes when the selection changed by anything else (the
+// keyboard, the view on its own), never for setSelected() or deleteNode().
+class TTreeView : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit TTreeView(QWidget *parent = nullptr);
+
+    TTreeNodes &items() const { return *m_items; }
+
+    // The selected node, or null. Not the current index: the view sets that
+    // on focus-in without selecting anything.
+    TTreeNode *selected() const;
+    // Selects the node (null: none) without Click() or Change().
+    void setSelected(TTreeNode *node);
+
+    // Removes the node with its subtree, then selects its next sibling, else
+    // its previous sibling, else its parent; without Click() or Change().
+    void deleteNode(TTreeNode *node);
+
+    void expand(TTreeNode *node);
+
+    // Redrawing is suspended while many nodes change; nests by count, and
+    // the outermost endUpdate() redraws.
+    void beginUpdate();
+    void endUpdate();
+
+    // The menu a right click in the tree opens.
+    void setPopupMenu(QMenu *menu) { m_popupMenu = menu; }
+
+signals:
+    void Click();
+    void Change();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void drawBranches(QPainter *painter, const QRect &rect,
+                      const QModelIndex &index) const override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
+
+private:
+    // The left press in progress: a click gives Click() at its release; the
+    // second press of a double-click gives nothing of its own.
+    enum class Press { None, Click, DoubleClick };
+
+    void selectionChangedBy();
+    void showSelection(bool shown);
+    void selectSilently(TTreeNode *node);
+
+    TTreeNodes *m_items;
+    QMenu *m_popupMenu = nullptr;
+    int m_updateCount = 0;
+    int m_silent = 0;
+    Press m_press = Press::None;
+    bool m_changedDuringPress = false;
+};

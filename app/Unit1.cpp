@@ -1,0 +1,316 @@
+#include "Unit1.h"
+
+#include "DataAware.h"
+#include "FlatLook.h"
+#include "Guard.h"
+#include "Messages.h"
+#include "NameLookup.h"
+#include "Paths.h"
+#include "PictureList.h"
+#include "TADOTable.h"
+#include "TTreeNodes.h"
+#include "TTreeView.h"
+#include "TreeFiles.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+// The window as designed: its client area inside a 5-pixel border.
+constexpr int BorderWidth = 5;
+constexpr QSize ClientSize(689, 305);
+
+template <class Widget> Widget *place(Widget *widget, const char *name, const QRect &geometry)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QFrame *panel(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *frame = place(new QFrame(parent), name, geometry);
+    frame->setProperty(FlatLook::PanelProperty, true);
+    return frame;
+}
+
+QFrame *bevel(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *frame = place(new QFrame(parent), name, geometry);
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    return frame;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QRect &geometry, const QString &caption)
+{
+    return place(new QLabel(caption, parent), name, geometry);
+}
+
+TDBEdit *dbEdit(QWidget *parent, const char *name, const QRect &geometry, TDataSource *source,
+                const QString &field)
+{
+    auto *edit = place(new TDBEdit(parent), name, geometry);
+    edit->setDataSource(source);
+    edit->setDataField(field);
+    return edit;
+}
+
+TDBMemo *dbMemo(QWidget *parent, const char *name, const QRect &geometry, TDataSource *source,
+                const QString &field)
+{
+    auto *memo = place(new TDBMemo(parent), name, geometry);
+    memo->setDataSource(source);
+    memo->setDataField(field);
+    memo->setTabChangesFocus(true);
+    return memo;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QRect &geometry,
+                    const QString &caption)
+{
+    return place(new QPushButton(caption, parent), name, geometry);
+}
+
+// Rows go from the last to the first, so each number still names a row.
+void deleteAllRows(TADOTable &table)
+{
+    for (int k = table.RecordCount(); k >= 1; --k) {
+        table.moveTo(k);
+        table.deleteCurrent();
+    }
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent)
+{
+    buildLayout();
+    connectHandlers();
+    guarded([this] { FormCreate(this); });
+}
+
+void TForm1::buildLayout()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(ApplicationTitle);
+    QFont designFont(QStringLiteral("MS Sans Serif"));
+    designFont.setPixelSize(11);
+    designFont.setStyleHint(QFont::SansSerif);
+    setFont(designFont);
+    setFixedSize(ClientSize.grownBy(QMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth)));
+    if (const QScreen *desktop = screen())
+        move(desktop->availableGeometry().center() - rect().center());
+
+    m_client = new QWidget(this);
+    m_client->setGeometry(QRect(QPoint(BorderWidth, BorderWidth), ClientSize));
+
+    ADOTable1 = new TADOTable(this);
+    ADOTable1->setObjectName(QStringLiteral("ADOTable1"));
+    ADOTable1->setTableName(QStringLiteral("affilates"));
+    ADOTable2 = new TADOTable(this);
+    ADOTable2->setObjectName(QStringLiteral("ADOTable2"));
+    ADOTable2->setTableName(QStringLiteral("program"));
+    DataSource1 = new TDataSource(this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DataSource1->setDataSet(ADOTable1);
+    DataSource2 = new TDataSource(this);
+    DataSource2->setObjectName(QStringLiteral("DataSource2"));
+    DataSource2->setDataSet(ADOTable2);
+    ImageList1 = new PictureList(this);
+    ImageList1->setObjectName(QStringLiteral("ImageList1"));
+
+    buildTree();
+    buildPlaceholderPane();
+    buildAffiliatePane();
+    buildProgramPane();
+    buildPopupMenu();
+    TreeView1->setPopupMenu(PopupMenu1);
+
+    // One focus chain through the panes in their tab orders; hidden and
+    // disabled boxes drop out of it by themselves.
+    const QList<QWidget *> tabOrder{TreeView1, DBEdit1, DBEdit2, DBEdit3, DBMemo1, Button1, Button2,
+                                    DBEdit4,   DBEdit5, DBMemo2, DBEdit6, Button3, Button4};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    XPMenu1 = new FlatLook(this);
+    XPMenu1->setObjectName(QStringLiteral("XPMenu1"));
+}
+
+void TForm1::buildTree()
+{
+    Panel1 = panel(m_client, "Panel1", {0, 0, 217, 305});
+    TreeView1 = place(new TTreeView(Panel1), "TreeView1", {6, 6, 205, 280});
+    TreeView1->setIndentation(19);
+    TreeView1->setIconSize(QSize(PictureList::Size, PictureList::Size));
+    TTreeNodes &nodes = TreeView1->items();
+    nodes.setImages(ImageList1->nodeIcons());
+    nodes.setImageIndex(nodes.addChild(nullptr, RootCaption), NodeKind::Root);
+
+    Label10 =
+        label(Panel1, "Label10", {6, 286, 205, 13}, QStringLiteral("( right click for options )"));
+    Label10->setAlignment(Qt::AlignCenter);
+}
+
+void TForm1::buildPlaceholderPane()
+{
+    Panel2 = panel(m_client, "Panel2", {224, 0, 465, 305});
+    Label9 = label(Panel2, "Label9", {120, 128, 174, 13},
+                   QStringLiteral("Nothing selected or affilate not found"));
+}
+
+void TForm1::buildAffiliatePane()
+{
+    Panel3 = panel(m_client, "Panel3", {224, 0, 465, 305});
+    Panel3->hide();
+    Bevel2 = bevel(Panel3, "Bevel2", {6, 6, 453, 293});
+
+    Label1 = label(Panel3, "Label1", {40, 28, 63, 13}, QStringLiteral("Affiliate name"));
+    DBEdit1 = dbEdit(Panel3, "DBEdit1", {120, 24, 257, 21}, DataSource1, QStringLiteral("name"));
+    DBEdit1->setEnabled(false);
+    Label2 = label(Panel3, "Label2", {56, 60, 48, 13}, QStringLiteral("Main URL"));
+    DBEdit2 = dbEdit(Panel3, "DBEdit2", {120, 56, 321, 21}, DataSource1, QStringLiteral("mainurl"));
+    Label3 = label(Panel3, "Label3", {16, 92, 95, 13}, QStringLiteral("Members/login URL"));
+    DBEdit3 =
+        dbEdit(Panel3, "DBEdit3", {120, 88, 321, 21}, DataSource1, QStringLiteral("membersurl"));
+    Label7 = label(Panel3, "Label7", {64, 124, 48, 13}, QStringLiteral("Username"));
+    DBEdit4 =
+        dbEdit(Panel3, "DBEdit4", {120, 120, 161, 21}, DataSource1, QStringLiteral("username"));
+    Label8 = label(Panel3, "Label8", {64, 156, 46, 13}, QStringLiteral("Password"));
+    DBEdit5 =
+        dbEdit(Panel3, "DBEdit5", {120, 152, 161, 21}, DataSource1, QStringLiteral("password"));
+    Label4 = label(Panel3, "Label4", {80, 184, 28, 13}, QStringLiteral("Notes"));
+    DBMemo1 = dbMemo(Panel3, "DBMemo1", {120, 184, 321, 73}, DataSource1, QStringLiteral("notes"));
+    Button1 = button(Panel3, "Button1", {205, 264, 115, 25}, QStringLiteral("Delete affilate"));
+    Button2 = button(Panel3, "Button2", {328, 264, 115, 25}, QStringLiteral("Save changes"));
+
+    Label1->setBuddy(DBEdit1);
+    Label2->setBuddy(DBEdit2);
+    Label3->setBuddy(DBEdit3);
+    Label7->setBuddy(DBEdit4);
+    Label8->setBuddy(DBEdit5);
+    Label4->setBuddy(DBMemo1);
+}
+
+void TForm1::buildProgramPane()
+{
+    Panel4 = panel(m_client, "Panel4", {224, 0, 465, 305});
+    Panel4->hide();
+    Bevel1 = bevel(Panel4, "Bevel1", {6, 6, 453, 293});
+
+    Label5 = label(Panel4, "Label5", {16, 28, 102, 13}, QStringLiteral("Affilate program name"));
+    DBEdit6 = dbEdit(Panel4, "DBEdit6", {136, 24, 305, 21}, DataSource2, QStringLiteral("name"));
+    DBEdit6->setEnabled(false);
+    Label6 = label(Panel4, "Label6", {16, 60, 167, 13},
+                   QStringLiteral("Notes / linking code / banner code"));
+    DBMemo2 = dbMemo(Panel4, "DBMemo2", {24, 80, 417, 177}, DataSource2, QStringLiteral("codes"));
+    Button3 = button(Panel4, "Button3", {208, 264, 113, 25}, QStringLiteral("Delete program"));
+    Button4 = button(Panel4, "Button4", {328, 264, 113, 25}, QStringLiteral("Save changes"));
+
+    Label5->setBuddy(DBEdit6);
+    Label6->setBuddy(DBMemo2);
+}
+
+void TForm1::buildPopupMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Addaffilate1 = PopupMenu1->addAction(QStringLiteral("Add affilate"));
+    Addaffilate1->setObjectName(QStringLiteral("Addaffilate1"));
+    Addaffilateprogram1 = PopupMenu1->addAction(QStringLiteral("Add affilate program"));
+    Addaffilateprogram1->setObjectName(QStringLiteral("Addaffilateprogram1"));
+    N1 = PopupMenu1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    Removeselected1 = PopupMenu1->addAction(QStringLiteral("Remove selected"));
+    Removeselected1->setObjectName(QStringLiteral("Removeselected1"));
+}
+
+void TForm1::connectHandlers()
+{
+    // Every handler runs inside the guard that turns an error into the
+    // application error box.
+    auto handler = [this](void (TForm1::*run)(QObject *), QObject *sender) {
+        return [this, run, sender] { guarded([&] { (this->*run)(sender); }); };
+    };
+    // The pane follows every change of the selected node, not only clicks,
+    // so it never shows (and edits) the row of another node.
+    connect(TreeView1, &TTreeView::Click, this, handler(&TForm1::TreeView1Click, TreeView1));
+    connect(TreeView1, &TTreeView::Change, this, handler(&TForm1::TreeView1Click, TreeView1));
+    connect(Button1, &QPushButton::clicked, this, handler(&TForm1::Button1Click, Button1));
+    connect(Button2, &QPushButton::clicked, this, handler(&TForm1::Button2Click, Button2));
+    connect(Button3, &QPushButton::clicked, this, handler(&TForm1::Button3Click, Button3));
+    connect(Button4, &QPushButton::clicked, this, handler(&TForm1::Button4Click, Button4));
+    connect(Addaffilate1, &QAction::triggered, this,
+            handler(&TForm1::Addaffilate1Click, Addaffilate1));
+    connect(Addaffilateprogram1, &QAction::triggered, this,
+            handler(&TForm1::Addaffilateprogram1Click, Addaffilateprogram1));
+    connect(Removeselected1, &QAction::triggered, this,
+            handler(&TForm1::Removeselected1Click, Removeselected1));
+}
+
+void TForm1::FormCreate(QObject *)
+{
+    if (!QFileInfo(programFile(DataFileName)).isFile()) {
+        showError(QStringLiteral("Can't find data file, please re-install"));
+        m_startupEnded = true;
+        return;
+    }
+
+    const QString dataFile = programFile(DataFileName);
+    ADOTable1->setDataFile(dataFile);
+    ADOTable2->setDataFile(dataFile);
+    ADOTable1->open();
+    ADOTable2->open();
+
+    TTreeNodes &nodes = TreeView1->items();
+    TreeFiles::loadAtStartup(nodes, programFolder());
+
+    // A tree of the root alone means a fresh start: the rows of an earlier
+    // catalogue belong to no node any more.
+    if (nodes.count() == 1) {
+        deleteAllRows(*ADOTable1);
+        deleteAllRows(*ADOTable2);
+    }
+
+    TTreeNode *root = nodes.nodeAt(0);
+    TreeView1->expand(root);
+    nodes.setImageIndex(root, NodeKind::Root);
+}
+
+void TForm1::TreeView1Click(QObject *)
+{
+    updateclick();
+}
+
+void TForm1::Button1Click(QObject *) {}
+
+void TForm1::Button2Click(QObject *) {}
+
+void TForm1::Button3Click(QObject *) {}
+
+void TForm1::Button4Click(QObject *) {}
+
+void TForm1::Addaffilate1Click(QObject *) {}
+
+void TForm1::Addaffilateprogram1Click(QObject *) {}
+
+void TForm1::Removeselected1Click(QObject *) {}
+
+void TForm1::updateclick() {}
+
+void TForm1::savesettings()
+{
+    TreeFiles::saveAll(TreeView1->items(), programFolder());
+}
+
+void TForm1::getrecno(const QString &text, TADOTable *table)
+{
+    recfound = findByName(*table, text);
+}

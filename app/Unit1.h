@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QWidget>
+
+class FlatLook;
+class PictureList;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class TADOTable;
+class TDataSource;
+class TDBEdit;
+class TDBMemo;
+class TTreeView;
+
+// The main window: the catalogue tree on the left, on the right the
+// placeholder pane and the two detail panes bound to the catalogue's tables.
+// Its construction runs the start-up (FormCreate).
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+
+    QFrame *Panel1;
+    TTreeView *TreeView1;
+    QFrame *Panel2;
+    QFrame *Panel3;
+    QFrame *Panel4;
+    QFrame *Bevel1;
+    QFrame *Bevel2;
+    QLabel *Label1;
+    TDBEdit *DBEdit1;
+    QLabel *Label2;
+    TDBEdit *DBEdit2;
+    QLabel *Label3;
+    TDBEdit *DBEdit3;
+    QLabel *Label4;
+    TDBMemo *DBMemo1;
+    QPushButton *Button1;
+    QPushButton *Button2;
+    QLabel *Label5;
+    QLabel *Label6;
+    QLabel *Label7;
+    QLabel *Label8;
+    TDBEdit *DBEdit4;
+    TDBEdit *DBEdit5;
+    TDBMemo *DBMemo2;
+    TDBEdit *DBEdit6;
+    QPushButton *Button3;
+    QPushButton *Button4;
+    TDataSource *DataSource1;
+    TDataSource *DataSource2;
+    TADOTable *ADOTable1;
+    TADOTable *ADOTable2;
+    PictureList *ImageList1;
+    QLabel *Label9;
+    QLabel *Label10;
+    QMenu *PopupMenu1;
+    QAction *Addaffilate1;
+    QAction *Addaffilateprogram1;
+    QAction *N1;
+    QAction *Removeselected1;
+    FlatLook *XPMenu1;
+
+    void FormCreate(QObject *Sender);
+    void TreeView1Click(QObject *Sender);
+    void Button1Click(QObject *Sender);
+    void Button2Click(QObject *Sender);
+    void Button3Click(QObject *Sender);
+    void Button4Click(QObject *Sender);
+    void Addaffilate1Click(QObject *Sender);
+    void Addaffilateprogram1Click(QObject *Sender);
+    void Removeselected1Click(QObject *Sender);
+    void updateclick();
+    void savesettings();
+    void getrecno(const QString &text, TADOTable *table);
+
+    // The outcome of the last getrecno.
+    bool recfound = false;
+
+    // True when start-up found no data file: the program ends without
+    // showing a window.
+    bool startupEnded() const { return m_startupEnded; }
+
+private:
+    void buildLayout();
+    void buildTree();
+    void buildPlaceholderPane();
+    void buildAffiliatePane();
+    void buildProgramPane();
+    void buildPopupMenu();
+    void connectHandlers();
+
+    QWidget *m_client; // the client area, inside the window's 5-pixel border
+    bool m_startupEnded = false;
+};
+
+extern TForm1 *Form1;

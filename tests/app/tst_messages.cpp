@@ -1,0 +1,132 @@
+// The two message boxes and the guard that turns a handler's error into the
+// application error box.
+#include "Guard.h"
+#include "Messages.h"
+#include "StoreError.h"
+#include "TreeError.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+class TestMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { setMessageHook({}); }
+    void periodRule_data();
+    void periodRule();
+    void guardShowsTheErrorAndEndsTheHandler();
+    void boxes_data();
+    void boxes();
+};
+
+void TestMessages::periodRule_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Invalid index"
+                            << "Invalid index.";
+    QTest::newRow("closing quote") << "Invalid level (2) for item \"x\""
+                                   << "Invalid level (2) for item \"x\"";
+    QTest::newRow("closing parenthesis") << "List index out of bounds (3)"
+                                         << "List index out of bounds (3)";
+    QTest::newRow("period") << "Disk full."
+                            << "Disk full.";
+    QTest::newRow("slash, just above the period") << "a/"
+                                                  << "a/.";
+    QTest::newRow("digit") << "error 5"
+                           << "error 5.";
+    QTest::newRow("trailing space") << "no space "
+                                    << "no space ";
+    QTest::newRow("non-ASCII letter")
+        << QString::fromUtf8("caf\xc3\xa9") << QString::fromUtf8("caf\xc3\xa9.");
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestMessages::periodRule()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QStringList seen;
+    setMessageHook([&](MessageKind kind, const QString &title, const QString &t) {
+        seen << QString::number(static_cast<int>(kind)) + QLatin1Char('|') + title +
+                    QLatin1Char('|') + t;
+    });
+    showApplicationError(text);
+    // A refusal of the program's own is shown unchanged.
+    showError(text);
+    const QString application = QString::number(static_cast<int>(MessageKind::ApplicationError));
+    const QString error = QString::number(static_cast<int>(MessageKind::Error));
+    QCOMPARE(seen, (QStringList{application + QStringLiteral("|Orvanta|") + shown,
+                                error + QStringLiteral("|Error|") + text}));
+}
+
+void TestMessages::guardShowsTheErrorAndEndsTheHandler()
+{
+    QStringList seen;
+    setMessageHook([&](MessageKind, const QString &title, const QString &text) {
+        seen << title + QLatin1Char('|') + text;
+    });
+    bool ranOn = false;
+    guarded([&] {
+        throw StoreError(QString::fromUtf8("database is locked: \xc3\xa9t\xc3\xa9"));
+        ranOn = true;
+    });
+    guarded([] { throw TreeError(QStringLiteral("Invalid index")); });
+    guarded([] {});
+    QVERIFY(!ranOn);
+    QCOMPARE(seen, (QStringList{QString::fromUtf8("Orvanta|database is locked: \xc3\xa9t\xc3\xa9."),
+                                QStringLiteral("Orvanta|Invalid index.")}));
+}
+
+void TestMessages::boxes_data()
+{
+    QTest::addColumn<bool>("application");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("error box") << false << "Error"
+                               << "You must delete the sub-items first";
+    QTest::newRow("application error box") << true << "Orvanta"
+                                           << "Invalid index.";
+}
+
+// The real boxes: modal, error icon, one OK button; the test presses OK.
+void TestMessages::boxes()
+{
+    QFETCH(bool, application);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    QString seenTitle, seenText;
+    QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    QList<QAbstractButton *> seenButtons;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seenTitle = box->windowTitle();
+        seenText = box->text();
+        seenIcon = box->icon();
+        seenButtons = box->buttons();
+        modal = box->isModal();
+        box->button(QMessageBox::Ok)->click();
+    });
+    if (application)
+        showApplicationError(QStringLiteral("Invalid index"));
+    else
+        showError(text);
+
+    QCOMPARE(seenTitle, title);
+    QCOMPARE(seenText, text);
+    QCOMPARE(seenIcon, QMessageBox::Critical);
+    QCOMPARE(seenButtons.size(), 1);
+    QVERIFY(modal);
+}
+
+QTEST_MAIN(TestMessages)
+#include "tst_messages.moc"

@@ -1,0 +1,275 @@
+// The tree control: when it reports a click and when a change of selection,
+// what a right press leaves alone, the neighbour chosen after a deletion, the
+// selection shown only with the focus, and the connecting lines.
+#include "TTreeNodes.h"
+#include "TTreeView.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+class TestTreeView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void leftClickOnANode();
+    void leftClickOnEmptySpace();
+    void leftClickOnAnExpandButton();
+    void doubleClickGivesOneClick();
+    void releaseOutsideGivesAChange();
+    void rightPressLeavesTheSelection();
+    void keyboardSelectionGivesAChange();
+    void focusAloneSelectsNothing();
+    void setSelectedIsSilent();
+    void deleteNodeSelectsANeighbour_data();
+    void deleteNodeSelectsANeighbour();
+    void updatesNestByCount();
+    void selectionShowsOnlyWithTheFocus();
+    void connectingLines();
+
+private:
+    QPoint centreOf(TTreeNode *node) const;
+    QColor pixelAt(const QPoint &pos) const;
+
+    std::unique_ptr<TTreeView> m_tree;
+    std::unique_ptr<QSignalSpy> m_clicks;
+    std::unique_ptr<QSignalSpy> m_changes;
+    // My Affilates > (ShopA > PlanA, PlanB), ShopB, ShopC
+    TTreeNode *m_root = nullptr;
+    TTreeNode *m_shopA = nullptr;
+    TTreeNode *m_planA = nullptr;
+    TTreeNode *m_planB = nullptr;
+    TTreeNode *m_shopB = nullptr;
+    TTreeNode *m_shopC = nullptr;
+};
+
+void TestTreeView::init()
+{
+    m_tree = std::make_unique<TTreeView>();
+    m_tree->setIndentation(19);
+    m_tree->resize(205, 280);
+    TTreeNodes &nodes = m_tree->items();
+    m_root = nodes.addChild(nullptr, QStringLiteral("My Affilates"));
+    m_shopA = nodes.addChild(m_root, QStringLiteral("ShopA"));
+    m_planA = nodes.addChild(m_shopA, QStringLiteral("PlanA"));
+    m_planB = nodes.addChild(m_shopA, QStringLiteral("PlanB"));
+    m_shopB = nodes.addChild(m_root, QStringLiteral("ShopB"));
+    m_shopC = nodes.addChild(m_root, QStringLiteral("ShopC"));
+    m_tree->expand(m_root);
+    m_tree->expand(m_shopA);
+    m_tree->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_tree.get()));
+    m_clicks = std::make_unique<QSignalSpy>(m_tree.get(), &TTreeView::Click);
+    m_changes = std::make_unique<QSignalSpy>(m_tree.get(), &TTreeView::Change);
+}
+
+void TestTreeView::cleanup()
+{
+    m_clicks.reset();
+    m_changes.reset();
+    m_tree.reset();
+}
+
+QPoint TestTreeView::centreOf(TTreeNode *node) const
+{
+    return m_tree->visualRect(m_tree->items().indexOf(node)).center();
+}
+
+QColor TestTreeView::pixelAt(const QPoint &pos) const
+{
+    return m_tree->viewport()->grab().toImage().pixelColor(pos);
+}
+
+void TestTreeView::leftClickOnANode()
+{
+    m_tree->setSelected(m_shopA);
+    QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, centreOf(m_shopB));
+    QCOMPARE(m_tree->selected(), m_shopB);
+    QCOMPARE(m_clicks->count(), 1);
+    QCOMPARE(m_changes->count(), 0);
+
+    // A click on the node already selected is a click all the same.
+    QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, centreOf(m_shopB));
+    QCOMPARE(m_clicks->count(), 2);
+    QCOMPARE(m_changes->count(), 0);
+}
+
+void TestTreeView::leftClickOnEmptySpace()
+{
+    m_tree->setSelected(m_shopB);
+    const QPoint below(centreOf(m_shopC).x(), m_tree->viewport()->height() - 5);
+    QVERIFY(!m_tree->indexAt(below).isValid());
+    QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(m_clicks->count(), 1);
+    QCOMPARE(m_tree->selected(), m_shopB);
+}
+
+void TestTreeView::leftClickOnAnExpandButton()
+{
+    m_tree->setSelected(m_shopB);
+    const QRect row = m_tree->visualRect(m_tree->items().indexOf(m_shopA));
+    const QPoint button(row.left() - m_tree->indentation() / 2, row.center().y());
+    QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, button);
+    QVERIFY(!m_tree->isExpanded(m_tree->items().indexOf(m_shopA)));
+    QCOMPARE(m_clicks->count(), 1);
+    QCOMPARE(m_tree->selected(), m_shopB);
+}
+
+void TestTreeView::doubleClickGivesOneClick()
+{
+    QWidget *viewport = m_tree->viewport();
+    const QPoint onShopB = centreOf(m_shopB);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, onShopB);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onShopB);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, onShopB);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onShopB);
+    QCOMPARE(m_clicks->count(), 1);
+    QCOMPARE(m_changes->count(), 0);
+    QCOMPARE(m_tree->selected(), m_shopB);
+}
+
+void TestTreeView::releaseOutsideGivesAChange()
+{
+    QWidget *viewport = m_tree->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centreOf(m_shopB));
+    QCOMPARE(m_changes->count(), 0); // the release decides
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(-20, -20));
+    QCOMPARE(m_tree->selected(), m_shopB);
+    QCOMPARE(m_clicks->count(), 0);
+    QCOMPARE(m_changes->count(), 1);
+}
+
+void TestTreeView::rightPressLeavesTheSelection()
+{
+    m_tree->setSelected(m_shopA);
+    const QModelIndex current = m_tree->currentIndex();
+    QTest::mouseClick(m_tree->viewport(), Qt::RightButton, {}, centreOf(m_shopC));
+    QCOMPARE(m_tree->selected(), m_shopA);
+    QCOMPARE(m_tree->currentIndex(), current);
+    QCOMPARE(m_clicks->count(), 0);
+    QCOMPARE(m_changes->count(), 0);
+}
+
+void TestTreeView::keyboardSelectionGivesAChange()
+{
+    m_tree->setFocus();
+    m_tree->setSelected(m_shopB);
+    QTest::keyClick(m_tree.get(), Qt::Key_Down);
+    QCOMPARE(m_tree->selected(), m_shopC);
+    QCOMPARE(m_changes->count(), 1);
+    QTest::keyClick(m_tree.get(), Qt::Key_Home);
+    QCOMPARE(m_tree->selected(), m_root);
+    QCOMPARE(m_changes->count(), 2);
+    QCOMPARE(m_clicks->count(), 0);
+}
+
+// The view makes a node current when it takes the focus, but that node is
+// not selected.
+void TestTreeView::focusAloneSelectsNothing()
+{
+    m_tree->clearFocus();
+    m_tree->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(m_tree->hasFocus());
+    QVERIFY(m_tree->currentIndex().isValid());
+    QCOMPARE(m_tree->selected(), nullptr);
+    QCOMPARE(m_changes->count(), 0);
+}
+
+void TestTreeView::setSelectedIsSilent()
+{
+    m_tree->setSelected(m_planB);
+    QCOMPARE(m_tree->selected(), m_planB);
+    m_tree->setSelected(nullptr);
+    QCOMPARE(m_tree->selected(), nullptr);
+    QCOMPARE(m_clicks->count(), 0);
+    QCOMPARE(m_changes->count(), 0);
+}
+
+void TestTreeView::deleteNodeSelectsANeighbour_data()
+{
+    QTest::addColumn<QStringList>("deleted"); // in turn, each selected first
+    QTest::addColumn<QString>("selectedAfter");
+    QTest::newRow("next sibling") << QStringList{"ShopB"} << "ShopC";
+    QTest::newRow("previous sibling when last") << QStringList{"ShopC"} << "ShopB";
+    QTest::newRow("first child: its next sibling") << QStringList{"PlanA"} << "PlanB";
+    QTest::newRow("with its subtree") << QStringList{"ShopA"} << "ShopB";
+    QTest::newRow("only child: its parent") << QStringList{"PlanA", "PlanB"} << "ShopA";
+}
+
+void TestTreeView::deleteNodeSelectsANeighbour()
+{
+    QFETCH(QStringList, deleted);
+    QFETCH(QString, selectedAfter);
+    TTreeNodes &nodes = m_tree->items();
+    auto byCaption = [&](const QString &caption) {
+        for (TTreeNode *n = nodes.firstNode(); n; n = nodes.nextNode(n))
+            if (n->caption() == caption)
+                return n;
+        return static_cast<TTreeNode *>(nullptr);
+    };
+    for (const QString &caption : deleted) {
+        TTreeNode *node = byCaption(caption);
+        m_tree->setSelected(node);
+        m_tree->deleteNode(node);
+        QVERIFY(!byCaption(caption));
+    }
+    QCOMPARE(m_tree->selected(), byCaption(selectedAfter));
+    QCOMPARE(m_changes->count(), 0);
+}
+
+void TestTreeView::updatesNestByCount()
+{
+    m_tree->beginUpdate();
+    m_tree->beginUpdate();
+    m_tree->endUpdate();
+    QVERIFY(!m_tree->updatesEnabled());
+    m_tree->endUpdate();
+    QVERIFY(m_tree->updatesEnabled());
+}
+
+void TestTreeView::selectionShowsOnlyWithTheFocus()
+{
+    const QPoint inRow = centreOf(m_shopB) + QPoint(30, 0); // right of the caption
+    m_tree->setSelected(m_shopB);
+    m_tree->clearFocus();
+    QTRY_VERIFY(!m_tree->hasFocus());
+    const QColor base = m_tree->palette().color(QPalette::Base);
+    QCOMPARE(pixelAt(inRow), base);
+
+    m_tree->setFocus();
+    QTRY_VERIFY(m_tree->hasFocus());
+    // The style shades the highlight a little.
+    const QColor shown = pixelAt(inRow);
+    const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+    QVERIFY2(qAbs(shown.red() - highlight.red()) < 8 &&
+                 qAbs(shown.green() - highlight.green()) < 8 &&
+                 qAbs(shown.blue() - highlight.blue()) < 8,
+             qPrintable(shown.name()));
+}
+
+void TestTreeView::connectingLines()
+{
+    // PlanA has no expand button: whatever is drawn left of it is a line.
+    const QRect row = m_tree->visualRect(m_tree->items().indexOf(m_planA));
+    const QImage image = m_tree->viewport()->grab().toImage();
+    const QColor base = m_tree->palette().color(QPalette::Base);
+    const int y = row.center().y();
+    auto drawn = [&](int x1, int x2, int y1, int y2) {
+        for (int x = x1; x <= x2; ++x)
+            for (int yy = y1; yy <= y2; ++yy)
+                if (image.pixelColor(x, yy) != base)
+                    return true;
+        return false;
+    };
+    const int own = row.left() - m_tree->indentation();
+    QVERIFY(drawn(own + 10, row.left() - 2, y - 1, y + 1)); // to the node
+    QVERIFY(drawn(own + 8, own + 10, row.top(), y - 2));    // up to its parent
+}
+
+QTEST_MAIN(TestTreeView)
+#include "tst_treeview.moc"
