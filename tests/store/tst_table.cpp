@@ -3,9 +3,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using Steps = std::function<void(TADOTable &)>;
-Q_DECLARE_METATYPE(Steps)
-
 namespace {
 
 const QString Affilates = QStringLiteral("affilates");
@@ -36,6 +33,48 @@ QStringList namesThroughCursor(TADOTable &table)
         table.next();
     }
     return names;
+}
+
+// Runs steps such as "moveTo 2; set x; first" on the table. "set V" types V
+// into "mainurl" ("set" alone types the empty text), "unset" sets it null,
+// "notes V" types into "notes"; the other steps are the table's operations.
+void run(TADOTable &t, const QString &script)
+{
+    for (const QString &step : script.split(QLatin1Char(';'))) {
+        const QStringList words = step.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString op = words.value(0);
+        const QString arg = words.value(1, QStringLiteral(""));
+        if (op == QLatin1String("moveTo"))
+            t.moveTo(arg.toInt());
+        else if (op == QLatin1String("set"))
+            t.setValue(MainUrl, arg);
+        else if (op == QLatin1String("unset"))
+            t.setValue(MainUrl, std::nullopt);
+        else if (op == QLatin1String("notes"))
+            t.setValue(QStringLiteral("notes"), arg);
+        else if (op == QLatin1String("edit"))
+            t.edit();
+        else if (op == QLatin1String("first"))
+            t.first();
+        else if (op == QLatin1String("next"))
+            t.next();
+        else if (op == QLatin1String("refresh"))
+            t.refresh();
+        else if (op == QLatin1String("post"))
+            t.postIfChanged();
+        else if (op == QLatin1String("insert"))
+            t.insert();
+        else if (op == QLatin1String("append"))
+            t.appendRow(arg);
+        else if (op == QLatin1String("delete"))
+            t.deleteCurrent();
+        else if (op == QLatin1String("cancel"))
+            t.cancel();
+        else if (op == QLatin1String("close"))
+            t.close();
+        else
+            qFatal("unknown step %s", qPrintable(op));
+    }
 }
 
 // Rows a, b, c whose "mainurl" is null, empty and "url-c"; every write from
@@ -365,173 +404,84 @@ void TstTable::refresh_keepsTheRow()
 
 void TstTable::pendingEdit_data()
 {
-    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<QString>("steps");
     QTest::addColumn<QStringList>("written");
     QTest::addColumn<QStringList>("mainUrls");
     QTest::addColumn<QString>("state");
     QTest::addColumn<int>("recNo");
     QTest::addColumn<QString>("shownUrl");
 
-    const auto set = [](TADOTable &t, const QString &url) { t.setValue(MainUrl, url); };
     const QStringList stored{Null, "", "url-c"};
     const QStringList bIsX{Null, "x", "url-c"};
+    const QStringList newRowX{Null, "", "url-c", "x"};
+    const QStringList none;
 
-    QTest::newRow("changed: first writes it") << Steps([=](TADOTable &t) {
-        t.moveTo(2);
-        t.edit();
-        set(t, "x");
-        t.first();
-    }) << QStringList{"update b"} << bIsX << "browse"
-                                              << 1 << Null;
-    QTest::newRow("changed: next writes it") << Steps([=](TADOTable &t) {
-        t.moveTo(2);
-        set(t, "x");
-        t.next();
-    }) << QStringList{"update b"} << bIsX << "browse"
-                                             << 3 << "url-c";
-    QTest::newRow("changed: refresh writes it") << Steps([=](TADOTable &t) {
-        t.moveTo(2);
-        set(t, "x");
-        t.refresh();
-    }) << QStringList{"update b"} << bIsX << "browse"
-                                                << 2 << "x";
-    QTest::newRow("changed: postIfChanged writes it") << Steps([=](TADOTable &t) {
-        t.moveTo(2);
-        set(t, "x");
-        t.postIfChanged();
-    }) << QStringList{"update b"} << bIsX << "browse" << 2
-                                                      << "x";
-    QTest::newRow("changed: insert writes it, then opens a new row") << Steps([=](TADOTable &t) {
-        t.moveTo(2);
-        set(t, "x");
-        t.insert();
-    }) << QStringList{"update b"} << bIsX << "insert" << 0 << Null;
-    QTest::newRow("changed: appendRow writes it first") << Steps([=](TADOTable &t) {
-        t.moveTo(2);
-        set(t, "x");
-        t.appendRow("d");
-    }) << QStringList{"update b", "insert d"} << QStringList{Null, "x", "url-c", Null}
-                                                        << "browse" << 4 << Null;
-    QTest::newRow("a change in another column keeps null as null") << Steps([](TADOTable &t) {
-        t.setValue("notes", QString("n"));
-        t.first();
-    }) << QStringList{"update a"} << stored << "browse" << 1 << Null;
-    QTest::newRow("edit alone: dropped") << Steps([](TADOTable &t) {
-        t.edit();
-        t.first();
-    }) << QStringList() << stored << "browse"
-                                         << 1 << Null;
-    QTest::newRow("empty text over null: no change, dropped") << Steps([=](TADOTable &t) {
-        set(t, "");
-        t.first();
-    }) << QStringList() << stored << "browse" << 1 << Null;
-    QTest::newRow("null over empty text: no change, dropped") << Steps([](TADOTable &t) {
-        t.moveTo(2);
-        t.setValue(MainUrl, std::nullopt);
-        t.first();
-    }) << QStringList() << stored << "browse" << 1 << Null;
-    QTest::newRow("typed back to the stored value: dropped") << Steps([=](TADOTable &t) {
-        t.moveTo(3);
-        set(t, "other");
-        set(t, "url-c");
-        t.first();
-    }) << QStringList() << stored << "browse" << 1 << Null;
-    QTest::newRow("open edit: the table shows the typed value") << Steps([=](TADOTable &t) {
-        t.moveTo(2);
-        set(t, "x");
-    }) << QStringList() << stored << "edit" << 2 << "x";
-    QTest::newRow("moveTo leaves the edit alone") << Steps([=](TADOTable &t) {
-        t.moveTo(2);
-        set(t, "x");
-        t.moveTo(3);
-    }) << QStringList() << stored << "edit" << 3 << "url-c";
-    QTest::newRow("after moveTo the edit is written to its own row") << Steps([=](TADOTable &t) {
-        t.moveTo(2);
-        set(t, "x");
-        t.moveTo(3);
-        t.first();
-    }) << QStringList{"update b"} << bIsX << "browse" << 1 << Null;
+    // clang-format off
+    QTest::newRow("changed: first writes it")
+        << "moveTo 2; edit; set x; first"
+        << QStringList{"update b"} << bIsX << "browse" << 1 << Null;
+    QTest::newRow("changed: next writes it")
+        << "moveTo 2; set x; next" << QStringList{"update b"} << bIsX << "browse" << 3 << "url-c";
+    QTest::newRow("changed: refresh writes it")
+        << "moveTo 2; set x; refresh" << QStringList{"update b"} << bIsX << "browse" << 2 << "x";
+    QTest::newRow("changed: postIfChanged writes it")
+        << "moveTo 2; set x; post" << QStringList{"update b"} << bIsX << "browse" << 2 << "x";
+    QTest::newRow("changed: insert writes it, then opens a new row")
+        << "moveTo 2; set x; insert" << QStringList{"update b"} << bIsX << "insert" << 0 << Null;
+    QTest::newRow("changed: appendRow writes it first")
+        << "moveTo 2; set x; append d" << QStringList{"update b", "insert d"}
+        << QStringList{Null, "x", "url-c", Null} << "browse" << 4 << Null;
+    QTest::newRow("a change in another column keeps null as null")
+        << "notes n; first" << QStringList{"update a"} << stored << "browse" << 1 << Null;
+    QTest::newRow("edit alone: dropped")
+        << "edit; first" << none << stored << "browse" << 1 << Null;
+    QTest::newRow("empty text over null: no change, dropped")
+        << "set; first" << none << stored << "browse" << 1 << Null;
+    QTest::newRow("null over empty text: no change, dropped")
+        << "moveTo 2; unset; first" << none << stored << "browse" << 1 << Null;
+    QTest::newRow("typed back to the stored value: dropped")
+        << "moveTo 3; set other; set url-c; first" << none << stored << "browse" << 1 << Null;
+    QTest::newRow("open edit: the table shows the typed value")
+        << "moveTo 2; set x" << none << stored << "edit" << 2 << "x";
+    QTest::newRow("moveTo leaves the edit alone")
+        << "moveTo 2; set x; moveTo 3" << none << stored << "edit" << 3 << "url-c";
+    QTest::newRow("after moveTo the edit is written to its own row")
+        << "moveTo 2; set x; moveTo 3; first"
+        << QStringList{"update b"} << bIsX << "browse" << 1 << Null;
     QTest::newRow("after moveTo typing on the shown row ends the first edit")
-        << Steps([=](TADOTable &t) {
-               t.moveTo(2);
-               set(t, "x");
-               t.moveTo(3);
-               set(t, "y");
-           })
+        << "moveTo 2; set x; moveTo 3; set y"
         << QStringList{"update b"} << bIsX << "edit" << 3 << "y";
-    QTest::newRow("delete drops the edit of the deleted row") << Steps([=](TADOTable &t) {
-        t.moveTo(2);
-        set(t, "x");
-        t.deleteCurrent();
-    }) << QStringList{"delete b"} << QStringList{Null, "url-c"}
-                                                              << "browse" << 2 << "url-c";
-    QTest::newRow("delete of another row keeps the edit") << Steps([=](TADOTable &t) {
-        t.moveTo(2);
-        set(t, "x");
-        t.moveTo(3);
-        t.deleteCurrent();
-        t.first();
-    }) << QStringList{"delete c", "update b"} << QStringList{Null, "x"}
-                                                          << "browse" << 1 << Null;
-    QTest::newRow("cancel drops it") << Steps([=](TADOTable &t) {
-        t.moveTo(2);
-        set(t, "x");
-        t.cancel();
-    }) << QStringList() << stored << "browse"
-                                     << 2 << "";
-    QTest::newRow("close loses it") << Steps([=](TADOTable &t) {
-        t.moveTo(2);
-        set(t, "x");
-        t.close();
-    }) << QStringList() << stored << "browse"
-                                    << 0 << Null;
+    QTest::newRow("delete drops the edit of the deleted row")
+        << "moveTo 2; set x; delete" << QStringList{"delete b"} << QStringList{Null, "url-c"}
+        << "browse" << 2 << "url-c";
+    QTest::newRow("delete of another row keeps the edit")
+        << "moveTo 2; set x; moveTo 3; delete; first" << QStringList{"delete c", "update b"}
+        << QStringList{Null, "x"} << "browse" << 1 << Null;
+    QTest::newRow("cancel drops it")
+        << "moveTo 2; set x; cancel" << none << stored << "browse" << 2 << "";
+    QTest::newRow("close loses it")
+        << "moveTo 2; set x; close" << none << stored << "browse" << 0 << Null;
     QTest::newRow("new row unchanged: dropped, the row before shows again")
-        << Steps([](TADOTable &t) {
-               t.moveTo(2);
-               t.insert();
-               t.postIfChanged();
-           })
-        << QStringList() << stored << "browse" << 2 << "";
-    QTest::newRow("new row changed: first writes it") << Steps([=](TADOTable &t) {
-        t.insert();
-        set(t, "x");
-        t.first();
-    }) << QStringList{"insert <null>"} << QStringList{Null, "", "url-c", "x"}
-                                                      << "browse" << 1 << Null;
+        << "moveTo 2; insert; post" << none << stored << "browse" << 2 << "";
+    QTest::newRow("new row changed: first writes it")
+        << "insert; set x; first"
+        << QStringList{"insert <null>"} << newRowX << "browse" << 1 << Null;
     QTest::newRow("new row changed: refresh writes it and keeps it current")
-        << Steps([=](TADOTable &t) {
-               t.insert();
-               set(t, "x");
-               t.refresh();
-           })
-        << QStringList{"insert <null>"} << QStringList{Null, "", "url-c", "x"} << "browse" << 4
-        << "x";
-    QTest::newRow("new row cancelled: the row before shows again") << Steps([=](TADOTable &t) {
-        t.moveTo(3);
-        t.insert();
-        set(t, "x");
-        t.cancel();
-    }) << QStringList() << stored << "browse" << 3 << "url-c";
+        << "insert; set x; refresh"
+        << QStringList{"insert <null>"} << newRowX << "browse" << 4 << "x";
+    QTest::newRow("new row cancelled: the row before shows again")
+        << "moveTo 3; insert; set x; cancel" << none << stored << "browse" << 3 << "url-c";
     QTest::newRow("delete while a new row is filled in cancels only the new row")
-        << Steps([=](TADOTable &t) {
-               t.moveTo(3);
-               t.insert();
-               set(t, "x");
-               t.deleteCurrent();
-           })
-        << QStringList() << stored << "browse" << 3 << "url-c";
-    QTest::newRow("new row left by moveTo: written later") << Steps([=](TADOTable &t) {
-        t.insert();
-        set(t, "x");
-        t.moveTo(2);
-        t.first();
-    }) << QStringList{"insert <null>"} << QStringList{Null, "", "url-c", "x"}
-                                                           << "browse" << 1 << Null;
+        << "moveTo 3; insert; set x; delete" << none << stored << "browse" << 3 << "url-c";
+    QTest::newRow("new row left by moveTo: written later")
+        << "insert; set x; moveTo 2; first"
+        << QStringList{"insert <null>"} << newRowX << "browse" << 1 << Null;
+    // clang-format on
 }
 
 void TstTable::pendingEdit()
 {
-    QFETCH(Steps, steps);
+    QFETCH(QString, steps);
     QFETCH(QStringList, written);
     QFETCH(QStringList, mainUrls);
     QFETCH(QString, state);
@@ -541,7 +491,7 @@ void TstTable::pendingEdit()
     ProgramFolder folder;
     loggedRows(folder);
     auto table = openTable(folder, Affilates);
-    steps(*table);
+    run(*table, steps);
 
     QCOMPARE(folder.names(QStringLiteral("written")), written);
     QCOMPARE(shown(folder.column(Affilates, MainUrl)), mainUrls);
@@ -617,18 +567,14 @@ void TstTable::edit_onEmptyTable_storesARowWithoutName()
 
 void TstTable::refusedWrite_keepsTheEdit_data()
 {
-    QTest::addColumn<Steps>("operation");
-    QTest::newRow("first") << Steps([](TADOTable &t) { t.first(); });
-    QTest::newRow("next") << Steps([](TADOTable &t) { t.next(); });
-    QTest::newRow("refresh") << Steps([](TADOTable &t) { t.refresh(); });
-    QTest::newRow("insert") << Steps([](TADOTable &t) { t.insert(); });
-    QTest::newRow("postIfChanged") << Steps([](TADOTable &t) { t.postIfChanged(); });
-    QTest::newRow("appendRow") << Steps([](TADOTable &t) { t.appendRow("d"); });
+    QTest::addColumn<QString>("operation");
+    for (const char *operation : {"first", "next", "refresh", "insert", "post", "append d"})
+        QTest::newRow(operation) << QString::fromLatin1(operation);
 }
 
 void TstTable::refusedWrite_keepsTheEdit()
 {
-    QFETCH(Steps, operation);
+    QFETCH(QString, operation);
 
     ProgramFolder folder;
     loggedRows(folder);
@@ -640,7 +586,7 @@ void TstTable::refusedWrite_keepsTheEdit()
     table->setValue(MainUrl, QStringLiteral("bad"));
     table->setValue(QStringLiteral("username"), QStringLiteral("bob"));
 
-    QCOMPARE(errorOf([&] { operation(*table); }), QStringLiteral("mainurl refused"));
+    QCOMPARE(errorOf([&] { run(*table, operation); }), QStringLiteral("mainurl refused"));
     QCOMPARE(stateName(table->state()), QStringLiteral("edit"));
     QCOMPARE(table->recNo(), 2);
     QCOMPARE(table->RecordCount(), 3);
