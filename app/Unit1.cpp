@@ -48,9 +48,13 @@ QFrame *bevel(QWidget *parent, const char *name, const QRect &geometry)
     return frame;
 }
 
+// A label is as wide as its caption: the designed width, or more where the
+// font in use draws the caption wider than the designed one.
 QLabel *label(QWidget *parent, const char *name, const QRect &geometry, const QString &caption)
 {
-    return place(new QLabel(caption, parent), name, geometry);
+    auto *text = place(new QLabel(caption, parent), name, geometry);
+    text->resize(qMax(geometry.width(), text->sizeHint().width()), geometry.height());
+    return text;
 }
 
 TDBEdit *dbEdit(QWidget *parent, const char *name, const QRect &geometry, TDataSource *source,
@@ -164,6 +168,9 @@ void TForm1::buildPlaceholderPane()
     Panel2 = panel(m_client, "Panel2", {224, 0, 465, 305});
     Label9 = label(Panel2, "Label9", {120, 128, 174, 13},
                    QStringLiteral("Nothing selected or affilate not found"));
+    // The add dialogs give it longer captions later: it reaches to the
+    // pane's edge, so each shows whole from the same place.
+    Label9->resize(Panel2->width() - Label9->x(), Label9->height());
 }
 
 void TForm1::buildAffiliatePane()

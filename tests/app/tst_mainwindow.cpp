@@ -123,7 +123,7 @@ void TestMainWindow::geometry_data()
     QTest::newRow("TreeView1") << "TreeView1" << QRect(6, 6, 205, 280);
     QTest::newRow("Label10") << "Label10" << QRect(6, 286, 205, 13);
     QTest::newRow("Panel2") << "Panel2" << QRect(224, 0, 465, 305);
-    QTest::newRow("Label9") << "Label9" << QRect(120, 128, 174, 13);
+    QTest::newRow("Label9") << "Label9" << QRect(120, 128, 345, 13);
     QTest::newRow("Panel3") << "Panel3" << QRect(224, 0, 465, 305);
     QTest::newRow("Bevel2") << "Bevel2" << QRect(6, 6, 453, 293);
     QTest::newRow("DBEdit1") << "DBEdit1" << QRect(120, 24, 257, 21);
