@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <type_traits>
+
 TForm1 *Form1 = nullptr;
 
 namespace {
@@ -57,23 +59,17 @@ QLabel *label(QWidget *parent, const char *name, const QRect &geometry, const QS
     return text;
 }
 
-TDBEdit *dbEdit(QWidget *parent, const char *name, const QRect &geometry, TDataSource *source,
-                const QString &field)
+// A box bound to one column of its data source's table.
+template <class Box>
+Box *bound(QWidget *parent, const char *name, const QRect &geometry, TDataSource *source,
+           const QString &field)
 {
-    auto *edit = place(new TDBEdit(parent), name, geometry);
-    edit->setDataSource(source);
-    edit->setDataField(field);
-    return edit;
-}
-
-TDBMemo *dbMemo(QWidget *parent, const char *name, const QRect &geometry, TDataSource *source,
-                const QString &field)
-{
-    auto *memo = place(new TDBMemo(parent), name, geometry);
-    memo->setDataSource(source);
-    memo->setDataField(field);
-    memo->setTabChangesFocus(true);
-    return memo;
+    auto *box = place(new Box(parent), name, geometry);
+    box->setDataSource(source);
+    box->setDataField(field);
+    if constexpr (std::is_same_v<Box, TDBMemo>)
+        box->setTabChangesFocus(true); // Tab leaves a memo, as in every other box
+    return box;
 }
 
 QPushButton *button(QWidget *parent, const char *name, const QRect &geometry,
@@ -180,21 +176,24 @@ void TForm1::buildAffiliatePane()
     Bevel2 = bevel(Panel3, "Bevel2", {6, 6, 453, 293});
 
     Label1 = label(Panel3, "Label1", {40, 28, 63, 13}, QStringLiteral("Affiliate name"));
-    DBEdit1 = dbEdit(Panel3, "DBEdit1", {120, 24, 257, 21}, DataSource1, QStringLiteral("name"));
+    DBEdit1 =
+        bound<TDBEdit>(Panel3, "DBEdit1", {120, 24, 257, 21}, DataSource1, QStringLiteral("name"));
     DBEdit1->setEnabled(false);
     Label2 = label(Panel3, "Label2", {56, 60, 48, 13}, QStringLiteral("Main URL"));
-    DBEdit2 = dbEdit(Panel3, "DBEdit2", {120, 56, 321, 21}, DataSource1, QStringLiteral("mainurl"));
+    DBEdit2 = bound<TDBEdit>(Panel3, "DBEdit2", {120, 56, 321, 21}, DataSource1,
+                             QStringLiteral("mainurl"));
     Label3 = label(Panel3, "Label3", {16, 92, 95, 13}, QStringLiteral("Members/login URL"));
-    DBEdit3 =
-        dbEdit(Panel3, "DBEdit3", {120, 88, 321, 21}, DataSource1, QStringLiteral("membersurl"));
+    DBEdit3 = bound<TDBEdit>(Panel3, "DBEdit3", {120, 88, 321, 21}, DataSource1,
+                             QStringLiteral("membersurl"));
     Label7 = label(Panel3, "Label7", {64, 124, 48, 13}, QStringLiteral("Username"));
-    DBEdit4 =
-        dbEdit(Panel3, "DBEdit4", {120, 120, 161, 21}, DataSource1, QStringLiteral("username"));
+    DBEdit4 = bound<TDBEdit>(Panel3, "DBEdit4", {120, 120, 161, 21}, DataSource1,
+                             QStringLiteral("username"));
     Label8 = label(Panel3, "Label8", {64, 156, 46, 13}, QStringLiteral("Password"));
-    DBEdit5 =
-        dbEdit(Panel3, "DBEdit5", {120, 152, 161, 21}, DataSource1, QStringLiteral("password"));
+    DBEdit5 = bound<TDBEdit>(Panel3, "DBEdit5", {120, 152, 161, 21}, DataSource1,
+                             QStringLiteral("password"));
     Label4 = label(Panel3, "Label4", {80, 184, 28, 13}, QStringLiteral("Notes"));
-    DBMemo1 = dbMemo(Panel3, "DBMemo1", {120, 184, 321, 73}, DataSource1, QStringLiteral("notes"));
+    DBMemo1 = bound<TDBMemo>(Panel3, "DBMemo1", {120, 184, 321, 73}, DataSource1,
+                             QStringLiteral("notes"));
     Button1 = button(Panel3, "Button1", {205, 264, 115, 25}, QStringLiteral("Delete affilate"));
     Button2 = button(Panel3, "Button2", {328, 264, 115, 25}, QStringLiteral("Save changes"));
 
@@ -213,11 +212,13 @@ void TForm1::buildProgramPane()
     Bevel1 = bevel(Panel4, "Bevel1", {6, 6, 453, 293});
 
     Label5 = label(Panel4, "Label5", {16, 28, 102, 13}, QStringLiteral("Affilate program name"));
-    DBEdit6 = dbEdit(Panel4, "DBEdit6", {136, 24, 305, 21}, DataSource2, QStringLiteral("name"));
+    DBEdit6 =
+        bound<TDBEdit>(Panel4, "DBEdit6", {136, 24, 305, 21}, DataSource2, QStringLiteral("name"));
     DBEdit6->setEnabled(false);
     Label6 = label(Panel4, "Label6", {16, 60, 167, 13},
                    QStringLiteral("Notes / linking code / banner code"));
-    DBMemo2 = dbMemo(Panel4, "DBMemo2", {24, 80, 417, 177}, DataSource2, QStringLiteral("codes"));
+    DBMemo2 =
+        bound<TDBMemo>(Panel4, "DBMemo2", {24, 80, 417, 177}, DataSource2, QStringLiteral("codes"));
     Button3 = button(Panel4, "Button3", {208, 264, 113, 25}, QStringLiteral("Delete program"));
     Button4 = button(Panel4, "Button4", {328, 264, 113, 25}, QStringLiteral("Save changes"));
 
