@@ -14,8 +14,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(ApplicationTitle);
-    // Window titles are exactly the windows' captions: without this, the
-    // platform appends the display name (by default the executable's name).
+    // Window titles are exactly the windows' captions: the platform appends
+    // an application display name to each title whenever one is set.
     QGuiApplication::setApplicationDisplayName(QString());
     FlatLook::applyToApplication();
 
