@@ -299,11 +299,17 @@ void TForm1::TreeView1Click(QObject *)
 
 void TForm1::Button1Click(QObject *) {}
 
-void TForm1::Button2Click(QObject *) {}
+void TForm1::Button2Click(QObject *)
+{
+    ADOTable1->refresh();
+}
 
 void TForm1::Button3Click(QObject *) {}
 
-void TForm1::Button4Click(QObject *) {}
+void TForm1::Button4Click(QObject *)
+{
+    ADOTable2->refresh();
+}
 
 void TForm1::Addaffilate1Click(QObject *) {}
 
@@ -311,7 +317,42 @@ void TForm1::Addaffilateprogram1Click(QObject *) {}
 
 void TForm1::Removeselected1Click(QObject *) {}
 
-void TForm1::updateclick() {}
+void TForm1::updateclick()
+{
+    const TTreeNode *node = TreeView1->selected();
+    if (!node)
+        return;
+    switch (node->imageIndex()) {
+    case NodeKind::Affiliate:
+        showPane(Panel3);
+        getrecno(node->caption(), ADOTable1);
+        if (!recfound)
+            showPane(Panel2);
+        break;
+    case NodeKind::Program:
+        showPane(Panel4);
+        getrecno(node->caption(), ADOTable2);
+        if (!recfound)
+            showPane(Panel2);
+        break;
+    case NodeKind::Root:
+        // The root has no row of its own: its pane shows wherever the
+        // affiliate table stands.
+        showPane(Panel3);
+        break;
+    default:
+        // A node without a kind belongs to no table; leaving another node's
+        // pane open would let its row be edited from here.
+        showPane(Panel2);
+        break;
+    }
+}
+
+void TForm1::showPane(QFrame *pane)
+{
+    for (QFrame *each : {Panel2, Panel3, Panel4})
+        each->setVisible(each == pane);
+}
 
 void TForm1::savesettings()
 {

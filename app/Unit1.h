@@ -93,6 +93,8 @@ private:
     void buildProgramPane();
     void buildPopupMenu();
     void connectHandlers();
+    // Shows one of the three panes on the right and hides the other two.
+    void showPane(QFrame *pane);
 
     QWidget *m_client; // the client area, inside the window's 5-pixel border
     bool m_startupEnded = false;
