@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "DataAware.h"
+#include "DeleteEntry.h"
 #include "FlatLook.h"
 #include "Guard.h"
 #include "Messages.h"
@@ -297,14 +298,20 @@ void TForm1::TreeView1Click(QObject *)
     updateclick();
 }
 
-void TForm1::Button1Click(QObject *) {}
+void TForm1::Button1Click(QObject *)
+{
+    deleteSelectedEntry(*this);
+}
 
 void TForm1::Button2Click(QObject *)
 {
     ADOTable1->refresh();
 }
 
-void TForm1::Button3Click(QObject *) {}
+void TForm1::Button3Click(QObject *)
+{
+    deleteSelectedEntry(*this);
+}
 
 void TForm1::Button4Click(QObject *)
 {
@@ -315,7 +322,10 @@ void TForm1::Addaffilate1Click(QObject *) {}
 
 void TForm1::Addaffilateprogram1Click(QObject *) {}
 
-void TForm1::Removeselected1Click(QObject *) {}
+void TForm1::Removeselected1Click(QObject *)
+{
+    deleteSelectedEntry(*this);
+}
 
 void TForm1::updateclick()
 {

@@ -1,0 +1,64 @@
+#include "DeleteEntry.h"
+
+#include "Messages.h"
+#include "NameLookup.h"
+#include "TADOTable.h"
+#include "TTreeNodes.h"
+#include "TTreeView.h"
+#include "Unit1.h"
+
+namespace {
+
+// The table that holds the rows of a node kind; none for the root node and
+// for a node without a kind.
+TADOTable *tableOf(const TForm1 &form, int kind)
+{
+    switch (kind) {
+    case NodeKind::Affiliate:
+        return form.ADOTable1;
+    case NodeKind::Program:
+        return form.ADOTable2;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void deleteSelectedEntry(TForm1 &form)
+{
+    TTreeNode *node = form.TreeView1->selected();
+    if (!node)
+        return;
+    if (node->hasChildren()) {
+        showError(QStringLiteral("You must delete the sub-items first"));
+        return;
+    }
+    TTreeNodes &nodes = form.TreeView1->items();
+    if (node == nodes.nodeAt(0))
+        return;
+    TADOTable *table = tableOf(form, node->imageIndex());
+    if (!table)
+        return;
+
+    // A refused write or delete ends the command here, with the node and the
+    // tree files untouched.
+    if (findByName(*table, node->caption()))
+        table->deleteCurrent();
+    form.TreeView1->deleteNode(node);
+
+    // The row and the node are gone, so the tree files must follow even when
+    // showing the next node fails (the store refusing to write that node's
+    // pending edit); else the entry would come back at the next start.
+    const auto writeTree = [&] {
+        form.savesettings();
+        nodes.setImageIndex(nodes.nodeAt(0), NodeKind::Root);
+    };
+    try {
+        form.updateclick();
+    } catch (...) {
+        writeTree();
+        throw;
+    }
+    writeTree();
+}

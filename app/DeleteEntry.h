@@ -1,0 +1,13 @@
+#pragma once
+
+class TForm1;
+
+// "Delete affilate", "Delete program" and "Remove selected": deletes the entry
+// of the selected node, its row first and then its node, and shows the pane of
+// the node selected next. A node with sub-items is refused; the root node and
+// a node without a kind are left alone.
+//
+// The row is the one of the node's own kind's table that bears its caption,
+// found afresh just before the delete: the table's current row may belong to
+// another node by then. When no row bears the caption, the node goes alone.
+void deleteSelectedEntry(TForm1 &form);
