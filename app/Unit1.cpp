@@ -12,6 +12,8 @@
 #include "TTreeNodes.h"
 #include "TTreeView.h"
 #include "TreeFiles.h"
+#include "Unit2.h"
+#include "Unit3.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -318,9 +320,15 @@ void TForm1::Button4Click(QObject *)
     ADOTable2->refresh();
 }
 
-void TForm1::Addaffilate1Click(QObject *) {}
+void TForm1::Addaffilate1Click(QObject *)
+{
+    Form2->showModeless();
+}
 
-void TForm1::Addaffilateprogram1Click(QObject *) {}
+void TForm1::Addaffilateprogram1Click(QObject *)
+{
+    Form3->showModeless();
+}
 
 void TForm1::Removeselected1Click(QObject *)
 {

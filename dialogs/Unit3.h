@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QWidget>
+#include "AddDialog.h"
 
-// The add dialog, created hidden at start-up; a popup command of the main
-// window shows it.
-class TForm3 : public QWidget
+// The add-program dialog, created hidden at start-up; the popup item "Add
+// affilate program" of the main window shows it.
+class TForm3 : public AddDialog
 {
     Q_OBJECT
 public:
