@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -84,7 +85,7 @@ void TADOTable::open()
     m_open = true;
     m_current = m_rows.empty() ? -1 : 0;
     m_eof = m_rows.empty();
-    emit rowChanged();
+    showRow();
 }
 
 void TADOTable::close()
@@ -92,7 +93,7 @@ void TADOTable::close()
     if (!m_open)
         return;
     closeQuietly();
-    emit rowChanged();
+    showRow();
 }
 
 void TADOTable::closeQuietly()
@@ -210,7 +211,7 @@ void TADOTable::first()
     writeOrDrop();
     m_current = m_rows.empty() ? -1 : 0;
     m_eof = m_rows.empty();
-    emit rowChanged();
+    showRow();
 }
 
 void TADOTable::next()
@@ -220,7 +221,7 @@ void TADOTable::next()
         ++m_current;
     else
         m_eof = true;
-    emit rowChanged();
+    showRow();
 }
 
 void TADOTable::moveTo(int recNo)
@@ -230,7 +231,7 @@ void TADOTable::moveTo(int recNo)
             QStringLiteral("Row %1 does not exist in table \"%2\"").arg(recNo).arg(m_tableName));
     m_current = recNo - 1;
     m_eof = false;
-    emit rowChanged();
+    showRow();
 }
 
 FieldValue TADOTable::value(const QString &column) const
@@ -280,7 +281,7 @@ void TADOTable::insert()
     m_pending = {0, m_current, empty, empty};
     m_state = State::Insert;
     m_current = -1;
-    emit rowChanged();
+    showRow();
 }
 
 void TADOTable::setValue(const QString &column, const FieldValue &value)
@@ -295,7 +296,7 @@ void TADOTable::postIfChanged()
     if (m_state == State::Browse)
         return;
     writeOrDrop();
-    emit rowChanged();
+    showRow();
 }
 
 void TADOTable::cancel()
@@ -303,7 +304,7 @@ void TADOTable::cancel()
     if (m_state == State::Browse)
         return;
     dropPending();
-    emit rowChanged();
+    showRow();
 }
 
 void TADOTable::writeOrDrop()
@@ -388,7 +389,7 @@ void TADOTable::appendRow(const QString &name)
         cancel();
         throw;
     }
-    emit rowChanged();
+    showRow();
 }
 
 void TADOTable::deleteCurrent()
@@ -409,7 +410,7 @@ void TADOTable::deleteCurrent()
     m_rows.erase(m_rows.begin() + m_current);
     m_current = std::min(m_current, RecordCount() - 1);
     m_eof = m_rows.empty();
-    emit rowChanged();
+    showRow();
 }
 
 void TADOTable::refresh()
@@ -424,7 +425,28 @@ void TADOTable::refresh()
         index = std::clamp(position, 0, RecordCount() - 1);
     m_current = index;
     m_eof = m_rows.empty();
-    emit rowChanged();
+    showRow();
+}
+
+void TADOTable::disableControls()
+{
+    ++m_controlsDisabled;
+}
+
+void TADOTable::enableControls()
+{
+    if (m_controlsDisabled == 0 || --m_controlsDisabled > 0)
+        return;
+    if (std::exchange(m_rowChangedHeld, false))
+        emit rowChanged();
+}
+
+void TADOTable::showRow()
+{
+    if (m_controlsDisabled > 0)
+        m_rowChangedHeld = true;
+    else
+        emit rowChanged();
 }
 
 int TADOTable::indexOfKey(qint64 key) const

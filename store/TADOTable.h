@@ -96,6 +96,13 @@ public:
     // row stays current.
     void refresh();
 
+    // Holds rowChanged back while a caller walks over many rows: the bound
+    // boxes then show the row the walk ends on once, not every row passed.
+    // Nests by count; the outermost enableControls() sends what was held.
+    // aboutToWrite is never held: an edit is always judged with its boxes' text.
+    void disableControls();
+    void enableControls();
+
 signals:
     // The current row moved, the rows were read again, a row was added or
     // removed, or an edit was written or dropped: bound boxes show the
@@ -137,6 +144,8 @@ private:
     int requireColumn(const QString &column) const;
     FieldValue valueAt(int column) const;
     int indexOfKey(qint64 key) const;
+    // Sends rowChanged, or holds it back while controls are disabled.
+    void showRow();
 
     QString m_dataFile;
     QString m_tableName;
@@ -153,4 +162,7 @@ private:
 
     State m_state = State::Browse;
     PendingEdit m_pending;
+
+    int m_controlsDisabled = 0;
+    bool m_rowChangedHeld = false;
 };

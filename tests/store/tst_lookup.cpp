@@ -29,6 +29,8 @@ private slots:
     void scan_writesTheEditOfItsTable();
     void scan_leavesTheOtherTablesEdit();
     void scan_stopsAtARefusedWrite();
+    void scan_showsItsStopOnce_data();
+    void scan_showsItsStopOnce();
 };
 
 void TstLookup::scan_data()
@@ -142,6 +144,50 @@ void TstLookup::scan_stopsAtARefusedWrite()
     QCOMPARE(table->state(), TADOTable::State::Edit);
     QCOMPARE(table->recNo(), 2);
     QCOMPARE(table->value(Codes), FieldValue(QStringLiteral("typed")));
+
+    // The failed scan holds nothing back: the boxes follow the next move.
+    QStringList shownRows;
+    connect(table.get(), &TADOTable::rowChanged, this,
+            [&] { shownRows << table->name().value_or(Null); });
+    table->moveTo(1);
+    QCOMPARE(shownRows, QStringList{"p1"});
+}
+
+// The bound boxes are told once, with the table already on the row the scan
+// stops on, not once for every row it passes.
+void TstLookup::scan_showsItsStopOnce_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stop");
+
+    QTest::newRow("on the first row") << "a"
+                                      << "a";
+    QTest::newRow("on the last row") << "c"
+                                     << "c";
+    QTest::newRow("absent") << "d"
+                            << "c";
+}
+
+void TstLookup::scan_showsItsStopOnce()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stop);
+
+    ProgramFolder folder;
+    addPrograms(folder, {"a", "b", "c"});
+    auto table = openTable(folder, Program);
+    table->moveTo(2);
+    table->setValue(Codes, QStringLiteral("typed on b"));
+    QStringList shownRows;
+    int carried = 0;
+    connect(table.get(), &TADOTable::rowChanged, this,
+            [&] { shownRows << table->name().value_or(Null); });
+    connect(table.get(), &TADOTable::aboutToWrite, this, [&] { ++carried; });
+
+    findByName(*table, text);
+    QCOMPARE(shownRows, QStringList{stop});
+    QCOMPARE(carried, 1); // the edit was judged with its boxes' text
+    QCOMPARE(shown(folder.column(Program, Codes)), QStringList({Null, "typed on b", Null}));
 }
 
 QTEST_GUILESS_MAIN(TstLookup)
