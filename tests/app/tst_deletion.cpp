@@ -1,0 +1,621 @@
+// "Delete affilate", "Delete program" and "Remove selected", used as a user
+// would: clicking nodes, typing in the panes, pressing the pane's button or
+// choosing the popup item, over a program folder with a real data file.
+#include "DataAware.h"
+#include "Messages.h"
+#include "NameLookup.h"
+#include "Paths.h"
+#include "ProgramFolder.h"
+#include "TADOTable.h"
+#include "TTreeNodes.h"
+#include "TTreeView.h"
+#include "Unit1.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+enum class Command { DeleteAffilate, DeleteProgram, RemoveSelected };
+constexpr std::pair<const char *, Command> Commands[] = {
+    {"Delete affilate", Command::DeleteAffilate},
+    {"Delete program", Command::DeleteProgram},
+    {"Remove selected", Command::RemoveSelected},
+};
+
+const QString Affilates = QStringLiteral("affilates");
+const QString Program = QStringLiteral("program");
+const QString SubItems = QStringLiteral("Error|You must delete the sub-items first");
+
+// The catalogue of every test: its tree file line, stored record number and
+// the kind the start-up gives it. Ghost is an affiliate without a row; Loose,
+// a second top-level line, has no kind (though a row of "affilates" bears its
+// caption).
+struct Line
+{
+    const char *text;
+    int recordNumber;
+    int kind;
+};
+constexpr Line Catalogue[] = {
+    {"My Affilates", -1, 1}, {"\tShopA", 1, 2},  {"\t\tPlanA1", 1, 3},
+    {"\t\tPlanA2", 2, 3},    {"\tShopB", 2, 2},  {"\t\tPlanB1", 3, 3},
+    {"\tShopC", 3, 2},       {"\tGhost", -1, 2}, {"Loose", 4, 0},
+};
+const QStringList AffiliateRows{"ShopA", "ShopB", "ShopC", "Loose"};
+// An affiliate and a program may share a name: "ShopC" is both.
+const QStringList ProgramRows{"PlanA1", "PlanA2", "PlanB1", "ShopC"};
+
+QString captionOf(const Line &line)
+{
+    return QString::fromLatin1(line.text).remove(QLatin1Char('\t'));
+}
+
+// The files as the fixture writes them end their lines in LF alone, which
+// reads like CR LF: a file rewritten by the program shows by its endings.
+QByteArray fixtureTreeFile()
+{
+    QByteArray bytes;
+    for (const Line &line : Catalogue)
+        bytes += QByteArray(line.text) + '\n';
+    return bytes;
+}
+
+QByteArray fixtureRecordFile()
+{
+    QByteArray bytes;
+    for (const Line &line : Catalogue)
+        bytes += QByteArray::number(line.recordNumber) + '\n';
+    return bytes;
+}
+
+// The files savesettings writes for the catalogue without the gone nodes.
+std::pair<QByteArray, QByteArray> writtenFiles(const QStringList &gone)
+{
+    QByteArray tree, records;
+    for (const Line &line : Catalogue) {
+        if (gone.contains(captionOf(line)))
+            continue;
+        tree += QByteArray(line.text) + "\r\n";
+        records += QByteArray::number(line.recordNumber) + "\r\n";
+    }
+    return {tree, records};
+}
+
+// Each node as "<tabs>caption [kind] #record number".
+QString dumpLine(int level, const QString &caption, int kind, int recordNumber)
+{
+    return QString(level, QLatin1Char('\t')) + caption +
+           QStringLiteral(" [%1] #%2").arg(kind).arg(recordNumber);
+}
+
+QStringList catalogueNodesWithout(const QStringList &gone)
+{
+    QStringList out;
+    for (const Line &line : Catalogue) {
+        const QString caption = captionOf(line);
+        if (!gone.contains(caption))
+            out << dumpLine(int(qstrlen(line.text)) - int(caption.size()), caption, line.kind,
+                            line.recordNumber);
+    }
+    return out;
+}
+
+QStringList without(QStringList names, const QStringList &gone)
+{
+    for (const QString &name : gone)
+        names.removeAll(name);
+    return names;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Command)
+
+class TestDeletion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void commands_data();
+    void commands();
+    void theNodesOwnRowGoes_data();
+    void theNodesOwnRowGoes();
+    void editOfTheDeletedRowIsDropped_data();
+    void editOfTheDeletedRowIsDropped();
+    void editOfTheOtherTableSurvives();
+    void refusedDeleteChangesNothing_data();
+    void refusedDeleteChangesNothing();
+    void treeFilesFollowWhenShowingTheNextNodeFails();
+    void removeSelectedTakesTheSelectedNodeNotTheOneUnderTheMouse();
+
+private:
+    // The catalogue (or the root alone) in a fresh folder, with more SQL run
+    // on the data file first; then the window, shown with every node expanded.
+    void start(bool rootAlone = false, const QString &sql = {});
+    void addCommandRows(const char *name, bool rootAlone, const QStringList &clicks,
+                        const QStringList &goneNodes, const QStringList &goneAffiliates,
+                        const QStringList &gonePrograms, const QString &selectedAfter, int pane,
+                        const QStringList &messages);
+
+    TTreeNode *node(const QString &caption) const;
+    QPoint centreOf(const QString &caption) const;
+    void click(const QString &caption);
+    void typeInto(QWidget *box, const QString &text);
+    void give(Command command);
+    void chooseRemoveSelected(const QPoint &at);
+
+    QStringList dumpNodes() const;
+    // 2, 3 or 4: the number of the visible pane.
+    int visiblePane() const;
+    void verifyUnchanged(const QString &selected, int pane);
+
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<TForm1> m_form;
+    QStringList m_messages; // "title|text" of each box shown
+};
+
+void TestDeletion::start(bool rootAlone, const QString &sql)
+{
+    m_folder = std::make_unique<ProgramFolder>();
+    if (rootAlone) {
+        m_folder->write(QStringLiteral("myitems.dat"), "My Affilates\n");
+        m_folder->write(QStringLiteral("settings.dat"), "-1\n");
+    } else {
+        m_folder->write(QStringLiteral("myitems.dat"), fixtureTreeFile());
+        m_folder->write(QStringLiteral("settings.dat"), fixtureRecordFile());
+        m_folder->addRows(Affilates, AffiliateRows);
+        m_folder->addRows(Program, ProgramRows);
+    }
+    if (!sql.isEmpty())
+        m_folder->exec(sql);
+    setProgramFolderForTests(m_folder->path());
+    m_messages.clear();
+    setMessageHook([this](MessageKind, const QString &title, const QString &text) {
+        m_messages << title + QLatin1Char('|') + text;
+    });
+    m_form = std::make_unique<TForm1>();
+    QVERIFY(!m_form->startupEnded());
+    m_form->TreeView1->expandAll();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(m_messages, QStringList());
+}
+
+void TestDeletion::cleanup()
+{
+    m_form.reset();
+    setMessageHook({});
+    setProgramFolderForTests({});
+    m_folder.reset();
+}
+
+TTreeNode *TestDeletion::node(const QString &caption) const
+{
+    const TTreeNodes &nodes = m_form->TreeView1->items();
+    for (TTreeNode *each = nodes.firstNode(); each; each = nodes.nextNode(each)) {
+        if (each->caption() == caption)
+            return each;
+    }
+    return nullptr;
+}
+
+QPoint TestDeletion::centreOf(const QString &caption) const
+{
+    TTreeNode *target = node(caption);
+    Q_ASSERT(target);
+    return m_form->TreeView1->visualRect(m_form->TreeView1->items().indexOf(target)).center();
+}
+
+void TestDeletion::click(const QString &caption)
+{
+    QTest::mouseClick(m_form->TreeView1->viewport(), Qt::LeftButton, {}, centreOf(caption));
+    QCOMPARE(m_form->TreeView1->selected(), node(caption));
+}
+
+void TestDeletion::typeInto(QWidget *box, const QString &text)
+{
+    QVERIFY(box->isVisible());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClicks(box, text);
+}
+
+void TestDeletion::give(Command command)
+{
+    const auto press = [](QPushButton *button) {
+        // A button on a hidden pane cannot be clicked; click() stands for
+        // its command reaching the handler all the same.
+        if (button->isVisible())
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            button->click();
+    };
+    switch (command) {
+    case Command::DeleteAffilate:
+        press(m_form->Button1);
+        break;
+    case Command::DeleteProgram:
+        press(m_form->Button3);
+        break;
+    case Command::RemoveSelected: {
+        // Right-click where the selected node is, or on empty space.
+        const TTreeNode *selected = m_form->TreeView1->selected();
+        chooseRemoveSelected(selected ? centreOf(selected->caption())
+                                      : QPoint(20, m_form->TreeView1->viewport()->height() - 5));
+        break;
+    }
+    }
+}
+
+void TestDeletion::chooseRemoveSelected(const QPoint &at)
+{
+    QWidget *viewport = m_form->TreeView1->viewport();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &menuEvent);
+    QMenu *menu = m_form->PopupMenu1;
+    QTRY_VERIFY(menu->isVisible());
+    QTest::mouseClick(menu, Qt::LeftButton, {},
+                      menu->actionGeometry(m_form->Removeselected1).center());
+    QTRY_VERIFY(!menu->isVisible());
+}
+
+QStringList TestDeletion::dumpNodes() const
+{
+    QStringList out;
+    const TTreeNodes &nodes = m_form->TreeView1->items();
+    for (TTreeNode *each = nodes.firstNode(); each; each = nodes.nextNode(each))
+        out << dumpLine(each->level(), each->caption(), each->imageIndex(), each->stateIndex());
+    return out;
+}
+
+int TestDeletion::visiblePane() const
+{
+    const QFrame *panes[] = {m_form->Panel2, m_form->Panel3, m_form->Panel4};
+    int visible = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (panes[i]->isVisible())
+            visible = visible ? -1 : i + 2; // -1: more than one
+    }
+    return visible;
+}
+
+// Rows, nodes and files as the fixture made them, the given node selected
+// and its pane showing.
+void TestDeletion::verifyUnchanged(const QString &selected, int pane)
+{
+    QCOMPARE(m_folder->names(Affilates), AffiliateRows);
+    QCOMPARE(m_folder->names(Program), ProgramRows);
+    QCOMPARE(dumpNodes(), catalogueNodesWithout({}));
+    QCOMPARE(m_folder->read(QStringLiteral("myitems.dat")), fixtureTreeFile());
+    QCOMPARE(m_folder->read(QStringLiteral("settings.dat")), fixtureRecordFile());
+    QCOMPARE(m_form->TreeView1->selected(), node(selected));
+    QCOMPARE(visiblePane(), pane);
+}
+
+void TestDeletion::addCommandRows(const char *name, bool rootAlone, const QStringList &clicks,
+                                  const QStringList &goneNodes, const QStringList &goneAffiliates,
+                                  const QStringList &gonePrograms, const QString &selectedAfter,
+                                  int pane, const QStringList &messages)
+{
+    for (const auto &[commandName, command] : Commands) {
+        QTest::addRow("%s: %s", commandName, name)
+            << command << rootAlone << clicks << goneNodes << goneAffiliates << gonePrograms
+            << selectedAfter << pane << messages;
+    }
+}
+
+void TestDeletion::commands_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<bool>("rootAlone");
+    // Each caption is clicked and then the command given; an empty caption
+    // gives the command with no node selected.
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QStringList>("goneNodes");
+    QTest::addColumn<QStringList>("goneAffiliates");
+    QTest::addColumn<QStringList>("gonePrograms");
+    QTest::addColumn<QString>("selectedAfter");
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<QStringList>("messages");
+
+    const QStringList none;
+    // Every command acts on the table of the selected node's own kind, so the
+    // three give the same outcome, also where the pane showing holds the
+    // other command's button.
+    addCommandRows("no node selected", false, {""}, none, none, none, "", 2, none);
+    addCommandRows("affiliate with programs", false, {"ShopA"}, none, none, none, "ShopA", 3,
+                   {SubItems});
+    addCommandRows("root with children", false, {"My Affilates"}, none, none, none, "My Affilates",
+                   3, {SubItems});
+    addCommandRows("root alone", true, {"My Affilates"}, none, none, none, "My Affilates", 3, none);
+    addCommandRows("program, its next sibling shows", false, {"PlanA1"}, {"PlanA1"}, none,
+                   {"PlanA1"}, "PlanA2", 4, none);
+    addCommandRows("last program, then its affiliate", false, {"PlanB1", "ShopB"},
+                   {"PlanB1", "ShopB"}, {"ShopB"}, {"PlanB1"}, "ShopC", 3, none);
+    // The program row of the same name stays; the next node has no row.
+    addCommandRows("affiliate, one without a row next", false, {"ShopC"}, {"ShopC"}, {"ShopC"},
+                   none, "Ghost", 2, none);
+    addCommandRows("node without a kind", false, {"Loose"}, none, none, none, "Loose", 2, none);
+}
+
+void TestDeletion::commands()
+{
+    QFETCH(Command, command);
+    QFETCH(bool, rootAlone);
+    QFETCH(QStringList, clicks);
+    QFETCH(QStringList, goneNodes);
+    QFETCH(QStringList, goneAffiliates);
+    QFETCH(QStringList, gonePrograms);
+    QFETCH(QString, selectedAfter);
+    QFETCH(int, pane);
+    QFETCH(QStringList, messages);
+
+    start(rootAlone);
+    for (const QString &caption : clicks) {
+        if (!caption.isEmpty())
+            click(caption);
+        give(command);
+    }
+
+    QCOMPARE(m_messages, messages);
+    TTreeNodes &nodes = m_form->TreeView1->items();
+    QCOMPARE(nodes.nodeAt(0)->caption(), QStringLiteral("My Affilates"));
+    QCOMPARE(nodes.nodeAt(0)->imageIndex(), NodeKind::Root);
+    QCOMPARE(m_form->TreeView1->selected(),
+             selectedAfter.isEmpty() ? nullptr : node(selectedAfter));
+    QCOMPARE(visiblePane(), pane);
+    // A detail pane shows the selected node's own row.
+    if (pane == 3 && selectedAfter != QStringLiteral("My Affilates"))
+        QCOMPARE(m_form->ADOTable1->name(), selectedAfter);
+    if (pane == 4)
+        QCOMPARE(m_form->ADOTable2->name(), selectedAfter);
+
+    if (rootAlone) {
+        // The fresh start emptied both tables; the files stay as written.
+        QCOMPARE(dumpNodes(), QStringList{dumpLine(0, "My Affilates", 1, -1)});
+        QCOMPARE(m_folder->rowCount(Affilates), 0);
+        QCOMPARE(m_folder->rowCount(Program), 0);
+        QCOMPARE(m_folder->read(QStringLiteral("myitems.dat")), QByteArray("My Affilates\n"));
+        QCOMPARE(m_folder->read(QStringLiteral("settings.dat")), QByteArray("-1\n"));
+        return;
+    }
+    QCOMPARE(m_folder->names(Affilates), without(AffiliateRows, goneAffiliates));
+    QCOMPARE(m_folder->names(Program), without(ProgramRows, gonePrograms));
+    QCOMPARE(m_form->ADOTable1->RecordCount(), m_folder->rowCount(Affilates));
+    QCOMPARE(m_form->ADOTable2->RecordCount(), m_folder->rowCount(Program));
+    QCOMPARE(dumpNodes(), catalogueNodesWithout(goneNodes));
+    if (goneNodes.isEmpty()) {
+        QCOMPARE(m_folder->read(QStringLiteral("myitems.dat")), fixtureTreeFile());
+        QCOMPARE(m_folder->read(QStringLiteral("settings.dat")), fixtureRecordFile());
+    } else {
+        const auto [tree, records] = writtenFiles(goneNodes);
+        QCOMPARE(m_folder->read(QStringLiteral("myitems.dat")), tree);
+        QCOMPARE(m_folder->read(QStringLiteral("settings.dat")), records);
+    }
+}
+
+// Each step: "click <caption>", "key down|up", or "find <table> <name>" (the
+// duplicate check of an add that is refused leaves the table on that row).
+void TestDeletion::theNodesOwnRowGoes_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("goneAffiliates");
+    QTest::addColumn<QStringList>("gonePrograms");
+
+    for (const auto &[name, command] : Commands) {
+        QTest::addRow("%s: after a refused add of an affiliate", name)
+            << command << QStringList{"click ShopC", "find affilates ShopA"} << "ShopC"
+            << QStringList{"ShopC"} << QStringList{};
+        QTest::addRow("%s: after a refused add of a program", name)
+            << command << QStringList{"click PlanA2", "find program PlanB1"} << "PlanA2"
+            << QStringList{} << QStringList{"PlanA2"};
+        // The lookup left "affilates" on its last row, Loose's: no row goes.
+        QTest::addRow("%s: after a lookup that found nothing", name)
+            << command << QStringList{"click ShopB", "click Ghost"} << "Ghost" << QStringList{}
+            << QStringList{};
+        QTest::addRow("%s: after keyboard selection", name)
+            << command << QStringList{"click PlanA1", "key down"} << "PlanA2" << QStringList{}
+            << QStringList{"PlanA2"};
+        QTest::addRow("%s: after keyboard selection of another kind", name)
+            << command << QStringList{"click ShopB", "key down"} << "PlanB1" << QStringList{}
+            << QStringList{"PlanB1"};
+    }
+}
+
+void TestDeletion::theNodesOwnRowGoes()
+{
+    QFETCH(Command, command);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, target);
+    QFETCH(QStringList, goneAffiliates);
+    QFETCH(QStringList, gonePrograms);
+
+    start();
+    for (const QString &step : steps) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        if (words[0] == QStringLiteral("click")) {
+            click(words[1]);
+        } else if (words[0] == QStringLiteral("key")) {
+            QTest::keyClick(m_form->TreeView1,
+                            words[1] == QStringLiteral("down") ? Qt::Key_Down : Qt::Key_Up);
+        } else {
+            TADOTable *table = words[1] == Affilates ? m_form->ADOTable1 : m_form->ADOTable2;
+            QVERIFY(findByName(*table, words[2]));
+        }
+    }
+    QCOMPARE(m_form->TreeView1->selected(), node(target));
+
+    give(command);
+
+    QCOMPARE(m_messages, QStringList());
+    QVERIFY(!node(target));
+    QCOMPARE(m_folder->names(Affilates), without(AffiliateRows, goneAffiliates));
+    QCOMPARE(m_folder->names(Program), without(ProgramRows, gonePrograms));
+    QCOMPARE(dumpNodes(), catalogueNodesWithout({target}));
+    QCOMPARE(m_folder->read(QStringLiteral("myitems.dat")), writtenFiles({target}).first);
+}
+
+void TestDeletion::editOfTheDeletedRowIsDropped_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::newRow("Delete affilate") << Command::DeleteAffilate;
+    QTest::newRow("Remove selected") << Command::RemoveSelected;
+}
+
+void TestDeletion::editOfTheDeletedRowIsDropped()
+{
+    QFETCH(Command, command);
+    start(false, QStringLiteral("UPDATE affilates SET mainurl = 'http://' || name || '.example'"));
+    click(QStringLiteral("ShopC"));
+    typeInto(m_form->DBEdit2, QStringLiteral("/typed"));
+
+    give(command);
+
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_folder->names(Affilates), (QStringList{"ShopA", "ShopB", "Loose"}));
+    const std::vector<std::optional<QString>> urls{"http://ShopA.example", "http://ShopB.example",
+                                                   "http://Loose.example"};
+    QCOMPARE(m_folder->column(Affilates, QStringLiteral("mainurl")), urls);
+    QCOMPARE(m_form->ADOTable1->state(), TADOTable::State::Browse);
+    // Ghost, selected next, has no row: the placeholder shows.
+    QCOMPARE(visiblePane(), 2);
+
+    // Nothing of the edit is left to reach another row.
+    click(QStringLiteral("ShopB"));
+    m_form->Button2->click();
+    QCOMPARE(m_folder->column(Affilates, QStringLiteral("mainurl")), urls);
+    QCOMPARE(m_form->DBEdit2->text(), QStringLiteral("http://ShopB.example"));
+}
+
+void TestDeletion::editOfTheOtherTableSurvives()
+{
+    start();
+    click(QStringLiteral("PlanA1"));
+    typeInto(m_form->DBMemo2, QStringLiteral("kept code"));
+    click(QStringLiteral("ShopC"));
+
+    give(Command::DeleteAffilate);
+
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_folder->names(Affilates), (QStringList{"ShopA", "ShopB", "Loose"}));
+    QCOMPARE(m_form->ADOTable2->state(), TADOTable::State::Edit);
+    QCOMPARE(m_folder->column(Program, QStringLiteral("codes")),
+             (std::vector<std::optional<QString>>(4)));
+
+    // The next lookup on "program" writes it, to the row it was typed on.
+    click(QStringLiteral("PlanA2"));
+    QCOMPARE(m_folder->column(Program, QStringLiteral("codes")),
+             (std::vector<std::optional<QString>>{"kept code", {}, {}, {}}));
+    QCOMPARE(m_folder->names(Program), ProgramRows);
+}
+
+void TestDeletion::refusedDeleteChangesNothing_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("typing"); // an edit of the target's row, to be written first
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<QString>("message");
+
+    const QString keepPrograms = QStringLiteral(
+        "CREATE TRIGGER keep BEFORE DELETE ON program BEGIN SELECT RAISE(ABORT, 'programs are "
+        "kept'); END");
+    const QString keepAffiliates = QStringLiteral(
+        "CREATE TRIGGER keep BEFORE DELETE ON affilates BEGIN SELECT RAISE(ABORT, 'affiliates "
+        "are kept'); END");
+    const QString noWrites = QStringLiteral(
+        "CREATE TRIGGER keep BEFORE UPDATE ON program BEGIN SELECT RAISE(ABORT, 'no writes "
+        "now'); END");
+    for (const auto &[name, command] : Commands) {
+        QTest::addRow("%s: program delete refused", name)
+            << command << keepPrograms << "PlanA1" << false << 4 << "Orvanta|programs are kept.";
+        QTest::addRow("%s: affiliate delete refused", name)
+            << command << keepAffiliates << "ShopC" << false << 3 << "Orvanta|affiliates are kept.";
+        QTest::addRow("%s: writing the pending edit refused", name)
+            << command << noWrites << "PlanA1" << true << 4 << "Orvanta|no writes now.";
+    }
+}
+
+void TestDeletion::refusedDeleteChangesNothing()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, trigger);
+    QFETCH(QString, target);
+    QFETCH(bool, typing);
+    QFETCH(int, pane);
+    QFETCH(QString, message);
+
+    start(false, trigger);
+    click(target);
+    if (typing)
+        typeInto(m_form->DBMemo2, QStringLiteral("typed"));
+
+    give(command);
+
+    QCOMPARE(m_messages, QStringList{message});
+    verifyUnchanged(target, pane);
+    if (typing) {
+        // The typed change waits on its row, to be corrected or written later.
+        QCOMPARE(m_form->ADOTable2->state(), TADOTable::State::Edit);
+        QCOMPARE(m_form->ADOTable2->name(), target);
+    }
+}
+
+// The program's row and node are gone when showing the affiliate selected
+// next fails on that affiliate's pending edit: the tree files still follow,
+// or the program would come back, rowless, at the next start.
+void TestDeletion::treeFilesFollowWhenShowingTheNextNodeFails()
+{
+    start(false, QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE ON affilates BEGIN SELECT "
+                                "RAISE(ABORT, 'no writes now'); END"));
+    click(QStringLiteral("ShopB"));
+    typeInto(m_form->DBEdit3, QStringLiteral("http://members.example"));
+    click(QStringLiteral("PlanB1"));
+
+    give(Command::DeleteProgram);
+
+    QCOMPARE(m_messages, QStringList{"Orvanta|no writes now."});
+    QCOMPARE(m_folder->names(Program), without(ProgramRows, {"PlanB1"}));
+    QCOMPARE(dumpNodes(), catalogueNodesWithout({"PlanB1"}));
+    const auto [tree, records] = writtenFiles({"PlanB1"});
+    QCOMPARE(m_folder->read(QStringLiteral("myitems.dat")), tree);
+    QCOMPARE(m_folder->read(QStringLiteral("settings.dat")), records);
+    QCOMPARE(m_form->TreeView1->items().nodeAt(0)->imageIndex(), NodeKind::Root);
+    // ShopB's pane shows its edit, still open on its row.
+    QCOMPARE(m_form->TreeView1->selected(), node(QStringLiteral("ShopB")));
+    QCOMPARE(visiblePane(), 3);
+    QCOMPARE(m_form->ADOTable1->state(), TADOTable::State::Edit);
+    QCOMPARE(m_form->ADOTable1->name(), QStringLiteral("ShopB"));
+    QCOMPARE(m_form->DBEdit3->text(), QStringLiteral("http://members.example"));
+}
+
+void TestDeletion::removeSelectedTakesTheSelectedNodeNotTheOneUnderTheMouse()
+{
+    start();
+    click(QStringLiteral("PlanA2"));
+
+    chooseRemoveSelected(centreOf(QStringLiteral("ShopC")));
+
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_folder->names(Program), without(ProgramRows, {"PlanA2"}));
+    QCOMPARE(m_folder->names(Affilates), AffiliateRows);
+    QCOMPARE(dumpNodes(), catalogueNodesWithout({"PlanA2"}));
+    QCOMPARE(m_form->TreeView1->selected(), node(QStringLiteral("PlanA1")));
+    QCOMPARE(visiblePane(), 4);
+    QCOMPARE(m_form->ADOTable2->name(), QStringLiteral("PlanA1"));
+}
+
+QTEST_MAIN(TestDeletion)
+#include "tst_deletion.moc"
