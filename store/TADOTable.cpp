@@ -1,6 +1,7 @@
 #include "TADOTable.h"
 
 #include "DataFile.h"
+#include "PasswordCodec.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -71,6 +72,12 @@ void TADOTable::setTableName(const QString &name)
     m_tableName = name;
 }
 
+void TADOTable::setSealedColumn(const QString &column, std::shared_ptr<const PasswordCodec> codec)
+{
+    m_sealedName = column;
+    m_codec = std::move(codec);
+}
+
 void TADOTable::open()
 {
     close();
@@ -105,6 +112,7 @@ void TADOTable::closeQuietly()
     m_columns.clear();
     m_widths.clear();
     m_nameColumn = -1;
+    m_sealedColumn = -1;
     m_rows.clear();
     m_current = -1;
     m_eof = false;
@@ -127,6 +135,7 @@ void TADOTable::readColumns()
         m_widths.push_back(declaredWidth(query.value(1).toString()));
     }
     m_nameColumn = m_columns.indexOf(QLatin1String("name"));
+    m_sealedColumn = m_sealedName.isEmpty() ? -1 : m_columns.indexOf(m_sealedName);
 }
 
 std::vector<TADOTable::Row> TADOTable::readRows() const
@@ -247,7 +256,45 @@ FieldValue TADOTable::valueAt(int column) const
         return m_pending.values[column];
     if (m_current < 0)
         return std::nullopt;
-    return m_rows[m_current].values[column];
+    const Row &row = m_rows[m_current];
+    if (column == m_sealedColumn)
+        return openSealed(row.values[column], row.key).plain;
+    return row.values[column];
+}
+
+bool TADOTable::isLocked(const QString &column) const
+{
+    const int index = columnIndex(column);
+    if (index < 0 || index != m_sealedColumn)
+        return false;
+    // Without the key no password opens, and none can be sealed.
+    if (!m_codec)
+        return true;
+    if (m_state != State::Browse && editShown())
+        return m_pending.sealedLocked;
+    if (m_current < 0)
+        return false;
+    const Row &row = m_rows[m_current];
+    return openSealed(row.values[index], row.key).locked;
+}
+
+TADOTable::Opened TADOTable::openSealed(const FieldValue &stored, qint64 key) const
+{
+    if (!stored || stored->isEmpty())
+        return {stored, !m_codec};
+    if (m_codec) {
+        if (std::optional<QString> plain = m_codec->decrypt(*stored, key))
+            return {std::move(*plain), false};
+    }
+    return {std::nullopt, true};
+}
+
+FieldValue TADOTable::seal(const FieldValue &plain, qint64 key) const
+{
+    if (!plain || plain->isEmpty())
+        return plain;
+    Q_ASSERT(m_codec); // without one the column is locked and takes no text
+    return m_codec->encrypt(*plain, key);
 }
 
 bool TADOTable::editShown() const
@@ -265,7 +312,16 @@ void TADOTable::edit()
     writeOrDrop();
     if (m_current >= 0) {
         const Row &row = m_rows[m_current];
-        m_pending = {row.key, -1, row.values, row.values};
+        // The edit holds the password opened, so that "changed" compares
+        // what the user sees.
+        std::vector<FieldValue> values = row.values;
+        bool locked = false;
+        if (m_sealedColumn >= 0) {
+            Opened opened = openSealed(values[m_sealedColumn], row.key);
+            values[m_sealedColumn] = std::move(opened.plain);
+            locked = opened.locked;
+        }
+        m_pending = {row.key, -1, values, values, locked};
         m_state = State::Edit;
     } else {
         const std::vector<FieldValue> empty(m_columns.size());
@@ -288,6 +344,9 @@ void TADOTable::setValue(const QString &column, const FieldValue &value)
 {
     const int index = requireColumn(column);
     edit();
+    // A locked password is kept as stored: it may still open elsewhere.
+    if (index == m_sealedColumn && (!m_codec || m_pending.sealedLocked))
+        return;
     m_pending.values[index] = value;
 }
 
@@ -331,43 +390,85 @@ bool TADOTable::pendingChanged() const
 
 void TADOTable::writePending()
 {
-    QSqlQuery query(connection(m_connectionName));
-    const QStringList columns = quotedColumns();
     if (m_state == State::Edit) {
+        const int row = indexOfKey(m_pending.key);
+        Q_ASSERT(row >= 0); // an edit's row leaves memory only by a delete, which drops the edit
+        std::vector<FieldValue> stored = m_pending.values;
+        if (const int c = m_sealedColumn; c >= 0) {
+            // An unchanged password keeps its stored bytes, a locked one above all.
+            const bool keep = m_pending.sealedLocked || sameText(stored[c], m_pending.original[c]);
+            stored[c] = keep ? m_rows[row].values[c] : seal(stored[c], m_pending.key);
+        }
+        QSqlQuery query(connection(m_connectionName));
         QStringList assignments;
-        for (const QString &column : columns)
+        for (const QString &column : quotedColumns())
             assignments << column + QLatin1String(" = ?");
         prepare(query, QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
                            .arg(quotedTable(), assignments.join(QLatin1String(", "))));
-        for (const FieldValue &value : m_pending.values)
+        for (const FieldValue &value : stored)
             query.addBindValue(bindable(value));
         query.addBindValue(m_pending.key);
         exec(query);
-        const int row = indexOfKey(m_pending.key);
-        Q_ASSERT(row >= 0); // an edit's row leaves memory only by a delete, which drops the edit
-        m_rows[row].values = m_pending.values;
+        m_rows[row].values = std::move(stored);
     } else {
+        insertPending();
+    }
+    m_state = State::Browse;
+    m_pending = {};
+}
+
+// A password is sealed with its row's key, which a new row has only once it
+// is in the file: the row goes in without it and gets it in the same
+// transaction, so the file never holds the row half written.
+void TADOTable::insertPending()
+{
+    QSqlDatabase db = connection(m_connectionName);
+    const QStringList columns = quotedColumns();
+    std::vector<FieldValue> stored = m_pending.values;
+    const int c = m_sealedColumn;
+    const bool sealAfter = c >= 0 && !stored[c].value_or(QString()).isEmpty();
+    if (sealAfter) {
+        stored[c] = std::nullopt;
+        if (!db.transaction())
+            throw StoreError(db.lastError());
+    }
+    qint64 key = 0;
+    try {
+        QSqlQuery query(db);
         const QStringList marks(columns.size(), QStringLiteral("?"));
         prepare(query, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                            .arg(quotedTable(), columns.join(QLatin1String(", ")),
                                 marks.join(QLatin1String(", "))));
-        for (const FieldValue &value : m_pending.values)
+        for (const FieldValue &value : stored)
             query.addBindValue(bindable(value));
         exec(query);
-        const qint64 key = query.lastInsertId().toLongLong();
-        const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), key,
-                                         [](qint64 k, const Row &row) { return k < row.key; });
-        const int index = static_cast<int>(at - m_rows.begin());
-        m_rows.insert(at, Row{key, m_pending.values});
-        if (m_current < 0) {
-            m_current = index; // the new row was the one shown
-            m_eof = false;
-        } else if (m_current >= index) {
-            ++m_current;
+        key = query.lastInsertId().toLongLong();
+        if (sealAfter) {
+            stored[c] = seal(m_pending.values[c], key);
+            prepare(
+                query,
+                QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?").arg(quotedTable(), columns[c]));
+            query.addBindValue(bindable(stored[c]));
+            query.addBindValue(key);
+            exec(query);
+            if (!db.commit())
+                throw StoreError(db.lastError());
         }
+    } catch (const StoreError &) {
+        if (sealAfter)
+            db.rollback();
+        throw;
     }
-    m_state = State::Browse;
-    m_pending = {};
+    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), key,
+                                     [](qint64 k, const Row &row) { return k < row.key; });
+    const int index = static_cast<int>(at - m_rows.begin());
+    m_rows.insert(at, Row{key, std::move(stored)});
+    if (m_current < 0) {
+        m_current = index; // the new row was the one shown
+        m_eof = false;
+    } else if (m_current >= index) {
+        ++m_current;
+    }
 }
 
 void TADOTable::dropPending()

@@ -6,8 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
+
+class PasswordCodec;
 
 // One column value as the file holds it: std::nullopt for a column never set.
 using FieldValue = std::optional<QString>;
@@ -31,6 +34,12 @@ public:
     void setDataFile(const QString &path);
     void setTableName(const QString &name);
     QString tableName() const { return m_tableName; }
+    // A column whose values the file holds sealed by the codec (passwords).
+    // The table keeps them as stored and opens one only when value() asks,
+    // with the row's key; a write seals the new text afresh. Null and empty
+    // stay as they are. Without a codec (no key on this computer) the column
+    // is locked on every row. Takes effect at the next open().
+    void setSealedColumn(const QString &column, std::shared_ptr<const PasswordCodec> codec);
 
     // Connects to the data file (which must exist: the table never creates
     // it) and reads every row. Throws StoreError when the file or the table
@@ -65,6 +74,11 @@ public:
     // column the table does not have.
     FieldValue value(const QString &column) const;
     FieldValue name() const { return valueAt(m_nameColumn); }
+    // Whether the current row's value of the sealed column does not open:
+    // no key, another key, moved from another row, or damaged. A locked
+    // value reads as null, setValue() leaves it alone, and writing the row's
+    // other columns keeps its stored bytes.
+    bool isLocked(const QString &column) const;
 
     // The pending edit.
     State state() const { return m_state; }
@@ -74,7 +88,8 @@ public:
     void edit();
     // Writes or drops the pending edit, then opens a new, empty row.
     void insert();
-    // Sets a value in the edit of the current row, opening it as edit() does.
+    // Sets a value in the edit of the current row, opening it as edit() does;
+    // a locked value is not changed.
     void setValue(const QString &column, const FieldValue &value);
     // Writes the pending edit if it changed anything, else drops it.
     void postIfChanged();
@@ -122,8 +137,16 @@ private:
     {
         qint64 key = 0;    // the edited row's key; unused for a new row
         int returnTo = -1; // for a new row: the row shown again when it is dropped
+        // Both hold the sealed column opened; sealedLocked when it did not open.
         std::vector<FieldValue> original;
         std::vector<FieldValue> values;
+        bool sealedLocked = false;
+    };
+    // The sealed column's stored value opened for the row with this key.
+    struct Opened
+    {
+        FieldValue plain; // std::nullopt when locked
+        bool locked = false;
     };
 
     void closeQuietly();
@@ -144,6 +167,9 @@ private:
     int requireColumn(const QString &column) const;
     FieldValue valueAt(int column) const;
     int indexOfKey(qint64 key) const;
+    Opened openSealed(const FieldValue &stored, qint64 key) const;
+    FieldValue seal(const FieldValue &plain, qint64 key) const;
+    void insertPending();
     // Sends rowChanged, or holds it back while controls are disabled.
     void showRow();
 
@@ -155,6 +181,9 @@ private:
     QStringList m_columns;
     std::vector<int> m_widths;
     int m_nameColumn = -1;
+    QString m_sealedName;
+    std::shared_ptr<const PasswordCodec> m_codec;
+    int m_sealedColumn = -1;
     std::vector<Row> m_rows; // ascending by key: the browse order
     // Index into m_rows; -1 for none, and while a new row is shown.
     int m_current = -1;

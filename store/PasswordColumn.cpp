@@ -1,0 +1,20 @@
+#include "PasswordColumn.h"
+
+#include "DataKey.h"
+#include "PasswordCodec.h"
+#include "PasswordMigration.h"
+#include "TADOTable.h"
+
+#include <memory>
+#include <utility>
+
+void sealPasswordColumn(TADOTable &affilates, const QString &dataFilePath)
+{
+    DataKey dataKey = DataKey::obtain(dataFilePath);
+    std::shared_ptr<const PasswordCodec> codec;
+    if (dataKey.key) {
+        codec = std::make_shared<const PasswordCodec>(std::move(*dataKey.key));
+        encryptPlainPasswords(dataFilePath, *codec);
+    }
+    affilates.setSealedColumn(QStringLiteral("password"), std::move(codec));
+}

@@ -1,0 +1,356 @@
+// The affiliates' table with its "password" column sealed: plain text above
+// the table, ciphertext in the file, and locked values kept as they are.
+#include "KeyFile.h"
+#include "PasswordCodec.h"
+#include "PasswordColumn.h"
+#include "StoreTesting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString Affilates = QStringLiteral("affilates");
+const QString Password = QStringLiteral("password");
+const QString MainUrl = QStringLiteral("mainurl");
+
+using Codec = std::shared_ptr<const PasswordCodec>;
+
+Codec newCodec()
+{
+    return std::make_shared<const PasswordCodec>(SecretKey::generate());
+}
+
+std::unique_ptr<TADOTable> sealedTable(const ProgramFolder &folder, Codec codec)
+{
+    auto table = std::make_unique<TADOTable>();
+    table->setDataFile(folder.file(QStringLiteral("affilates.dat")));
+    table->setTableName(Affilates);
+    table->setSealedColumn(Password, std::move(codec));
+    table->open();
+    return table;
+}
+
+FieldValue stored(const ProgramFolder &folder, const QString &column, int row)
+{
+    return folder.column(Affilates, column).at(static_cast<std::size_t>(row));
+}
+
+qint64 keyOf(const ProgramFolder &folder, int row)
+{
+    return stored(folder, QStringLiteral("id"), row)->toLongLong();
+}
+
+// Sets the stored password of one row, as another program or computer left it.
+void storePassword(const ProgramFolder &folder, const QString &name, const QString &value)
+{
+    folder.exec(
+        QStringLiteral("UPDATE affilates SET password = '%1' WHERE name = '%2'").arg(value, name));
+}
+
+} // namespace
+
+class TestPasswordTable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void roundTrip_data();
+    void roundTrip();
+    void nullAndEmptyStay_data();
+    void nullAndEmptyStay();
+    void unchangedPasswordKeepsItsBytes();
+    void lockedValue_data();
+    void lockedValue();
+    void refusedNewRowLeavesNothingHalfWritten();
+    void sealPasswordColumn_migratesAndOpens();
+    void sealPasswordColumn_withoutKeyLocksEverything();
+
+private:
+    QTemporaryDir m_home;
+};
+
+// The last two cases find the key as start-up does: no credential store, and
+// a HOME of this test's own for the key file.
+void TestPasswordTable::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+    QVERIFY(KeyFile::folder().startsWith(m_home.path()));
+}
+
+void TestPasswordTable::roundTrip_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("plain");
+
+    const QString longest(100, QLatin1Char('x'));
+    for (const char *how : {"existing row", "appended row", "typed into an empty table"}) {
+        QTest::addRow("%s, one character", how) << how << QStringLiteral("k");
+        QTest::addRow("%s, non-ASCII", how) << how << QStringLiteral("pässwörd €✓ 密码");
+        QTest::addRow("%s, column width", how) << how << longest;
+    }
+}
+
+// What the table writes it reads back, through a new start too; the file holds
+// only the sealed form, which opens for that row alone.
+void TestPasswordTable::roundTrip()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, plain);
+    ProgramFolder folder;
+    if (how == QLatin1String("existing row"))
+        folder.addRows(Affilates, {QStringLiteral("Other"), QStringLiteral("ShopA")});
+    const Codec codec = newCodec();
+    auto table = sealedTable(folder, codec);
+    if (how == QLatin1String("existing row")) {
+        table->moveTo(2);
+    } else if (how == QLatin1String("appended row")) {
+        table->appendRow(QStringLiteral("ShopA"));
+    }
+    table->setValue(Password, plain);
+    QCOMPARE(table->value(Password), FieldValue(plain));
+    table->postIfChanged();
+    QCOMPARE(table->value(Password), FieldValue(plain));
+    QVERIFY(!table->isLocked(Password));
+
+    const int row = table->RecordCount() - 1;
+    const QString sealed = stored(folder, Password, row).value_or(QString());
+    QVERIFY(PasswordCodec::isCiphertext(sealed));
+    QCOMPARE(codec->decrypt(sealed, keyOf(folder, row)), std::optional<QString>(plain));
+    QCOMPARE(codec->decrypt(sealed, keyOf(folder, row) + 1), std::nullopt);
+
+    table->refresh();
+    QCOMPARE(table->value(Password), FieldValue(plain));
+    table.reset();
+    auto again = sealedTable(folder, codec);
+    again->moveTo(row + 1);
+    QCOMPARE(again->value(Password), FieldValue(plain));
+
+    // The same text written once more is sealed afresh.
+    again->setValue(Password, plain + QLatin1Char('!'));
+    again->postIfChanged();
+    again->setValue(Password, plain);
+    again->postIfChanged();
+    QVERIFY(stored(folder, Password, row) != FieldValue(sealed));
+    QCOMPARE(again->value(Password), FieldValue(plain));
+}
+
+void TestPasswordTable::nullAndEmptyStay_data()
+{
+    QTest::addColumn<QString>("before"); // "<null>" for null
+    QTest::addColumn<QString>("typed");  // "<null>": the password is not set, another column is
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("null, other column written") << "<null>"
+                                                << "<null>"
+                                                << "<null>";
+    QTest::newRow("empty, other column written") << ""
+                                                 << "<null>"
+                                                 << "";
+    QTest::newRow("null set to empty") << "<null>"
+                                       << ""
+                                       << "<null>";
+    QTest::newRow("a password cleared") << "s3cret"
+                                        << ""
+                                        << "";
+}
+
+void TestPasswordTable::nullAndEmptyStay()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    ProgramFolder folder;
+    folder.addRows(Affilates, {QStringLiteral("ShopA")});
+    const Codec codec = newCodec();
+    if (before == QLatin1String("s3cret"))
+        storePassword(folder, QStringLiteral("ShopA"), codec->encrypt(before, keyOf(folder, 0)));
+    else if (before.isEmpty())
+        storePassword(folder, QStringLiteral("ShopA"), before);
+    auto table = sealedTable(folder, codec);
+    QVERIFY(!table->isLocked(Password));
+    QCOMPARE(shown(table->value(Password)), before);
+
+    table->setValue(MainUrl, QStringLiteral("http://a.example"));
+    if (typed != QLatin1String("<null>"))
+        table->setValue(Password, typed);
+    table->postIfChanged();
+
+    QCOMPARE(shown(stored(folder, Password, 0)), after);
+    QCOMPARE(shown(table->value(Password)), after);
+    QCOMPARE(stored(folder, MainUrl, 0), FieldValue(QStringLiteral("http://a.example")));
+}
+
+// "Changed" means the text the user sees: the same password set again, or
+// another column written, leaves the sealed bytes as they were.
+void TestPasswordTable::unchangedPasswordKeepsItsBytes()
+{
+    ProgramFolder folder;
+    folder.addRows(Affilates, {QStringLiteral("ShopA")});
+    const Codec codec = newCodec();
+    storePassword(folder, QStringLiteral("ShopA"),
+                  codec->encrypt(QStringLiteral("pw"), keyOf(folder, 0)));
+    const FieldValue sealed = stored(folder, Password, 0);
+    folder.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON affilates "
+                               "BEGIN SELECT RAISE(ABORT, 'nothing to write'); END"));
+    auto table = sealedTable(folder, codec);
+
+    table->setValue(Password, QStringLiteral("pw"));
+    table->postIfChanged(); // judged unchanged: no write, so the trigger stays silent
+    QCOMPARE(table->state(), TADOTable::State::Browse);
+
+    folder.exec(QStringLiteral("DROP TRIGGER refuse"));
+    table->setValue(MainUrl, QStringLiteral("http://a.example"));
+    table->postIfChanged();
+    QCOMPARE(stored(folder, Password, 0), sealed);
+    QCOMPARE(stored(folder, MainUrl, 0), FieldValue(QStringLiteral("http://a.example")));
+}
+
+void TestPasswordTable::lockedValue_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("sealed with another key") << QStringLiteral("other key");
+    QTest::newRow("copied from another row") << QStringLiteral("moved");
+    QTest::newRow("damaged") << QStringLiteral("damaged");
+    QTest::newRow("plain text left in the file") << QStringLiteral("plain");
+    QTest::newRow("no key on this computer") << QStringLiteral("no key");
+    QTest::newRow("no key, no password yet") << QStringLiteral("no key, null");
+}
+
+// A value that does not open reads as locked and null, takes no new text, and
+// keeps its stored bytes while the row's other columns are written.
+void TestPasswordTable::lockedValue()
+{
+    QFETCH(QString, damage);
+    ProgramFolder folder;
+    folder.addRows(Affilates, {QStringLiteral("ShopA"), QStringLiteral("ShopB")});
+    Codec codec = newCodec();
+    const QString sealedForA = codec->encrypt(QStringLiteral("pw-a"), keyOf(folder, 0));
+    storePassword(folder, QStringLiteral("ShopA"), sealedForA);
+    if (damage == QLatin1String("other key")) {
+        storePassword(folder, QStringLiteral("ShopB"),
+                      newCodec()->encrypt(QStringLiteral("pw-b"), keyOf(folder, 1)));
+    } else if (damage == QLatin1String("moved")) {
+        storePassword(folder, QStringLiteral("ShopB"), sealedForA);
+    } else if (damage == QLatin1String("damaged")) {
+        QString broken = codec->encrypt(QStringLiteral("pw-b"), keyOf(folder, 1));
+        broken[10] = broken[10] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        storePassword(folder, QStringLiteral("ShopB"), broken);
+    } else if (damage == QLatin1String("plain")) {
+        storePassword(folder, QStringLiteral("ShopB"), QStringLiteral("pw-b"));
+    } else {
+        if (damage == QLatin1String("no key"))
+            storePassword(folder, QStringLiteral("ShopB"),
+                          codec->encrypt(QStringLiteral("pw-b"), keyOf(folder, 1)));
+        codec.reset();
+    }
+    const FieldValue before = stored(folder, Password, 1);
+    auto table = sealedTable(folder, codec);
+    table->moveTo(2);
+
+    QVERIFY(table->isLocked(Password));
+    QCOMPARE(table->value(Password), FieldValue());
+    table->setValue(Password, QStringLiteral("typed over"));
+    QVERIFY(table->isLocked(Password));
+    QCOMPARE(table->value(Password), FieldValue());
+    table->setValue(MainUrl, QStringLiteral("http://b.example"));
+    table->setValue(QStringLiteral("notes"), QStringLiteral("still editable"));
+    table->refresh();
+
+    QCOMPARE(stored(folder, Password, 1), before);
+    QCOMPARE(stored(folder, MainUrl, 1), FieldValue(QStringLiteral("http://b.example")));
+    QCOMPARE(stored(folder, QStringLiteral("notes"), 1),
+             FieldValue(QStringLiteral("still editable")));
+    QVERIFY(table->isLocked(Password));
+    // The row that does open is not touched by its neighbour's lock.
+    table->moveTo(1);
+    QCOMPARE(table->isLocked(Password), !codec);
+    QCOMPARE(table->value(Password), codec ? FieldValue(QStringLiteral("pw-a")) : FieldValue());
+    // Without a key a new row takes no password either: there is nothing to seal it with.
+    table->insert();
+    QCOMPARE(table->isLocked(Password), !codec);
+}
+
+// A new row's password is sealed once the row has its key, in the same
+// transaction: refused there, the file holds no row without its password.
+void TestPasswordTable::refusedNewRowLeavesNothingHalfWritten()
+{
+    ProgramFolder folder;
+    folder.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON affilates "
+                               "BEGIN SELECT RAISE(ABORT, 'password refused'); END"));
+    auto table = sealedTable(folder, newCodec());
+    table->setValue(Password, QStringLiteral("pw"));
+    QCOMPARE(errorOf([&] { table->postIfChanged(); }), QStringLiteral("password refused"));
+    QCOMPARE(folder.rowCount(Affilates), 0);
+    QCOMPARE(table->RecordCount(), 0);
+    QCOMPARE(table->state(), TADOTable::State::Insert);
+    QCOMPARE(table->value(Password), FieldValue(QStringLiteral("pw")));
+
+    folder.exec(QStringLiteral("DROP TRIGGER refuse"));
+    table->postIfChanged();
+    QCOMPARE(folder.rowCount(Affilates), 1);
+    QVERIFY(PasswordCodec::isCiphertext(stored(folder, Password, 0).value_or(QString())));
+    QCOMPARE(table->value(Password), FieldValue(QStringLiteral("pw")));
+}
+
+// Start-up's part: plain text in the file is sealed before the rows are read,
+// and a second start finds the same key.
+void TestPasswordTable::sealPasswordColumn_migratesAndOpens()
+{
+    QDir(QFileInfo(KeyFile::folder()).path()).removeRecursively();
+    ProgramFolder folder;
+    folder.addRows(Affilates, {QStringLiteral("ShopA"), QStringLiteral("ShopB")});
+    storePassword(folder, QStringLiteral("ShopA"), QStringLiteral("plain-a"));
+    const QString dataFile = folder.file(QStringLiteral("affilates.dat"));
+
+    for (int start = 1; start <= 2; ++start) {
+        TADOTable table;
+        table.setDataFile(dataFile);
+        table.setTableName(Affilates);
+        sealPasswordColumn(table, dataFile);
+        table.open();
+        QVERIFY(PasswordCodec::isCiphertext(stored(folder, Password, 0).value_or(QString())));
+        QCOMPARE(table.value(Password), FieldValue(QStringLiteral("plain-a")));
+        QVERIFY(!table.isLocked(Password));
+        table.moveTo(2);
+        QCOMPARE(table.value(Password), FieldValue());
+        QVERIFY(!table.isLocked(Password));
+    }
+    QCOMPARE(QDir(KeyFile::folder()).entryList(QDir::Files).size(), 1);
+}
+
+// A data file whose key is on another computer: nothing is migrated or
+// overwritten, and every password is locked.
+void TestPasswordTable::sealPasswordColumn_withoutKeyLocksEverything()
+{
+    ProgramFolder folder;
+    folder.addRows(Affilates, {QStringLiteral("ShopA")});
+    storePassword(folder, QStringLiteral("ShopA"), QStringLiteral("plain-a"));
+    folder.exec(QStringLiteral("CREATE TABLE orvanta_datakey (id INTEGER PRIMARY KEY, keyid TEXT "
+                               "NOT NULL)"));
+    folder.exec(QStringLiteral(
+        "INSERT INTO orvanta_datakey (keyid) VALUES ('0123456789abcdef0123456789abcdef')"));
+    const QString dataFile = folder.file(QStringLiteral("affilates.dat"));
+
+    TADOTable table;
+    table.setDataFile(dataFile);
+    table.setTableName(Affilates);
+    sealPasswordColumn(table, dataFile);
+    table.open();
+    QVERIFY(table.isLocked(Password));
+    QCOMPARE(table.value(Password), FieldValue());
+    QCOMPARE(stored(folder, Password, 0), FieldValue(QStringLiteral("plain-a")));
+    QCOMPARE(table.value(QStringLiteral("name")), FieldValue(QStringLiteral("ShopA")));
+}
+
+QTEST_GUILESS_MAIN(TestPasswordTable)
+#include "tst_passwordtable.moc"
