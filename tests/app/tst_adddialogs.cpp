@@ -1,0 +1,740 @@
+// The two add dialogs driven as a user drives them, over a real program
+// folder: the popup item opens one, the name is typed, Ok is clicked.
+#include "DataAware.h"
+#include "FlatLook.h"
+#include "Messages.h"
+#include "Paths.h"
+#include "ProgramFolder.h"
+#include "TADOTable.h"
+#include "TTreeNodes.h"
+#include "TTreeView.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+enum class Dialog { Affiliate, Program };
+
+const QString TreeFile = QStringLiteral("myitems.dat");
+const QString SettingsFile = QStringLiteral("settings.dat");
+const QString Affilates = QStringLiteral("affilates");
+const QString Program = QStringLiteral("program");
+
+const QString AffiliateRefusal =
+    QStringLiteral("Error|You didn't enter a affilate name or affilate already exists");
+const QString ProgramRefusal =
+    QStringLiteral("Error|You didn't enter a program name or program already exists");
+const QString UnsafeName =
+    QStringLiteral("Error|A name cannot begin with a space or a tab, nor contain a line break");
+const QString AffiliateDone = QStringLiteral("Nothing selected or affilate not found");
+const QString ProgramDone = QStringLiteral("Nothing selected or program not found");
+const QString PleaseWait = QStringLiteral("Please wait, adding data");
+
+// The sample catalogue: one affiliate with one program.
+const QByteArray SampleTree("My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n");
+const QByteArray SampleSettings("-1\r\n1\r\n1\r\n");
+const QStringList SampleNodes{"My Affilates [1] #-1", "\tShopA [2] #1 *", "\t\tPlanB [3] #1"};
+
+// Each node as "<one tab per level>caption [kind] #record", with " *" after
+// the selected one.
+QStringList dumpTree(const TTreeView &tree)
+{
+    QStringList out;
+    const TTreeNodes &nodes = tree.items();
+    for (TTreeNode *node = nodes.firstNode(); node; node = nodes.nextNode(node)) {
+        QString line = QString(node->level(), QLatin1Char('\t')) + node->caption() +
+                       QStringLiteral(" [%1] #%2").arg(node->imageIndex()).arg(node->stateIndex());
+        if (node == tree.selected())
+            line += QStringLiteral(" *");
+        out << line;
+    }
+    return out;
+}
+
+// The visible pane's object name, with the name box it shows.
+QString visiblePane(const TForm1 &f)
+{
+    if (f.Panel3->isVisible())
+        return QStringLiteral("Panel3 ") + f.DBEdit1->text();
+    if (f.Panel4->isVisible())
+        return QStringLiteral("Panel4 ") + f.DBEdit6->text();
+    return f.Panel2->isVisible() ? QStringLiteral("Panel2") : QStringLiteral("none");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Dialog)
+
+class TestAddDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void layout_data();
+    void layout();
+    void names_data();
+    void names();
+    void addsUnderTheirParentsAndRestartReadsThemBack();
+    void noNodeSelected_data();
+    void noNodeSelected();
+    void refusedPost_data();
+    void refusedPost();
+    void refusalsAndThePendingEdit_data();
+    void refusalsAndThePendingEdit();
+    void refusedNameThenGoodName();
+    void enterAndEscPressNoButton();
+    void closeBoxEmptiesTheBoxAndKeepsThePlace();
+    void choosingTheItemAgainKeepsTheText();
+    void bothOpenBesideAUsableMainWindow();
+
+private:
+    void sampleCatalogue() const;
+    // Creates the three windows as the program does and shows the main one.
+    void start();
+    void stop();
+    AddDialog *dialog(Dialog d) const;
+    QAction *item(Dialog d) const;
+    void open(Dialog d);
+    void type(Dialog d, const QString &text);
+    void ok(Dialog d);
+    void click(const QString &caption);
+
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<TForm2> m_form2;
+    std::unique_ptr<TForm3> m_form3;
+    QStringList m_messages; // "title|text" of each box shown
+};
+
+void TestAddDialogs::init()
+{
+    m_messages.clear();
+    setMessageHook([this](MessageKind, const QString &title, const QString &text) {
+        m_messages << title + QLatin1Char('|') + text;
+    });
+    m_folder = std::make_unique<ProgramFolder>();
+    setProgramFolderForTests(m_folder->path());
+}
+
+void TestAddDialogs::cleanup()
+{
+    stop();
+    setMessageHook({});
+    setProgramFolderForTests({});
+    m_folder.reset();
+}
+
+void TestAddDialogs::sampleCatalogue() const
+{
+    m_folder->write(TreeFile, SampleTree);
+    m_folder->write(SettingsFile, SampleSettings);
+    m_folder->addRows(Affilates, {QStringLiteral("ShopA")});
+    m_folder->addRows(Program, {QStringLiteral("PlanB")});
+}
+
+void TestAddDialogs::start()
+{
+    m_form1 = std::make_unique<TForm1>();
+    Form1 = m_form1.get();
+    m_form2 = std::make_unique<TForm2>();
+    Form2 = m_form2.get();
+    m_form3 = std::make_unique<TForm3>();
+    Form3 = m_form3.get();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+}
+
+void TestAddDialogs::stop()
+{
+    m_form3.reset();
+    Form3 = nullptr;
+    m_form2.reset();
+    Form2 = nullptr;
+    m_form1.reset();
+    Form1 = nullptr;
+}
+
+AddDialog *TestAddDialogs::dialog(Dialog d) const
+{
+    return d == Dialog::Affiliate ? static_cast<AddDialog *>(Form2) : Form3;
+}
+
+QAction *TestAddDialogs::item(Dialog d) const
+{
+    return d == Dialog::Affiliate ? Form1->Addaffilate1 : Form1->Addaffilateprogram1;
+}
+
+void TestAddDialogs::open(Dialog d)
+{
+    item(d)->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog(d)));
+}
+
+// Plain ASCII is typed key by key; anything else (tab, line breaks, NUL,
+// letters beyond ASCII) comes in by pasting, as a user would bring it.
+void TestAddDialogs::type(Dialog d, const QString &text)
+{
+    QLineEdit *box = dialog(d)->Edit1;
+    box->setFocus();
+    const bool typable = std::none_of(
+        text.begin(), text.end(), [](QChar c) { return c.unicode() < u' ' || c.unicode() > u'~'; });
+    if (typable) {
+        QTest::keyClicks(box, text);
+        return;
+    }
+    QApplication::clipboard()->setText(text);
+    QTest::keySequence(box, QKeySequence::Paste);
+    QCOMPARE(box->text(), text);
+}
+
+void TestAddDialogs::ok(Dialog d)
+{
+    QTest::mouseClick(dialog(d)->Button1, Qt::LeftButton);
+}
+
+void TestAddDialogs::click(const QString &caption)
+{
+    TTreeView &tree = *Form1->TreeView1;
+    TTreeNodes &nodes = tree.items();
+    TTreeNode *node = nodes.firstNode();
+    while (node && node->caption() != caption)
+        node = nodes.nextNode(node);
+    QVERIFY2(node, qPrintable(caption));
+    for (TTreeNode *up = node->parent(); up; up = up->parent())
+        tree.expand(up);
+    const QPoint at = tree.visualRect(nodes.indexOf(node)).center();
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(tree.selected(), node);
+}
+
+void TestAddDialogs::layout_data()
+{
+    QTest::addColumn<Dialog>("d");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("clientSize");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<int>("promptWidth");
+
+    QTest::newRow("add affiliate") << Dialog::Affiliate << "Form2"
+                                   << "Add new affilate" << QSize(281, 91)
+                                   << "Enter the name of the affilate and click Ok" << 199;
+    QTest::newRow("add program") << Dialog::Program << "Form3"
+                                 << "Add new program" << QSize(282, 90)
+                                 << "Enter the name of the program and click Ok" << 206;
+}
+
+void TestAddDialogs::layout()
+{
+    QFETCH(Dialog, d);
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QSize, clientSize);
+    QFETCH(QString, prompt);
+    QFETCH(int, promptWidth);
+    start();
+    AddDialog *w = dialog(d);
+
+    QCOMPARE(w->objectName(), name);
+    QCOMPARE(w->windowTitle(), caption);
+    QVERIFY(!w->isVisible());
+    // A tool window whose title bar holds only a close box.
+    const Qt::WindowFlags flags = w->windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+    QVERIFY(
+        flags.testFlags(Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint));
+    QVERIFY(!(flags & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint)));
+    // The designed client area inside a 5-pixel border, not resizable.
+    QCOMPARE(w->size(), clientSize.grownBy(QMargins(5, 5, 5, 5)));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QCOMPARE(w->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(w->font().pixelSize(), 11);
+    QCOMPARE(w->styleSheet(), Form1->styleSheet()); // the main window's flat look
+    QCOMPARE(w->findChild<FlatLook *>(QStringLiteral("XPMenu1")), w->XPMenu1);
+
+    const std::tuple<const char *, QWidget *, QRect> controls[] = {
+        {"Bevel1", w->Bevel1, QRect(0, 0, 281, 89)},
+        {"Label1", w->Label1, QRect(8, 8, promptWidth, 13)},
+        {"Edit1", w->Edit1, QRect(24, 24, 241, 21)},
+        {"Button1", w->Button1, QRect(200, 56, 75, 25)},
+    };
+    for (const auto &[objectName, control, geometry] : controls) {
+        QCOMPARE(w->findChild<QWidget *>(QString::fromLatin1(objectName)), control);
+        QCOMPARE(control->mapTo(w, QPoint(0, 0)), geometry.topLeft() + QPoint(5, 5));
+        QCOMPARE(control->height(), geometry.height());
+        // A label may be wider where the font in use draws its caption wider.
+        if (control == w->Label1)
+            QVERIFY(control->width() >= geometry.width());
+        else
+            QCOMPARE(control->width(), geometry.width());
+    }
+    QCOMPARE(w->Bevel1->frameShape(), QFrame::Box);
+    QCOMPARE(w->Label1->text(), prompt);
+    QVERIFY(w->Edit1->text().isEmpty());
+    QVERIFY(w->Edit1->maxLength() >= std::numeric_limits<int>::max());
+    QCOMPARE(w->Button1->text(), QStringLiteral("Ok"));
+    QVERIFY(!w->Button1->isDefault());
+    QVERIFY(!w->Button1->autoDefault());
+
+    // Centred on the desktop the first time; Edit1 first, Ok second.
+    open(d);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const QPoint desktopCentre = w->screen()->availableGeometry().center();
+    // Within its frame's width of the centre: the frame is not known before
+    // the first showing.
+    const QPoint frameMargin = w->geometry().topLeft() - w->frameGeometry().topLeft();
+    QVERIFY((w->geometry().center() - desktopCentre).manhattanLength() <=
+            frameMargin.manhattanLength() + 1);
+    QCOMPARE(QApplication::focusWidget(), w->Edit1);
+    QTest::keyClick(w->Edit1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->Button1);
+    QTest::keyClick(w->Button1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->Edit1);
+}
+
+// Ok with ShopA selected, over the sample catalogue.
+void TestAddDialogs::names_data()
+{
+    QTest::addColumn<Dialog>("d");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("affiliates");
+    QTest::addColumn<QStringList>("programs");
+    QTest::addColumn<QStringList>("nodes");
+    QTest::addColumn<QByteArray>("treeFile");
+    QTest::addColumn<QByteArray>("settingsFile");
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("stillOpen");
+
+    const QStringList shops{QStringLiteral("ShopA")};
+    const QStringList plans{QStringLiteral("PlanB")};
+    auto refused = [&](const char *row, Dialog d, const QString &name, const QString &message) {
+        QTest::newRow(row) << d << name << QStringList{message} << shops << plans << SampleNodes
+                           << SampleTree << SampleSettings << "Panel2"
+                           << (d == Dialog::Affiliate ? AffiliateDone : ProgramDone) << true;
+    };
+    // A new affiliate goes under the root, a new program under ShopA; each
+    // gets its table's row count as its record number.
+    auto affiliate = [&](const char *row, const QString &name) {
+        QTest::newRow(row) << Dialog::Affiliate << name << QStringList()
+                           << shops + QStringList{name} << plans
+                           << QStringList{"My Affilates [1] #-1", "\tShopA [2] #1",
+                                          "\t\tPlanB [3] #1", "\t" + name + " [2] #2 *"}
+                           << SampleTree + "\t" + name.toUtf8() + "\r\n"
+                           << SampleSettings + "2\r\n"
+                           << "Panel3 " + name << AffiliateDone << false;
+    };
+    auto program = [&](const char *row, const QString &name) {
+        QTest::newRow(row) << Dialog::Program << name << QStringList() << shops
+                           << plans + QStringList{name}
+                           << QStringList{"My Affilates [1] #-1", "\tShopA [2] #1",
+                                          "\t\tPlanB [3] #1", "\t\t" + name + " [3] #2 *"}
+                           << SampleTree + "\t\t" + name.toUtf8() + "\r\n"
+                           << SampleSettings + "2\r\n"
+                           << "Panel4 " + name << ProgramDone << false;
+    };
+
+    refused("affiliate: empty", Dialog::Affiliate, QString(), AffiliateRefusal);
+    refused("program: empty", Dialog::Program, QString(), ProgramRefusal);
+    refused("affiliate: taken", Dialog::Affiliate, QStringLiteral("ShopA"), AffiliateRefusal);
+    refused("program: taken", Dialog::Program, QStringLiteral("PlanB"), ProgramRefusal);
+    affiliate("affiliate: taken only by a program", QStringLiteral("PlanB"));
+    program("program: taken only by an affiliate", QStringLiteral("ShopA"));
+    affiliate("affiliate: differs in case", QStringLiteral("shopa"));
+    program("program: differs in case", QStringLiteral("planb"));
+    affiliate("affiliate: differs by a trailing blank", QStringLiteral("ShopA "));
+    affiliate("affiliate: blanks inside", QStringLiteral("Shop  A"));
+    affiliate("affiliate: not plain ASCII", QStringLiteral("Caf\u00e9 M\u00fcller"));
+
+    refused("affiliate: begins with a blank", Dialog::Affiliate, QStringLiteral(" ShopC"),
+            UnsafeName);
+    refused("affiliate: blanks only", Dialog::Affiliate, QStringLiteral("  "), UnsafeName);
+    refused("affiliate: begins with a blank, else taken", Dialog::Affiliate,
+            QStringLiteral(" ShopA"), UnsafeName);
+    refused("program: begins with a tab", Dialog::Program, QStringLiteral("\tPlanC"), UnsafeName);
+    refused("affiliate: line feed inside", Dialog::Affiliate, QStringLiteral("Shop\nC"),
+            UnsafeName);
+    refused("program: carriage return at the end", Dialog::Program, QStringLiteral("PlanC\r"),
+            UnsafeName);
+    refused("affiliate: NUL inside", Dialog::Affiliate,
+            QStringLiteral("Shop") + QChar(u'\0') + QStringLiteral("C"), UnsafeName);
+}
+
+void TestAddDialogs::names()
+{
+    QFETCH(Dialog, d);
+    QFETCH(QString, name);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, affiliates);
+    QFETCH(QStringList, programs);
+    QFETCH(QStringList, nodes);
+    QFETCH(QByteArray, treeFile);
+    QFETCH(QByteArray, settingsFile);
+    QFETCH(QString, pane);
+    QFETCH(QString, caption);
+    QFETCH(bool, stillOpen);
+    sampleCatalogue();
+    start();
+    click(QStringLiteral("ShopA"));
+
+    open(d);
+    type(d, name);
+    ok(d);
+
+    QCOMPARE(m_messages, messages);
+    QCOMPARE(m_folder->names(Affilates), affiliates);
+    QCOMPARE(m_folder->names(Program), programs);
+    QCOMPARE(dumpTree(*Form1->TreeView1), nodes);
+    QCOMPARE(m_folder->read(TreeFile), treeFile);
+    QCOMPARE(m_folder->read(SettingsFile), settingsFile);
+    QCOMPARE(visiblePane(*Form1), pane);
+    QCOMPARE(Form1->Label9->text(), caption);
+    QCOMPARE(dialog(d)->isVisible(), stillOpen);
+    // A refused name stays for correcting; a closed dialog starts empty.
+    QCOMPARE(dialog(d)->Edit1->text(), stillOpen ? name : QString());
+}
+
+void TestAddDialogs::addsUnderTheirParentsAndRestartReadsThemBack()
+{
+    struct Step
+    {
+        const char *select; // the node clicked first, or none
+        Dialog d;
+        const char *name;
+        QStringList nodes;
+        QByteArray treeFile;
+        QByteArray settingsFile;
+        const char *pane;
+    };
+    const Step steps[] = {
+        {"My Affilates",
+         Dialog::Affiliate,
+         "ShopA",
+         {"My Affilates [1] #-1", "\tShopA [2] #1 *"},
+         "My Affilates\r\n\tShopA\r\n",
+         "-1\r\n1\r\n",
+         "Panel3 ShopA"},
+        {nullptr,
+         Dialog::Program,
+         "PlanB",
+         {"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1 *"},
+         "My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n",
+         "-1\r\n1\r\n1\r\n",
+         "Panel4 PlanB"},
+        // An affiliate goes under the root while a program is selected.
+        {nullptr,
+         Dialog::Affiliate,
+         "ShopC",
+         {"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1", "\tShopC [2] #2 *"},
+         "My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\tShopC\r\n",
+         "-1\r\n1\r\n1\r\n2\r\n",
+         "Panel3 ShopC"},
+        {"My Affilates",
+         Dialog::Program,
+         "RootPlan",
+         {"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1", "\tShopC [2] #2",
+          "\tRootPlan [3] #2 *"},
+         "My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\tShopC\r\n\tRootPlan\r\n",
+         "-1\r\n1\r\n1\r\n2\r\n2\r\n",
+         "Panel4 RootPlan"},
+        {"PlanB",
+         Dialog::Program,
+         "SubPlan",
+         {"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1", "\t\t\tSubPlan [3] #3 *",
+          "\tShopC [2] #2", "\tRootPlan [3] #2"},
+         "My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\t\t\tSubPlan\r\n\tShopC\r\n\tRootPlan\r\n",
+         "-1\r\n1\r\n1\r\n3\r\n2\r\n2\r\n",
+         "Panel4 SubPlan"},
+    };
+
+    start();
+    for (const Step &step : steps) {
+        if (step.select)
+            click(QString::fromUtf8(step.select));
+        open(step.d);
+        type(step.d, QString::fromUtf8(step.name));
+        ok(step.d);
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(dumpTree(*Form1->TreeView1), step.nodes);
+        QCOMPARE(m_folder->read(TreeFile), step.treeFile);
+        QCOMPARE(m_folder->read(SettingsFile), step.settingsFile);
+        QCOMPARE(visiblePane(*Form1), QString::fromUtf8(step.pane));
+        // Each parent opens to show its new child.
+        TTreeView &tree = *Form1->TreeView1;
+        QVERIFY(tree.isExpanded(tree.items().indexOf(tree.selected()->parent())));
+        QVERIFY(tree.updatesEnabled());
+    }
+    QCOMPARE(m_folder->names(Affilates), (QStringList{"ShopA", "ShopC"}));
+    QCOMPARE(m_folder->names(Program), (QStringList{"PlanB", "RootPlan", "SubPlan"}));
+
+    // The next start takes a child of the root for an affiliate.
+    stop();
+    start();
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(dumpTree(*Form1->TreeView1),
+             (QStringList{"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1",
+                          "\t\t\tSubPlan [3] #3", "\tShopC [2] #2", "\tRootPlan [2] #2"}));
+    QCOMPARE(m_folder->names(Program), (QStringList{"PlanB", "RootPlan", "SubPlan"}));
+}
+
+void TestAddDialogs::noNodeSelected_data()
+{
+    QTest::addColumn<Dialog>("d");
+    QTest::addColumn<QVariant>("startTree"); // invalid: no tree file
+    QTest::addColumn<QStringList>("nodes");
+    QTest::addColumn<QByteArray>("treeFile");
+    QTest::addColumn<QByteArray>("settingsFile");
+
+    const QStringList rootAlone{QStringLiteral("My Affilates [1] #-1")};
+    for (Dialog d : {Dialog::Affiliate, Dialog::Program}) {
+        const char *which = d == Dialog::Affiliate ? "affiliate" : "program";
+        QTest::addRow("%s, first run: nothing selected yet", which)
+            << d << QVariant() << rootAlone << QByteArray("My Affilates\r\n")
+            << QByteArray("-1\r\n");
+        QTest::addRow("%s, empty tree file: no node at all", which)
+            << d << QVariant(QByteArray()) << QStringList() << QByteArray() << QByteArray();
+    }
+}
+
+void TestAddDialogs::noNodeSelected()
+{
+    QFETCH(Dialog, d);
+    QFETCH(QVariant, startTree);
+    QFETCH(QStringList, nodes);
+    QFETCH(QByteArray, treeFile);
+    QFETCH(QByteArray, settingsFile);
+    if (startTree.isValid())
+        m_folder->write(TreeFile, startTree.toByteArray());
+    start();
+    m_messages.clear(); // an empty tree file has start-up say "Invalid index."
+    QCOMPARE(Form1->TreeView1->selected(), nullptr);
+
+    open(d);
+    type(d, QStringLiteral("ShopB"));
+    ok(d);
+
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_folder->rowCount(Affilates), 0);
+    QCOMPARE(m_folder->rowCount(Program), 0);
+    QCOMPARE(dumpTree(*Form1->TreeView1), nodes);
+    QCOMPARE(m_folder->read(TreeFile), treeFile);
+    QCOMPARE(m_folder->read(SettingsFile), settingsFile);
+    QVERIFY(!dialog(d)->isVisible());
+    QVERIFY(dialog(d)->Edit1->text().isEmpty());
+    QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel2"));
+    QCOMPARE(Form1->Label9->text(), d == Dialog::Affiliate ? AffiliateDone : ProgramDone);
+}
+
+void TestAddDialogs::refusedPost_data()
+{
+    QTest::addColumn<Dialog>("d");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("node");
+    QTest::newRow("affiliate") << Dialog::Affiliate << Affilates << "\tShopB [2] #2 *";
+    QTest::newRow("program") << Dialog::Program << Program << "\t\tShopB [3] #2 *";
+}
+
+void TestAddDialogs::refusedPost()
+{
+    QFETCH(Dialog, d);
+    QFETCH(QString, table);
+    QFETCH(QString, node);
+    sampleCatalogue();
+    m_folder->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" BEGIN "
+                                  "SELECT RAISE(ABORT, 'the disk is full'); END")
+                       .arg(table));
+    start();
+    click(QStringLiteral("ShopA"));
+    const QStringList rowsBefore = m_folder->names(table);
+
+    open(d);
+    type(d, QStringLiteral("ShopB"));
+    ok(d);
+
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Orvanta|the disk is full.")});
+    QVERIFY(dialog(d)->isVisible());
+    QCOMPARE(dialog(d)->Edit1->text(), QStringLiteral("ShopB"));
+    QCOMPARE(dumpTree(*Form1->TreeView1), SampleNodes);
+    QVERIFY(Form1->TreeView1->updatesEnabled());
+    QCOMPARE(m_folder->read(TreeFile), SampleTree);
+    QCOMPARE(m_folder->read(SettingsFile), SampleSettings);
+    QCOMPARE(m_folder->names(table), rowsBefore);
+    QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel2"));
+    QCOMPARE(Form1->Label9->text(), PleaseWait);
+
+    // The half-made row is gone: once the engine takes rows again, the same
+    // Ok adds the entry.
+    m_folder->exec(QStringLiteral("DROP TRIGGER refuse"));
+    m_messages.clear();
+    ok(d);
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_folder->names(table), rowsBefore + QStringList{QStringLiteral("ShopB")});
+    QCOMPARE(dumpTree(*Form1->TreeView1).last(), node);
+    QVERIFY(!dialog(d)->isVisible());
+}
+
+// A name the tree file cannot carry is refused before the duplicate check,
+// so the affiliate pane's pending edit stays pending; the duplicate check
+// itself scans the table and writes it.
+void TestAddDialogs::refusalsAndThePendingEdit_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("mainUrls");
+    QTest::newRow("begins with a blank") << " ShopC" << UnsafeName << QStringList{"<null>"};
+    QTest::newRow("taken") << "ShopA" << AffiliateRefusal << QStringList{"http://a.example"};
+}
+
+void TestAddDialogs::refusalsAndThePendingEdit()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(QStringList, mainUrls);
+    sampleCatalogue();
+    start();
+    click(QStringLiteral("ShopA"));
+    Form1->DBEdit2->setFocus();
+    QTest::keyClicks(Form1->DBEdit2, QStringLiteral("http://a.example"));
+
+    open(Dialog::Affiliate);
+    type(Dialog::Affiliate, name);
+    ok(Dialog::Affiliate);
+
+    QCOMPARE(m_messages, QStringList{message});
+    QStringList stored;
+    for (const auto &url : m_folder->column(Affilates, QStringLiteral("mainurl")))
+        stored << url.value_or(QStringLiteral("<null>"));
+    QCOMPARE(stored, mainUrls);
+}
+
+void TestAddDialogs::refusedNameThenGoodName()
+{
+    sampleCatalogue();
+    start();
+    click(QStringLiteral("ShopA"));
+    open(Dialog::Affiliate);
+    type(Dialog::Affiliate, QStringLiteral("ShopA"));
+    ok(Dialog::Affiliate);
+    QCOMPARE(m_messages, QStringList{AffiliateRefusal});
+    QVERIFY(Form2->isVisible());
+
+    QTest::keySequence(Form2->Edit1, QKeySequence::SelectAll);
+    type(Dialog::Affiliate, QStringLiteral("ShopB"));
+    ok(Dialog::Affiliate);
+    QCOMPARE(m_messages, QStringList{AffiliateRefusal});
+    QCOMPARE(m_folder->names(Affilates), (QStringList{"ShopA", "ShopB"}));
+    QCOMPARE(dumpTree(*Form1->TreeView1).last(), QStringLiteral("\tShopB [2] #2 *"));
+    QVERIFY(!Form2->isVisible());
+    QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel3 ShopB"));
+}
+
+void TestAddDialogs::enterAndEscPressNoButton()
+{
+    sampleCatalogue();
+    start();
+    click(QStringLiteral("ShopA"));
+    for (Dialog d : {Dialog::Affiliate, Dialog::Program}) {
+        open(d);
+        QVERIFY(QTest::qWaitForWindowActive(dialog(d)));
+        type(d, QStringLiteral("New"));
+        QTest::keyClick(dialog(d)->Edit1, Qt::Key_Return);
+        QTest::keyClick(dialog(d)->Edit1, Qt::Key_Enter);
+        QTest::keyClick(dialog(d)->Edit1, Qt::Key_Escape);
+        QVERIFY(dialog(d)->isVisible());
+        QCOMPARE(dialog(d)->Edit1->text(), QStringLiteral("New"));
+    }
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(Form1->Label9->text(), AffiliateDone); // no command ran
+    QCOMPARE(m_folder->rowCount(Affilates), 1);
+    QCOMPARE(m_folder->rowCount(Program), 1);
+    QCOMPARE(dumpTree(*Form1->TreeView1), SampleNodes);
+    QCOMPARE(m_folder->read(TreeFile), SampleTree);
+}
+
+void TestAddDialogs::closeBoxEmptiesTheBoxAndKeepsThePlace()
+{
+    sampleCatalogue();
+    start();
+    open(Dialog::Program);
+    type(Dialog::Program, QStringLiteral("Half typed"));
+    const QPoint leftAt(40, 50);
+    Form3->move(leftAt);
+
+    QVERIFY(Form3->windowHandle()->close()); // the close box
+    QVERIFY(!Form3->isVisible());
+    QVERIFY(Form3->Edit1->text().isEmpty());
+    QCOMPARE(m_folder->rowCount(Program), 1);
+    QCOMPARE(m_folder->read(TreeFile), SampleTree);
+
+    open(Dialog::Program);
+    QVERIFY(Form3->Edit1->text().isEmpty());
+    QCOMPARE(Form3->pos(), leftAt);
+    QCOMPARE(m_messages, QStringList());
+}
+
+void TestAddDialogs::choosingTheItemAgainKeepsTheText()
+{
+    start();
+    open(Dialog::Affiliate);
+    type(Dialog::Affiliate, QStringLiteral("Shop"));
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+
+    Form1->Addaffilate1->trigger();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(Form2));
+    QVERIFY(Form2->isVisible());
+    QCOMPARE(Form2->Edit1->text(), QStringLiteral("Shop"));
+}
+
+// Both dialogs stay open while the user goes on in the main window; Ok adds
+// under the node selected at that moment, not when the dialog opened.
+void TestAddDialogs::bothOpenBesideAUsableMainWindow()
+{
+    sampleCatalogue();
+    start();
+    click(QStringLiteral("My Affilates"));
+    open(Dialog::Program);
+    open(Dialog::Affiliate);
+    QVERIFY(Form2->isVisible() && Form3->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+    click(QStringLiteral("ShopA"));
+    QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel3 ShopA"));
+    type(Dialog::Program, QStringLiteral("PlanC"));
+    type(Dialog::Affiliate, QStringLiteral("ShopB"));
+
+    ok(Dialog::Program);
+    QVERIFY(!Form3->isVisible());
+    QVERIFY(Form2->isVisible());
+    QCOMPARE(Form2->Edit1->text(), QStringLiteral("ShopB"));
+    ok(Dialog::Affiliate);
+
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(dumpTree(*Form1->TreeView1),
+             (QStringList{"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1",
+                          "\t\tPlanC [3] #2", "\tShopB [2] #2 *"}));
+    QCOMPARE(m_folder->read(TreeFile),
+             QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\t\tPlanC\r\n\tShopB\r\n"));
+    QCOMPARE(m_folder->read(SettingsFile), QByteArray("-1\r\n1\r\n1\r\n2\r\n2\r\n"));
+    QCOMPARE(Form1->Label9->text(), AffiliateDone);
+}
+
+QTEST_MAIN(TestAddDialogs)
+#include "tst_adddialogs.moc"
