@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include <utility>
 
@@ -90,7 +91,25 @@ void TTreeView::selectionChangedBy()
         m_changedDuringPress = true;
         return;
     }
+    if (m_inKey) {
+        m_changedDuringKey = true;
+        return;
+    }
     emit Change();
+}
+
+void TTreeView::keyPressEvent(QKeyEvent *event)
+{
+    // The view applies a key's move to the selection in more than one step;
+    // it is told once, when the key is done, so a handler that selects
+    // another node is not undone by the rest of the move.
+    {
+        const QScopedValueRollback inKey(m_inKey, true);
+        m_changedDuringKey = false;
+        QTreeView::keyPressEvent(event);
+    }
+    if (std::exchange(m_changedDuringKey, false))
+        emit Change();
 }
 
 void TTreeView::mousePressEvent(QMouseEvent *event)

@@ -48,6 +48,7 @@ signals:
     void Change();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -74,4 +75,7 @@ private:
     int m_silent = 0;
     Press m_press = Press::None;
     bool m_changedDuringPress = false;
+    // A key in progress, and whether it changed the selection.
+    bool m_inKey = false;
+    bool m_changedDuringKey = false;
 };

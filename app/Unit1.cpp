@@ -337,26 +337,21 @@ void TForm1::Removeselected1Click(QObject *)
 
 void TForm1::updateclick()
 {
-    const TTreeNode *node = TreeView1->selected();
+    TTreeNode *node = TreeView1->selected();
     if (!node)
         return;
     switch (node->imageIndex()) {
     case NodeKind::Affiliate:
-        showPane(Panel3);
-        getrecno(node->caption(), ADOTable1);
-        if (!recfound)
-            showPane(Panel2);
+        showRowOf(node, ADOTable1, Panel3);
         break;
     case NodeKind::Program:
-        showPane(Panel4);
-        getrecno(node->caption(), ADOTable2);
-        if (!recfound)
-            showPane(Panel2);
+        showRowOf(node, ADOTable2, Panel4);
         break;
     case NodeKind::Root:
         // The root has no row of its own: its pane shows wherever the
-        // affiliate table stands.
+        // affiliate table stands, and what is typed there is typed for it.
         showPane(Panel3);
+        m_affiliateRowShownFor = TreeView1->items().indexOf(node);
         break;
     default:
         // A node without a kind belongs to no table; leaving another node's
@@ -364,6 +359,32 @@ void TForm1::updateclick()
         showPane(Panel2);
         break;
     }
+}
+
+void TForm1::showRowOf(TTreeNode *node, TADOTable *table, QFrame *pane)
+{
+    QPersistentModelIndex &shownFor =
+        table == ADOTable1 ? m_affiliateRowShownFor : m_programRowShownFor;
+    showPane(pane);
+    try {
+        getrecno(node->caption(), table);
+    } catch (...) {
+        // The table's edit could not be written and stays open on its row:
+        // give it back its own node, so the typing shows where it belongs
+        // and can be corrected, and no other node's pane edits that row.
+        if (TTreeNode *owner = TTreeNodes::nodeOf(shownFor)) {
+            TreeView1->setSelected(owner);
+            showPane(pane);
+        } else {
+            showPane(Panel2);
+        }
+        throw;
+    }
+    if (!recfound) {
+        showPane(Panel2);
+        return;
+    }
+    shownFor = TreeView1->items().indexOf(node);
 }
 
 void TForm1::showPane(QFrame *pane)

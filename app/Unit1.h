@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 class FlatLook;
@@ -13,6 +14,7 @@ class TADOTable;
 class TDataSource;
 class TDBEdit;
 class TDBMemo;
+class TTreeNode;
 class TTreeView;
 
 // The main window: the catalogue tree on the left, on the right the
@@ -95,8 +97,17 @@ private:
     void connectHandlers();
     // Shows one of the three panes on the right and hides the other two.
     void showPane(QFrame *pane);
+    // Shows the detail pane on the node's row, found by its caption, or the
+    // placeholder when no row bears it.
+    void showRowOf(TTreeNode *node, TADOTable *table, QFrame *pane);
 
     QWidget *m_client; // the client area, inside the window's 5-pixel border
+    // The node each table's current row was last shown for (the root node's
+    // pane shows the affiliate table's row as it stands). An edit is typed
+    // only in a pane that shows, so an edit that cannot be written belongs
+    // to this node.
+    QPersistentModelIndex m_affiliateRowShownFor;
+    QPersistentModelIndex m_programRowShownFor;
     bool m_startupEnded = false;
 };
 

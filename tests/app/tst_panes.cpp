@@ -1,0 +1,854 @@
+// The detail panes following the selected node, used as a user would:
+// clicking tree rows and typing in the boxes over a program folder with a
+// real data file; what is typed reaches the file exactly when it should, and
+// only the row it was typed on.
+#include "DataAware.h"
+#include "Messages.h"
+#include "Paths.h"
+#include "ProgramFolder.h"
+#include "TADOTable.h"
+#include "TTreeNodes.h"
+#include "TTreeView.h"
+#include "Unit1.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Affilates = QStringLiteral("affilates");
+const QString Program = QStringLiteral("program");
+const QString Root = QStringLiteral("My Affilates");
+const QString AffilateNotFound = QStringLiteral("Nothing selected or affilate not found");
+const QString ProgramNotFound = QStringLiteral("Nothing selected or program not found");
+const QString Refused = QStringLiteral("Orvanta|refused for the test.");
+
+// Ghost and PlanGhost have no row; Loose, a second top-level line, has no
+// kind though a row of "affilates" bears its caption.
+const QByteArray TreeFile("My Affilates\r\n\tShopA\r\n\t\tPlanA1\r\n\t\tPlanA2\r\n\tShopB\r\n"
+                          "\tGhost\r\n\t\tPlanGhost\r\nLoose\r\n");
+const QByteArray RecordFile("-1\r\n1\r\n1\r\n2\r\n2\r\n-1\r\n-1\r\n3\r\n");
+// One statement each: the driver runs one statement at a time.
+const QStringList Rows{
+    QStringLiteral("INSERT INTO affilates (name, mainurl, username, notes) VALUES "
+                   "('ShopA', 'http://a.example', 'ann', 'notes of A'), "
+                   "('ShopB', 'http://b.example', NULL, NULL), "
+                   "('Loose', 'http://loose.example', NULL, NULL)"),
+    QStringLiteral(
+        "INSERT INTO program (name, codes) VALUES ('PlanA1', 'code A1'), ('PlanA2', 'code A2')"),
+};
+
+// Writes whose text holds "bad" are refused by the engine.
+const QStringList RefuseBadValues{
+    QStringLiteral("CREATE TRIGGER bad_affilate BEFORE UPDATE ON affilates "
+                   "WHEN NEW.mainurl LIKE '%bad%' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused for the test'); END"),
+    QStringLiteral("CREATE TRIGGER bad_program BEFORE UPDATE ON program "
+                   "WHEN NEW.codes LIKE '%bad%' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused for the test'); END"),
+};
+// Any write at all is refused: proves that nothing was written.
+const QStringList RefuseAnyWrite{
+    QStringLiteral("CREATE TRIGGER no_update_a BEFORE UPDATE ON affilates "
+                   "BEGIN SELECT RAISE(ABORT, 'written'); END"),
+    QStringLiteral("CREATE TRIGGER no_insert_a BEFORE INSERT ON affilates "
+                   "BEGIN SELECT RAISE(ABORT, 'written'); END"),
+    QStringLiteral("CREATE TRIGGER no_update_p BEFORE UPDATE ON program "
+                   "BEGIN SELECT RAISE(ABORT, 'written'); END"),
+};
+
+void run(const ProgramFolder &folder, const QStringList &statements)
+{
+    for (const QString &sql : statements)
+        folder.exec(sql);
+}
+
+enum class Typing { Append, Replace };
+
+} // namespace
+
+class TestPanes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void paneOfTheSelectedNode_data();
+    void paneOfTheSelectedNode();
+    void editWrittenByTheNextLookupOfItsTable_data();
+    void editWrittenByTheNextLookupOfItsTable();
+    void editKeptAcrossTheOtherTablesNode_data();
+    void editKeptAcrossTheOtherTablesNode();
+    void escapeLeavesNothingToWrite_data();
+    void escapeLeavesNothingToWrite();
+    void saveChanges_data();
+    void saveChanges();
+    void editLostWhenTheWindowCloses();
+    void singleLineBoxesStopAtTheColumnWidth_data();
+    void singleLineBoxesStopAtTheColumnWidth();
+    void nameBoxesTakeNeitherFocusNorTyping_data();
+    void nameBoxesTakeNeitherFocusNorTyping();
+    void keyboardSelectionMovesThePane();
+    void rootShowsTheAffiliateTablesCurrentRow_data();
+    void rootShowsTheAffiliateTablesCurrentRow();
+    void rootOverAnEmptyTableBeginsANewRow();
+    void refusedWriteAtAClick_data();
+    void refusedWriteAtAClick();
+    void refusedWriteAtAKeyboardMove();
+    void refusedWriteAtSave_data();
+    void refusedWriteAtSave();
+
+private:
+    // The catalogue in a fresh folder (or the root alone, which empties both
+    // tables); then the window, shown with every node expanded.
+    void start(bool rootAlone = false);
+
+    TTreeNode *node(const QString &caption) const;
+    void click(const QString &caption);
+    void clickBelowTheNodes();
+    void keyInTree(Qt::Key key);
+    void typeInto(QWidget *box, const QString &text, Typing typing = Typing::Append);
+    QWidget *box(const QString &name) const;
+    static QString textOf(const QWidget *box);
+    TADOTable *tableOf(const QString &name) const;
+    QPushButton *saveButtonOf(const QString &table) const;
+    // The stored value of a column on the row of this name.
+    std::optional<QString> stored(const QString &table, const QString &column,
+                                  const QString &name) const;
+
+    // The visible pane's name and what it shows: the name box and the next
+    // one of a detail pane, the placeholder's caption.
+    QStringList shown() const;
+    // Empty when the visible pane is the selected node's: its kind's pane on
+    // the row of its caption (the root: the affiliate pane), else the
+    // placeholder. Otherwise what is wrong.
+    QString paneMismatch() const;
+
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<TForm1> m_form;
+    QStringList m_messages; // "title|text" of each box shown
+};
+
+void TestPanes::init()
+{
+    m_messages.clear();
+    setMessageHook([this](MessageKind, const QString &title, const QString &text) {
+        m_messages << title + QLatin1Char('|') + text;
+    });
+}
+
+void TestPanes::cleanup()
+{
+    m_form.reset();
+    setMessageHook({});
+    setProgramFolderForTests({});
+    m_folder.reset();
+}
+
+void TestPanes::start(bool rootAlone)
+{
+    m_folder = std::make_unique<ProgramFolder>();
+    m_folder->write(QStringLiteral("myitems.dat"), rootAlone ? "My Affilates\r\n" : TreeFile);
+    m_folder->write(QStringLiteral("settings.dat"), rootAlone ? "-1\r\n" : RecordFile);
+    run(*m_folder, Rows);
+    setProgramFolderForTests(m_folder->path());
+    m_form = std::make_unique<TForm1>();
+    QVERIFY(!m_form->startupEnded());
+    m_form->TreeView1->expandAll();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(m_messages, QStringList());
+}
+
+TTreeNode *TestPanes::node(const QString &caption) const
+{
+    const TTreeNodes &nodes = m_form->TreeView1->items();
+    for (TTreeNode *each = nodes.firstNode(); each; each = nodes.nextNode(each)) {
+        if (each->caption() == caption)
+            return each;
+    }
+    return nullptr;
+}
+
+void TestPanes::click(const QString &caption)
+{
+    TTreeView &tree = *m_form->TreeView1;
+    TTreeNode *target = node(caption);
+    QVERIFY2(target, qPrintable(caption));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                      tree.visualRect(tree.items().indexOf(target)).center());
+}
+
+void TestPanes::clickBelowTheNodes()
+{
+    TTreeView &tree = *m_form->TreeView1;
+    const QModelIndex last = tree.items().indexOf(node(QStringLiteral("Loose")));
+    const QPoint below = tree.visualRect(last).bottomLeft() + QPoint(5, 20);
+    QVERIFY(!tree.indexAt(below).isValid());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, below);
+}
+
+void TestPanes::keyInTree(Qt::Key key)
+{
+    QCOMPARE(QApplication::focusWidget(), m_form->TreeView1);
+    QTest::keyClick(m_form->TreeView1, key);
+}
+
+void TestPanes::typeInto(QWidget *target, const QString &text, Typing typing)
+{
+    QVERIFY(target->isVisible());
+    auto *memo = qobject_cast<TDBMemo *>(target);
+    QTest::mouseClick(memo ? memo->viewport() : target, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), target);
+    if (typing == Typing::Replace)
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    else
+        QTest::keyClick(target, Qt::Key_End, memo ? Qt::ControlModifier : Qt::NoModifier);
+    QTest::keyClicks(target, text);
+}
+
+QWidget *TestPanes::box(const QString &name) const
+{
+    auto *found = m_form->findChild<QWidget *>(name);
+    Q_ASSERT(found);
+    return found;
+}
+
+QString TestPanes::textOf(const QWidget *target)
+{
+    if (const auto *memo = qobject_cast<const TDBMemo *>(target))
+        return memo->toPlainText();
+    return qobject_cast<const TDBEdit *>(target)->text();
+}
+
+TADOTable *TestPanes::tableOf(const QString &name) const
+{
+    return name == Affilates ? m_form->ADOTable1 : m_form->ADOTable2;
+}
+
+QPushButton *TestPanes::saveButtonOf(const QString &table) const
+{
+    return table == Affilates ? m_form->Button2 : m_form->Button4;
+}
+
+std::optional<QString> TestPanes::stored(const QString &table, const QString &column,
+                                         const QString &name) const
+{
+    const qsizetype row = m_folder->names(table).indexOf(name);
+    Q_ASSERT(row >= 0);
+    return m_folder->column(table, column).at(row);
+}
+
+QStringList TestPanes::shown() const
+{
+    const TForm1 &f = *m_form;
+    QStringList out;
+    for (const QFrame *pane : {f.Panel2, f.Panel3, f.Panel4}) {
+        if (pane->isVisible())
+            out << pane->objectName();
+    }
+    if (f.Panel2->isVisible())
+        out << f.Label9->text();
+    if (f.Panel3->isVisible())
+        out << f.DBEdit1->text() << f.DBEdit2->text();
+    if (f.Panel4->isVisible())
+        out << f.DBEdit6->text() << f.DBMemo2->toPlainText();
+    return out;
+}
+
+QString TestPanes::paneMismatch() const
+{
+    const TForm1 &f = *m_form;
+    const TTreeNode *selected = f.TreeView1->selected();
+    if (!selected)
+        return QStringLiteral("no node selected");
+    const QString caption = selected->caption();
+    const QStringList panes = shown();
+    auto onRow = [&](const char *pane, const TADOTable *table) {
+        if (panes.value(0) != QLatin1String(pane) || table->name() != caption ||
+            panes.value(1) != caption)
+            return QStringLiteral("%1 shows %2").arg(caption, panes.join(QLatin1Char('|')));
+        return QString();
+    };
+    switch (selected->imageIndex()) {
+    case NodeKind::Affiliate:
+        return f.Panel2->isVisible() ? QString() : onRow("Panel3", f.ADOTable1);
+    case NodeKind::Program:
+        return f.Panel2->isVisible() ? QString() : onRow("Panel4", f.ADOTable2);
+    case NodeKind::Root:
+        return f.Panel3->isVisible() ? QString() : QStringLiteral("the root shows ") + panes[0];
+    default:
+        return f.Panel2->isVisible() ? QString() : caption + QStringLiteral(" shows ") + panes[0];
+    }
+}
+
+void TestPanes::paneOfTheSelectedNode_data()
+{
+    QTest::addColumn<QString>("before");  // clicked first; empty for none
+    QTest::addColumn<QString>("caption"); // clicked then
+    QTest::addColumn<QString>("lastSet"); // the placeholder's caption as last set
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("affiliate") << ""
+                               << "ShopB" << AffilateNotFound
+                               << QStringList{"Panel3", "ShopB", "http://b.example"};
+    QTest::newRow("affiliate after another")
+        << "ShopA"
+        << "ShopB" << AffilateNotFound << QStringList{"Panel3", "ShopB", "http://b.example"};
+    QTest::newRow("program after an affiliate")
+        << "ShopB"
+        << "PlanA2" << AffilateNotFound << QStringList{"Panel4", "PlanA2", "code A2"};
+    QTest::newRow("affiliate without a row")
+        << "ShopA"
+        << "Ghost" << AffilateNotFound << QStringList{"Panel2", AffilateNotFound};
+    QTest::newRow("program without a row, after a program's add")
+        << "PlanA1"
+        << "PlanGhost" << ProgramNotFound << QStringList{"Panel2", ProgramNotFound};
+    QTest::newRow("node without a kind, with a row of its caption")
+        << "ShopA"
+        << "Loose" << AffilateNotFound << QStringList{"Panel2", AffilateNotFound};
+}
+
+void TestPanes::paneOfTheSelectedNode()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, caption);
+    QFETCH(QString, lastSet);
+    QFETCH(QStringList, shown);
+
+    start();
+    m_form->Label9->setText(lastSet);
+    if (!before.isEmpty())
+        click(before);
+    click(caption);
+    QCOMPARE(m_form->TreeView1->selected(), node(caption));
+    QCOMPARE(this->shown(), shown);
+    QCOMPARE(paneMismatch(), QString());
+    QCOMPARE(m_messages, QStringList());
+}
+
+void TestPanes::editWrittenByTheNextLookupOfItsTable_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("next"); // empty: the empty space below the nodes
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("another affiliate")
+        << "ShopA"
+        << "DBEdit2"
+        << "ShopB" << Affilates << "mainurl"
+        << "http://a.example/x" << QStringList{"Panel3", "ShopB", "http://b.example"};
+    QTest::newRow("the same affiliate again")
+        << "ShopA"
+        << "DBEdit2"
+        << "ShopA" << Affilates << "mainurl"
+        << "http://a.example/x" << QStringList{"Panel3", "ShopA", "http://a.example/x"};
+    QTest::newRow("empty space below the nodes")
+        << "ShopA"
+        << "DBEdit2"
+        << "" << Affilates << "mainurl"
+        << "http://a.example/x" << QStringList{"Panel3", "ShopA", "http://a.example/x"};
+    QTest::newRow("affiliate notes, an affiliate without a row")
+        << "ShopA"
+        << "DBMemo1"
+        << "Ghost" << Affilates << "notes"
+        << "notes of A/x" << QStringList{"Panel2", AffilateNotFound};
+    QTest::newRow("another program") << "PlanA1"
+                                     << "DBMemo2"
+                                     << "PlanA2" << Program << "codes"
+                                     << "code A1/x" << QStringList{"Panel4", "PlanA2", "code A2"};
+    QTest::newRow("a program without a row")
+        << "PlanA1"
+        << "DBMemo2"
+        << "PlanGhost" << Program << "codes"
+        << "code A1/x" << QStringList{"Panel2", AffilateNotFound};
+}
+
+void TestPanes::editWrittenByTheNextLookupOfItsTable()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, boxName);
+    QFETCH(QString, next);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, written);
+    QFETCH(QStringList, shown);
+
+    start();
+    click(owner);
+    typeInto(box(boxName), QStringLiteral("/x"));
+    QCOMPARE(tableOf(table)->state(), TADOTable::State::Edit);
+    if (next.isEmpty())
+        clickBelowTheNodes();
+    else
+        click(next);
+
+    QCOMPARE(stored(table, column, owner), written);
+    QCOMPARE(tableOf(table)->state(), TADOTable::State::Browse);
+    QCOMPARE(this->shown(), shown);
+    QCOMPARE(paneMismatch(), QString());
+    QCOMPARE(m_messages, QStringList());
+}
+
+void TestPanes::editKeptAcrossTheOtherTablesNode_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("other"); // a node of the other table
+    QTest::addColumn<QString>("next");  // then a node of the edit's table
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("before");
+
+    QTest::newRow("affiliate across a program") << "ShopA"
+                                                << "DBEdit2"
+                                                << "PlanA1"
+                                                << "ShopB" << Affilates << "mainurl"
+                                                << "http://a.example";
+    QTest::newRow("program across an affiliate") << "PlanA1"
+                                                 << "DBMemo2"
+                                                 << "ShopB"
+                                                 << "PlanA2" << Program << "codes"
+                                                 << "code A1";
+}
+
+void TestPanes::editKeptAcrossTheOtherTablesNode()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, boxName);
+    QFETCH(QString, other);
+    QFETCH(QString, next);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, before);
+
+    start();
+    click(owner);
+    typeInto(box(boxName), QStringLiteral("/kept"));
+    click(other);
+    QCOMPARE(paneMismatch(), QString());
+    QCOMPARE(tableOf(table)->state(), TADOTable::State::Edit);
+    QCOMPARE(stored(table, column, owner), before);
+
+    click(next);
+    QCOMPARE(stored(table, column, owner), before + QStringLiteral("/kept"));
+    QCOMPARE(stored(table, column, next), table == Affilates ? "http://b.example" : "code A2");
+    QCOMPARE(paneMismatch(), QString());
+    QCOMPARE(m_messages, QStringList());
+}
+
+void TestPanes::escapeLeavesNothingToWrite_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("table");
+
+    QTest::newRow("affiliate line") << "ShopA"
+                                    << "DBEdit2"
+                                    << "ShopB" << Affilates;
+    QTest::newRow("affiliate memo") << "ShopA"
+                                    << "DBMemo1"
+                                    << "ShopB" << Affilates;
+    QTest::newRow("program memo") << "PlanA1"
+                                  << "DBMemo2"
+                                  << "PlanA2" << Program;
+}
+
+void TestPanes::escapeLeavesNothingToWrite()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, boxName);
+    QFETCH(QString, next);
+    QFETCH(QString, table);
+
+    start();
+    click(owner);
+    QWidget *target = box(boxName);
+    const QString before = textOf(target);
+    typeInto(target, QStringLiteral("/gone"));
+    QTest::keyClick(target, Qt::Key_Escape);
+    QCOMPARE(textOf(target), before);
+    QVERIFY(m_form->isVisible()); // Esc closes nothing
+
+    run(*m_folder, RefuseAnyWrite);
+    click(next);
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(tableOf(table)->state(), TADOTable::State::Browse);
+    QCOMPARE(paneMismatch(), QString());
+}
+
+void TestPanes::saveChanges_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("typed"); // empty: nothing typed
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("shows");
+
+    QTest::newRow("affiliate, typed") << "ShopA"
+                                      << "DBEdit3"
+                                      << "http://m.example" << Affilates << "membersurl"
+                                      << "http://m.example";
+    QTest::newRow("affiliate, nothing typed") << "ShopA"
+                                              << "DBEdit3"
+                                              << "" << Affilates << "membersurl"
+                                              << "stored elsewhere";
+    QTest::newRow("program, typed") << "PlanA1"
+                                    << "DBMemo2"
+                                    << "/more" << Program << "codes"
+                                    << "code A1/more";
+    QTest::newRow("program, nothing typed") << "PlanA1"
+                                            << "DBMemo2"
+                                            << "" << Program << "codes"
+                                            << "stored elsewhere";
+}
+
+// Save writes what was typed, or with nothing typed writes nothing and shows
+// the stored values again (here changed in the file behind the window's back).
+void TestPanes::saveChanges()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, boxName);
+    QFETCH(QString, typed);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, shows);
+
+    start();
+    click(owner);
+    QWidget *target = box(boxName);
+    if (typed.isEmpty()) {
+        m_folder->exec(QStringLiteral("UPDATE %1 SET %2 = 'stored elsewhere' WHERE name = '%3'")
+                           .arg(table, column, owner));
+        run(*m_folder, RefuseAnyWrite);
+    } else {
+        typeInto(target, typed);
+    }
+    const int row = tableOf(table)->recNo();
+
+    QTest::mouseClick(saveButtonOf(table), Qt::LeftButton);
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(stored(table, column, owner), shows);
+    QCOMPARE(textOf(target), shows);
+    QCOMPARE(tableOf(table)->state(), TADOTable::State::Browse);
+    QCOMPARE(tableOf(table)->recNo(), row);
+    QCOMPARE(m_form->TreeView1->selected(), node(owner));
+    QCOMPARE(paneMismatch(), QString());
+}
+
+void TestPanes::editLostWhenTheWindowCloses()
+{
+    start();
+    click(QStringLiteral("ShopA"));
+    typeInto(m_form->DBEdit2, QStringLiteral("/lost"));
+    click(QStringLiteral("PlanA1"));
+    typeInto(m_form->DBMemo2, QStringLiteral("/lost")); // the focus stays in the box
+    m_form->close();
+    m_form.reset();
+    QCOMPARE(stored(Affilates, QStringLiteral("mainurl"), QStringLiteral("ShopA")),
+             "http://a.example");
+    QCOMPARE(stored(Program, QStringLiteral("codes"), QStringLiteral("PlanA1")), "code A1");
+    QCOMPARE(m_messages, QStringList());
+}
+
+void TestPanes::singleLineBoxesStopAtTheColumnWidth_data()
+{
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("width");
+
+    QTest::newRow("Main URL") << "DBEdit2"
+                              << "mainurl" << 255;
+    QTest::newRow("Members/login URL") << "DBEdit3"
+                                       << "membersurl" << 255;
+    QTest::newRow("Username") << "DBEdit4"
+                              << "username" << 100;
+}
+
+void TestPanes::singleLineBoxesStopAtTheColumnWidth()
+{
+    QFETCH(QString, boxName);
+    QFETCH(QString, column);
+    QFETCH(int, width);
+
+    start();
+    click(QStringLiteral("ShopA"));
+    QWidget *target = box(boxName);
+    const QString fits(width - 1, QLatin1Char('w'));
+    typeInto(target, fits + QStringLiteral("xyz"), Typing::Replace);
+    QCOMPARE(textOf(target), fits + QLatin1Char('x'));
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QCOMPARE(stored(Affilates, column, QStringLiteral("ShopA")), fits + QLatin1Char('x'));
+    QCOMPARE(m_messages, QStringList());
+}
+
+void TestPanes::nameBoxesTakeNeitherFocusNorTyping_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("table");
+
+    QTest::newRow("affiliate name") << "ShopA"
+                                    << "DBEdit1" << Affilates;
+    QTest::newRow("program name") << "PlanA1"
+                                  << "DBEdit6" << Program;
+}
+
+void TestPanes::nameBoxesTakeNeitherFocusNorTyping()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, boxName);
+    QFETCH(QString, table);
+
+    start();
+    click(owner);
+    QWidget *target = box(boxName);
+    QTest::mouseClick(target, Qt::LeftButton);
+    QVERIFY(QApplication::focusWidget() != target);
+    QTest::keyClicks(target, QStringLiteral("zz"));
+    QTest::keyClick(target, Qt::Key_Backspace);
+    QCOMPARE(textOf(target), owner);
+    QCOMPARE(tableOf(table)->state(), TADOTable::State::Browse);
+}
+
+// The arrow keys move the pane with the selection, and run the lookup as a
+// click does: the edit typed for ShopA is written on reaching ShopB.
+void TestPanes::keyboardSelectionMovesThePane()
+{
+    start();
+    click(QStringLiteral("ShopA"));
+    typeInto(m_form->DBEdit2, QStringLiteral("/k"));
+    QTest::keyClick(m_form->DBEdit2, Qt::Key_Tab, Qt::ShiftModifier); // past the disabled name
+
+    const struct
+    {
+        Qt::Key key;
+        const char *selected;
+        QStringList shown;
+    } steps[] = {
+        {Qt::Key_Down, "PlanA1", {"Panel4", "PlanA1", "code A1"}},
+        {Qt::Key_Down, "PlanA2", {"Panel4", "PlanA2", "code A2"}},
+        {Qt::Key_Down, "ShopB", {"Panel3", "ShopB", "http://b.example"}},
+        {Qt::Key_Down, "Ghost", {"Panel2", AffilateNotFound}},
+        {Qt::Key_Down, "PlanGhost", {"Panel2", AffilateNotFound}},
+        {Qt::Key_Up, "Ghost", {"Panel2", AffilateNotFound}},
+        {Qt::Key_Up, "ShopB", {"Panel3", "ShopB", "http://b.example"}},
+        {Qt::Key_End, "Loose", {"Panel2", AffilateNotFound}},
+        {Qt::Key_Home, "My Affilates", {"Panel3", "ShopB", "http://b.example"}},
+    };
+    for (const auto &step : steps) {
+        keyInTree(step.key);
+        QCOMPARE(m_form->TreeView1->selected(), node(QString::fromLatin1(step.selected)));
+        QCOMPARE(shown(), step.shown);
+        QCOMPARE(paneMismatch(), QString());
+    }
+    QCOMPARE(stored(Affilates, QStringLiteral("mainurl"), QStringLiteral("ShopA")),
+             "http://a.example/k");
+    QCOMPARE(m_messages, QStringList());
+}
+
+void TestPanes::rootShowsTheAffiliateTablesCurrentRow_data()
+{
+    QTest::addColumn<QStringList>("before"); // clicked first
+    QTest::addColumn<QString>("row");        // the affiliate row the root shows
+
+    QTest::newRow("at start: the first row") << QStringList() << "ShopA";
+    QTest::newRow("the affiliate shown last") << QStringList{"ShopB"} << "ShopB";
+    QTest::newRow("across a program") << QStringList{"ShopB", "PlanA2"} << "ShopB";
+}
+
+void TestPanes::rootShowsTheAffiliateTablesCurrentRow()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, row);
+
+    start();
+    for (const QString &caption : before)
+        click(caption);
+    click(Root);
+    QCOMPARE(shown().mid(0, 2), (QStringList{"Panel3", row}));
+    QCOMPARE(m_form->ADOTable1->name(), row);
+
+    typeInto(m_form->DBEdit3, QStringLiteral("http://root.example"));
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QCOMPARE(stored(Affilates, QStringLiteral("membersurl"), row), "http://root.example");
+    QCOMPARE(m_form->DBEdit3->text(), QStringLiteral("http://root.example"));
+    QCOMPARE(m_form->ADOTable1->name(), row);
+    QCOMPARE(m_messages, QStringList());
+}
+
+// No node refers to the new row and no lookup finds it: it has no name.
+void TestPanes::rootOverAnEmptyTableBeginsANewRow()
+{
+    start(true);
+    QCOMPARE(m_folder->rowCount(Affilates), 0);
+    click(Root);
+    QCOMPARE(shown(), (QStringList{"Panel3", "", ""}));
+    typeInto(m_form->DBEdit2, QStringLiteral("http://new.example"));
+    QCOMPARE(m_form->ADOTable1->state(), TADOTable::State::Insert);
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_folder->column(Affilates, QStringLiteral("name")),
+             std::vector<std::optional<QString>>{std::nullopt});
+    QCOMPARE(m_folder->column(Affilates, QStringLiteral("mainurl")),
+             std::vector<std::optional<QString>>{QStringLiteral("http://new.example")});
+    QCOMPARE(m_form->ADOTable1->state(), TADOTable::State::Browse);
+    QCOMPARE(shown(), (QStringList{"Panel3", "", "http://new.example"}));
+}
+
+void TestPanes::refusedWriteAtAClick_data()
+{
+    QTest::addColumn<QStringList>("before"); // the last one is where the edit is typed
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QStringList>("clicks"); // the last one runs the refused lookup
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("row"); // the edited row
+    QTest::addColumn<QString>("stored");
+
+    const QString a = QStringLiteral("http://a.example");
+    QTest::newRow("another affiliate")
+        << QStringList{"ShopA"} << "DBEdit2" << QStringList{"ShopB"} << Affilates << "ShopA" << a;
+    QTest::newRow("the same affiliate")
+        << QStringList{"ShopA"} << "DBEdit2" << QStringList{"ShopA"} << Affilates << "ShopA" << a;
+    QTest::newRow("an affiliate without a row")
+        << QStringList{"ShopA"} << "DBEdit2" << QStringList{"Ghost"} << Affilates << "ShopA" << a;
+    QTest::newRow("an affiliate, across a program")
+        << QStringList{"ShopA"} << "DBEdit2" << QStringList{"PlanA1", "ShopB"} << Affilates
+        << "ShopA" << a;
+    QTest::newRow("typed at the root, then an affiliate")
+        << QStringList{"ShopB", "My Affilates"} << "DBEdit2" << QStringList{"ShopA"} << Affilates
+        << "ShopB"
+        << "http://b.example";
+    QTest::newRow("another program")
+        << QStringList{"PlanA1"} << "DBMemo2" << QStringList{"PlanA2"} << Program << "PlanA1"
+        << "code A1";
+    QTest::newRow("a program, across an affiliate and the root")
+        << QStringList{"PlanA1"} << "DBMemo2" << QStringList{"ShopB", "My Affilates", "PlanA2"}
+        << Program << "PlanA1"
+        << "code A1";
+}
+
+// The edit that cannot be written stays open on its row with what was typed;
+// the selection goes back to the node it was typed for, whose pane shows it,
+// so no other node's pane edits that row, and a corrected value saves.
+void TestPanes::refusedWriteAtAClick()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, boxName);
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, table);
+    QFETCH(QString, row);
+    QFETCH(QString, stored);
+
+    start();
+    run(*m_folder, RefuseBadValues);
+    for (const QString &caption : before)
+        click(caption);
+    QWidget *target = box(boxName);
+    typeInto(target, QStringLiteral("bad"));
+    const QString typed = textOf(target);
+    for (const QString &caption : clicks)
+        click(caption);
+
+    const QString column = table == Affilates ? QStringLiteral("mainurl") : QStringLiteral("codes");
+    QCOMPARE(m_messages, QStringList{Refused});
+    QCOMPARE(m_form->TreeView1->selected(), node(before.last()));
+    QCOMPARE(paneMismatch(), QString());
+    QVERIFY(target->isVisible());
+    QCOMPARE(textOf(target), typed);
+    QCOMPARE(tableOf(table)->state(), TADOTable::State::Edit);
+    QCOMPARE(tableOf(table)->name(), row);
+    QCOMPARE(this->stored(table, column, row), stored);
+
+    typeInto(target, QStringLiteral("good"), Typing::Replace);
+    QTest::mouseClick(saveButtonOf(table), Qt::LeftButton);
+    QCOMPARE(m_messages, QStringList{Refused});
+    QCOMPARE(this->stored(table, column, row), "good");
+    click(clicks.last());
+    QCOMPARE(m_messages, QStringList{Refused});
+    QCOMPARE(paneMismatch(), QString());
+}
+
+// The refusal comes inside the keyboard's own move: the selection and the
+// tree's current node both go back, so the next key moves on from there.
+void TestPanes::refusedWriteAtAKeyboardMove()
+{
+    start();
+    run(*m_folder, RefuseBadValues);
+    click(QStringLiteral("ShopA"));
+    typeInto(m_form->DBEdit2, QStringLiteral("bad"));
+    QTest::keyClick(m_form->DBEdit2, Qt::Key_Tab, Qt::ShiftModifier);
+    keyInTree(Qt::Key_Down);
+    keyInTree(Qt::Key_Down);
+    keyInTree(Qt::Key_Down); // ShopB: the lookup of "affilates" is refused
+
+    TTreeView &tree = *m_form->TreeView1;
+    QCOMPARE(m_messages, QStringList{Refused});
+    QCOMPARE(tree.selected(), node(QStringLiteral("ShopA")));
+    QCOMPARE(tree.currentIndex(), tree.items().indexOf(node(QStringLiteral("ShopA"))));
+    QCOMPARE(paneMismatch(), QString());
+    QCOMPARE(m_form->DBEdit2->text(), QStringLiteral("http://a.examplebad"));
+
+    keyInTree(Qt::Key_Down);
+    QCOMPARE(tree.selected(), node(QStringLiteral("PlanA1")));
+    QCOMPARE(paneMismatch(), QString());
+}
+
+void TestPanes::refusedWriteAtSave_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("affiliate") << "ShopA"
+                               << "DBEdit2" << Affilates << "mainurl"
+                               << "http://a.example";
+    QTest::newRow("program") << "PlanA1"
+                             << "DBMemo2" << Program << "codes"
+                             << "code A1";
+}
+
+void TestPanes::refusedWriteAtSave()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, boxName);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+
+    start();
+    run(*m_folder, RefuseBadValues);
+    click(owner);
+    QWidget *target = box(boxName);
+    typeInto(target, QStringLiteral("bad"));
+    QTest::mouseClick(saveButtonOf(table), Qt::LeftButton);
+
+    QCOMPARE(m_messages, QStringList{Refused});
+    QCOMPARE(textOf(target), stored + QStringLiteral("bad"));
+    QCOMPARE(tableOf(table)->state(), TADOTable::State::Edit);
+    QCOMPARE(this->stored(table, column, owner), stored);
+    QCOMPARE(paneMismatch(), QString());
+
+    typeInto(target, QStringLiteral("good"), Typing::Replace);
+    QTest::mouseClick(saveButtonOf(table), Qt::LeftButton);
+    QCOMPARE(m_messages, QStringList{Refused});
+    QCOMPARE(this->stored(table, column, owner), "good");
+    QCOMPARE(textOf(target), QStringLiteral("good"));
+}
+
+QTEST_MAIN(TestPanes)
+#include "tst_panes.moc"
