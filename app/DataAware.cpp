@@ -33,6 +33,7 @@ public:
         show();
     }
     QString column() const { return m_column; }
+    TDataSource *source() const { return m_source; }
 
 protected:
     virtual QString boxText() const = 0;
@@ -126,7 +127,7 @@ namespace {
 class EditLink final : public DataLink
 {
 public:
-    explicit EditLink(QLineEdit *box) : DataLink(box), m_box(box)
+    explicit EditLink(TDBEdit *box) : DataLink(box), m_box(box)
     {
         // textEdited comes for the user's changes only, never for setText().
         connect(box, &QLineEdit::textEdited, this, &EditLink::changed);
@@ -141,11 +142,12 @@ protected:
         m_box->setText(text);
         // Show a long value from its start, not its end.
         m_box->setCursorPosition(0);
+        emit m_box->rowShown();
     }
     void setBoxReadOnly(bool readOnly) override { m_box->setReadOnly(readOnly); }
 
 private:
-    QLineEdit *m_box;
+    TDBEdit *m_box;
 };
 
 class MemoLink final : public DataLink
@@ -195,6 +197,11 @@ TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent), m_link(new EditLink(this)
 void TDBEdit::setDataSource(TDataSource *source)
 {
     m_link->setSource(source);
+}
+
+TDataSource *TDBEdit::dataSource() const
+{
+    return m_link->source();
 }
 
 void TDBEdit::setDataField(const QString &column)

@@ -36,8 +36,14 @@ class TDBEdit : public QLineEdit
 public:
     explicit TDBEdit(QWidget *parent = nullptr);
     void setDataSource(TDataSource *source);
+    TDataSource *dataSource() const;
     void setDataField(const QString &column);
     QString dataField() const;
+
+signals:
+    // The box was given its column of the current row (or emptied for a
+    // closed table): after a move, a re-read, a written or dropped edit, Esc.
+    void rowShown();
 
 private:
     DataLink *m_link;

@@ -6,6 +6,8 @@
 #include "Guard.h"
 #include "Messages.h"
 #include "NameLookup.h"
+#include "PasswordColumn.h"
+#include "PasswordEdit.h"
 #include "Paths.h"
 #include "PictureList.h"
 #include "TADOTable.h"
@@ -192,8 +194,8 @@ void TForm1::buildAffiliatePane()
     DBEdit4 = bound<TDBEdit>(Panel3, "DBEdit4", {120, 120, 161, 21}, DataSource1,
                              QStringLiteral("username"));
     Label8 = label(Panel3, "Label8", {64, 156, 46, 13}, QStringLiteral("Password"));
-    DBEdit5 = bound<TDBEdit>(Panel3, "DBEdit5", {120, 152, 161, 21}, DataSource1,
-                             QStringLiteral("password"));
+    DBEdit5 = bound<PasswordEdit>(Panel3, "DBEdit5", {120, 152, 161, 21}, DataSource1,
+                                  QStringLiteral("password"));
     Label4 = label(Panel3, "Label4", {80, 184, 28, 13}, QStringLiteral("Notes"));
     DBMemo1 = bound<TDBMemo>(Panel3, "DBMemo1", {120, 184, 321, 73}, DataSource1,
                              QStringLiteral("notes"));
@@ -277,6 +279,9 @@ void TForm1::FormCreate(QObject *)
     const QString dataFile = programFile(DataFileName);
     ADOTable1->setDataFile(dataFile);
     ADOTable2->setDataFile(dataFile);
+    // The passwords' key is found before the rows are read: the table opens
+    // with its codec, or with every password locked when there is no key.
+    sealPasswordColumn(*ADOTable1, dataFile);
     ADOTable1->open();
     ADOTable2->open();
 

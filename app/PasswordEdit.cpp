@@ -1,0 +1,86 @@
+#include "PasswordEdit.h"
+
+#include "PictureList.h"
+#include "TADOTable.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QPainterPath>
+
+const QString PasswordEdit::LockedNotice = QStringLiteral("Locked: no key here");
+const QString PasswordEdit::LockedExplanation = QStringLiteral(
+    "Locked: this computer does not hold the key for this password, or the stored value is "
+    "damaged. The password is kept as it is; the other fields can still be edited and saved.");
+
+namespace {
+
+// An open eye, or a struck-through one while the text shows.
+QIcon eye(bool struck)
+{
+    QPixmap pixmap(PictureList::Size, PictureList::Size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath lids;
+    lids.moveTo(1, 8);
+    lids.quadTo(8, 1, 15, 8);
+    lids.quadTo(8, 15, 1, 8);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.setBrush(Qt::white);
+    p.drawPath(lids);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x20, 0x60, 0xe0));
+    p.drawEllipse(QPointF(8, 8), 3, 3);
+    p.setBrush(Qt::black);
+    p.drawEllipse(QPointF(8, 8), 1.2, 1.2);
+    if (struck) {
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
+        p.drawLine(QPointF(2, 14), QPointF(14, 2));
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+PasswordEdit::PasswordEdit(QWidget *parent) : TDBEdit(parent), m_reveal(new QAction(this))
+{
+    setEchoMode(QLineEdit::Password);
+    m_reveal->setCheckable(true);
+    m_reveal->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    m_reveal->setShortcutContext(Qt::WidgetShortcut);
+    addAction(m_reveal, QLineEdit::TrailingPosition);
+    reveal(false);
+    connect(m_reveal, &QAction::toggled, this, &PasswordEdit::reveal);
+    connect(this, &TDBEdit::rowShown, this, &PasswordEdit::showRow);
+}
+
+void PasswordEdit::reveal(bool on)
+{
+    setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+    m_reveal->setIcon(eye(on));
+    const QString what =
+        on ? QStringLiteral("Hide the password") : QStringLiteral("Show the password");
+    m_reveal->setText(what);
+    m_reveal->setToolTip(what + QStringLiteral(" (") +
+                         m_reveal->shortcut().toString(QKeySequence::NativeText) +
+                         QLatin1Char(')'));
+}
+
+void PasswordEdit::showRow()
+{
+    m_reveal->setChecked(false);
+    const TDataSource *source = dataSource();
+    const TADOTable *table = source ? source->dataSet() : nullptr;
+    const bool locked = table && table->isOpen() && table->isLocked(dataField());
+    if (locked)
+        setReadOnly(true);
+    m_reveal->setVisible(!locked);
+    setPlaceholderText(locked ? LockedNotice : QString());
+    setToolTip(locked ? LockedExplanation : QString());
+}
+
+void PasswordEdit::hideEvent(QHideEvent *event)
+{
+    m_reveal->setChecked(false);
+    TDBEdit::hideEvent(event);
+}

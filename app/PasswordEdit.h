@@ -1,0 +1,32 @@
+#pragma once
+
+#include "DataAware.h"
+
+class QAction;
+
+// The password box: a bound box that masks its text. The reveal action at its
+// end (the eye, or Ctrl+Shift+R while the box has the focus) shows the text
+// while it is on; the box masks again whenever it is given the row anew
+// (another row, a re-read, a written or dropped edit, Esc) and whenever it is
+// hidden. While masked nothing can be copied out of it.
+// A password the table cannot open is locked: the box shows a notice instead,
+// takes no typing and has nothing to reveal.
+class PasswordEdit : public TDBEdit
+{
+    Q_OBJECT
+public:
+    static const QString LockedNotice;
+    static const QString LockedExplanation;
+
+    explicit PasswordEdit(QWidget *parent = nullptr);
+    QAction *revealAction() const { return m_reveal; }
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void showRow();
+    void reveal(bool on);
+
+    QAction *m_reveal;
+};

@@ -1,0 +1,382 @@
+// The "Password" box and the passwords at rest, used as a user would: typed
+// into the affiliate pane, saved, read back by a later start; masked unless
+// revealed; locked where this computer cannot open them. The key is found as
+// on a computer without a credential store: in a key file of the user's own.
+#include "DataAware.h"
+#include "KeyFile.h"
+#include "Messages.h"
+#include "PasswordCodec.h"
+#include "PasswordEdit.h"
+#include "Paths.h"
+#include "ProgramFolder.h"
+#include "TADOTable.h"
+#include "TTreeNodes.h"
+#include "TTreeView.h"
+#include "Unit1.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFrame>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace {
+
+const QString Affilates = QStringLiteral("affilates");
+const QString Password = QStringLiteral("password");
+const QByteArray TreeFile("My Affilates\r\n\tShopA\r\n\t\tPlanA1\r\n\tShopB\r\n\tShopC\r\n");
+const QByteArray RecordFile("-1\r\n1\r\n1\r\n2\r\n3\r\n");
+
+int modeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+QStringList keyFiles()
+{
+    return QDir(KeyFile::folder()).entryList(QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class TestPasswords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void keyFileAtStartupAndReadBack();
+    void nothingInTheClear();
+    void maskedAgain_data();
+    void maskedAgain();
+    void copyOnlyWhileRevealed();
+    void lockedRow_data();
+    void lockedRow();
+
+private:
+    void start();
+    void stop();
+    void click(const QString &caption);
+    void typePassword(const QString &text);
+    void clickReveal();
+    PasswordEdit *box() const;
+    QString stored(const QString &column, int row) const;
+
+    QTemporaryDir m_home;
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<TForm1> m_form;
+    QStringList m_messages;
+};
+
+void TestPasswords::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+    QVERIFY(KeyFile::folder().startsWith(m_home.path()));
+}
+
+void TestPasswords::init()
+{
+    QDir(QFileInfo(KeyFile::folder()).path()).removeRecursively();
+    m_messages.clear();
+    setMessageHook([this](MessageKind, const QString &title, const QString &text) {
+        m_messages << title + QLatin1Char('|') + text;
+    });
+    m_folder = std::make_unique<ProgramFolder>();
+    m_folder->write(QStringLiteral("myitems.dat"), TreeFile);
+    m_folder->write(QStringLiteral("settings.dat"), RecordFile);
+    m_folder->addRows(Affilates,
+                      {QStringLiteral("ShopA"), QStringLiteral("ShopB"), QStringLiteral("ShopC")});
+    m_folder->addRows(QStringLiteral("program"), {QStringLiteral("PlanA1")});
+    setProgramFolderForTests(m_folder->path());
+}
+
+void TestPasswords::cleanup()
+{
+    m_form.reset();
+    setMessageHook({});
+    setProgramFolderForTests({});
+    m_folder.reset();
+}
+
+void TestPasswords::start()
+{
+    m_form = std::make_unique<TForm1>();
+    QVERIFY(!m_form->startupEnded());
+    m_form->TreeView1->expandAll();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(m_messages, QStringList());
+}
+
+void TestPasswords::stop()
+{
+    m_form.reset();
+}
+
+void TestPasswords::click(const QString &caption)
+{
+    TTreeView &tree = *m_form->TreeView1;
+    const TTreeNodes &nodes = tree.items();
+    TTreeNode *target = nullptr;
+    for (TTreeNode *each = nodes.firstNode(); each && !target; each = nodes.nextNode(each)) {
+        if (each->caption() == caption)
+            target = each;
+    }
+    QVERIFY2(target, qPrintable(caption));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                      tree.visualRect(nodes.indexOf(target)).center());
+}
+
+// Replaces the box's text by typing, as the user would.
+void TestPasswords::typePassword(const QString &text)
+{
+    QVERIFY(box()->isVisible());
+    QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(10, box()->height() / 2));
+    QCOMPARE(QApplication::focusWidget(), box());
+    QTest::keyClick(box(), Qt::Key_A, Qt::ControlModifier);
+    // keyClicks() takes Latin-1 alone: other letters come as the text of a key.
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, box(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The eye inside the box.
+void TestPasswords::clickReveal()
+{
+    QToolButton *eye = nullptr;
+    for (QToolButton *button : box()->findChildren<QToolButton *>()) {
+        if (button->defaultAction() == box()->revealAction())
+            eye = button;
+    }
+    QVERIFY(eye && eye->isVisible());
+    QTest::mouseClick(eye, Qt::LeftButton);
+}
+
+PasswordEdit *TestPasswords::box() const
+{
+    return qobject_cast<PasswordEdit *>(m_form->DBEdit5);
+}
+
+QString TestPasswords::stored(const QString &column, int row) const
+{
+    return m_folder->column(Affilates, column)
+        .at(static_cast<std::size_t>(row))
+        .value_or(QStringLiteral("<null>"));
+}
+
+// No credential store answers: the key goes to a file of the user's alone,
+// outside the program folder; plain text already in the file is sealed; a
+// second start opens what the first wrote.
+void TestPasswords::keyFileAtStartupAndReadBack()
+{
+    m_folder->exec(
+        QStringLiteral("UPDATE affilates SET password = 'plain-c' WHERE name = 'ShopC'"));
+    const QStringList entriesBefore = m_folder->entries();
+    start();
+
+    const QStringList keys = keyFiles();
+    QCOMPARE(keys.size(), 1);
+    const QString keyPath = KeyFile::folder() + QLatin1Char('/') + keys.front();
+    QCOMPARE(modeOf(keyPath), 0600);
+    QVERIFY(
+        !QFileInfo(keyPath).canonicalFilePath().startsWith(QDir(m_folder->path()).canonicalPath()));
+    QCOMPARE(m_folder->column(QStringLiteral("orvanta_datakey"), QStringLiteral("keyid")),
+             (std::vector<std::optional<QString>>{QFileInfo(keys.front()).completeBaseName()}));
+    QCOMPARE(m_folder->entries(), entriesBefore);
+    QVERIFY(PasswordCodec::isCiphertext(stored(Password, 2)));
+
+    click(QStringLiteral("ShopC"));
+    QCOMPARE(box()->text(), QStringLiteral("plain-c"));
+    click(QStringLiteral("ShopA"));
+    typePassword(QStringLiteral("first start"));
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    stop();
+
+    start();
+    click(QStringLiteral("ShopA"));
+    QCOMPARE(box()->text(), QStringLiteral("first start"));
+    QVERIFY(!box()->isReadOnly());
+    click(QStringLiteral("ShopC"));
+    QCOMPARE(box()->text(), QStringLiteral("plain-c"));
+    QCOMPARE(keyFiles(), keys);
+}
+
+// Passwords typed and saved, or written by the lookup of the next click, reach
+// no file of the program folder as text.
+void TestPasswords::nothingInTheClear()
+{
+    const QStringList secrets{QStringLiteral("Zq7-unique-alpha-1138"),
+                              QStringLiteral("Пароль-ünïque-beta"),
+                              QStringLiteral("Zq7-unique-gamma-2187")};
+    start();
+    click(QStringLiteral("ShopA"));
+    typePassword(secrets[0]);
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    click(QStringLiteral("ShopB"));
+    typePassword(secrets[1]);
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    click(QStringLiteral("ShopC"));
+    typePassword(secrets[2]);
+    click(QStringLiteral("ShopA")); // the lookup writes ShopC's edit
+    QCOMPARE(box()->text(), secrets[0]);
+    click(QStringLiteral("ShopC"));
+    QCOMPARE(box()->text(), secrets[2]);
+    stop();
+
+    for (int row = 0; row < 3; ++row)
+        QVERIFY(PasswordCodec::isCiphertext(stored(Password, row)));
+    const QStringList files = m_folder->entries();
+    QVERIFY(files.contains(QStringLiteral("affilates.dat")));
+    for (const QString &file : files) {
+        const QByteArray bytes = m_folder->read(file);
+        for (const QString &secret : secrets)
+            QVERIFY2(!bytes.contains(secret.toUtf8()),
+                     qPrintable(file + QLatin1Char(' ') + secret));
+    }
+}
+
+void TestPasswords::maskedAgain_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("another affiliate clicked") << QStringLiteral("ShopB");
+    QTest::newRow("the same node clicked again") << QStringLiteral("ShopA");
+    QTest::newRow("a program shown: the pane is hidden") << QStringLiteral("PlanA1");
+    QTest::newRow("Save changes") << QStringLiteral("save");
+}
+
+// Masked at first, revealed by the eye while it is on, masked again by each
+// of the moves that give the box a row anew or hide it.
+void TestPasswords::maskedAgain()
+{
+    QFETCH(QString, then);
+    start();
+    click(QStringLiteral("ShopA"));
+    typePassword(QStringLiteral("pw-a"));
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+
+    QCOMPARE(box()->echoMode(), QLineEdit::Password);
+    QVERIFY(!box()->displayText().contains(QStringLiteral("pw-a")));
+    clickReveal();
+    QCOMPARE(box()->echoMode(), QLineEdit::Normal);
+    QCOMPARE(box()->displayText(), QStringLiteral("pw-a"));
+    QVERIFY(box()->revealAction()->isChecked());
+
+    if (then == QLatin1String("save"))
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    else
+        click(then);
+
+    QCOMPARE(box()->echoMode(), QLineEdit::Password);
+    QVERIFY(!box()->revealAction()->isChecked());
+    click(QStringLiteral("ShopA"));
+    QCOMPARE(box()->echoMode(), QLineEdit::Password);
+    QCOMPARE(box()->text(), QStringLiteral("pw-a"));
+}
+
+// Nothing leaves the masked box by copy or cut; once revealed (here by the
+// shortcut) it copies like any other box.
+void TestPasswords::copyOnlyWhileRevealed()
+{
+    start();
+    click(QStringLiteral("ShopA"));
+    typePassword(QStringLiteral("pw-copy"));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+
+    QTest::keyClick(box(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("before"));
+    QTest::keyClick(box(), Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("before"));
+
+    QTest::keyClick(box(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(box()->echoMode(), QLineEdit::Normal);
+    QTest::keyClick(box(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("pw-copy"));
+    QTest::keyClick(box(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(box()->echoMode(), QLineEdit::Password);
+    QCOMPARE(box()->text(), QStringLiteral("pw-copy"));
+}
+
+void TestPasswords::lockedRow_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("value moved from another row") << QStringLiteral("moved");
+    QTest::newRow("key not on this computer") << QStringLiteral("no key");
+}
+
+// A password this computer cannot open: the box says so and takes no typing,
+// the stored value stays byte for byte, the row's other fields are saved.
+void TestPasswords::lockedRow()
+{
+    QFETCH(QString, cause);
+    start();
+    click(QStringLiteral("ShopA"));
+    typePassword(QStringLiteral("pw-a"));
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    click(QStringLiteral("ShopB"));
+    typePassword(QStringLiteral("pw-b"));
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    stop();
+    if (cause == QLatin1String("moved")) {
+        m_folder->exec(QStringLiteral("UPDATE affilates SET password = (SELECT password FROM "
+                                      "affilates WHERE name = 'ShopA') WHERE name = 'ShopB'"));
+    } else {
+        QVERIFY(QDir(KeyFile::folder()).removeRecursively());
+    }
+    const QString lockedBytes = stored(Password, 1);
+
+    start();
+    click(QStringLiteral("ShopB"));
+    QVERIFY(m_form->Panel3->isVisible());
+    QVERIFY(box()->isReadOnly());
+    QCOMPARE(box()->text(), QString());
+    QCOMPARE(box()->placeholderText(), PasswordEdit::LockedNotice);
+    QCOMPARE(box()->toolTip(), PasswordEdit::LockedExplanation);
+    QVERIFY(!box()->revealAction()->isVisible());
+    QTest::mouseClick(box(), Qt::LeftButton);
+    QTest::keyClicks(box(), QStringLiteral("typed"));
+    QTest::keyClick(box(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box()->text(), QString());
+    QCOMPARE(m_form->ADOTable1->state(), TADOTable::State::Browse);
+
+    QTest::mouseClick(m_form->DBEdit4, Qt::LeftButton);
+    QTest::keyClicks(m_form->DBEdit4, QStringLiteral("user-b"));
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QCOMPARE(stored(QStringLiteral("username"), 1), QStringLiteral("user-b"));
+    QCOMPARE(stored(Password, 1), lockedBytes);
+    QVERIFY(box()->isReadOnly());
+    QCOMPARE(box()->placeholderText(), PasswordEdit::LockedNotice);
+
+    // Its neighbour opens where the key is here, and is locked with it where not.
+    click(QStringLiteral("ShopA"));
+    const bool keyHere = cause == QLatin1String("moved");
+    QCOMPARE(box()->isReadOnly(), !keyHere);
+    QCOMPARE(box()->text(), keyHere ? QStringLiteral("pw-a") : QString());
+    QCOMPARE(box()->placeholderText(), keyHere ? QString() : PasswordEdit::LockedNotice);
+    QCOMPARE(box()->revealAction()->isVisible(), keyHere);
+    stop();
+    // No key was made in place of the missing one.
+    QCOMPARE(keyFiles().isEmpty(), !keyHere);
+    QCOMPARE(m_messages, QStringList());
+}
+
+QTEST_MAIN(TestPasswords)
+#include "tst_passwords.moc"
