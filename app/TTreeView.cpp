@@ -164,7 +164,11 @@ QItemSelectionModel::SelectionFlags TTreeView::selectionCommand(const QModelInde
     // A click on empty space keeps the node that was selected.
     if (!index.isValid())
         return QItemSelectionModel::NoUpdate;
-    return QTreeView::selectionCommand(index, event);
+    // Nor does Ctrl on the selected node take it away: once a node is
+    // selected, one always is, and the pane shown is its own.
+    const QItemSelectionModel::SelectionFlags command = QTreeView::selectionCommand(index, event);
+    return command.testFlag(QItemSelectionModel::Deselect) ? QItemSelectionModel::NoUpdate
+                                                           : command;
 }
 
 void TTreeView::contextMenuEvent(QContextMenuEvent *event)

@@ -94,6 +94,8 @@ private slots:
     void nameBoxesTakeNeitherFocusNorTyping_data();
     void nameBoxesTakeNeitherFocusNorTyping();
     void keyboardSelectionMovesThePane();
+    void ctrlLeavesTheNodeSelected_data();
+    void ctrlLeavesTheNodeSelected();
     void rootShowsTheAffiliateTablesCurrentRow_data();
     void rootShowsTheAffiliateTablesCurrentRow();
     void rootOverAnEmptyTableBeginsANewRow();
@@ -656,6 +658,33 @@ void TestPanes::keyboardSelectionMovesThePane()
     QCOMPARE(stored(Affilates, QStringLiteral("mainurl"), QStringLiteral("ShopA")),
              "http://a.example/k");
     QCOMPARE(m_messages, QStringList());
+}
+
+void TestPanes::ctrlLeavesTheNodeSelected_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("Ctrl+click") << true;
+    QTest::newRow("Ctrl+Space") << false;
+}
+
+// A node once selected stays selected until another is: else the pane would
+// go on showing a row no selected node owns.
+void TestPanes::ctrlLeavesTheNodeSelected()
+{
+    QFETCH(bool, byMouse);
+
+    start();
+    click(QStringLiteral("ShopA"));
+    if (byMouse) {
+        TTreeView &tree = *m_form->TreeView1;
+        QTest::mouseClick(
+            tree.viewport(), Qt::LeftButton, Qt::ControlModifier,
+            tree.visualRect(tree.items().indexOf(node(QStringLiteral("ShopA")))).center());
+    } else {
+        QTest::keyClick(m_form->TreeView1, Qt::Key_Space, Qt::ControlModifier);
+    }
+    QCOMPARE(m_form->TreeView1->selected(), node(QStringLiteral("ShopA")));
+    QCOMPARE(paneMismatch(), QString());
 }
 
 void TestPanes::rootShowsTheAffiliateTablesCurrentRow_data()
