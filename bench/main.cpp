@@ -2,12 +2,17 @@
 // case and size. Not a test: the figures depend on the machine.
 #include "Catalogue.h"
 
+#include "DataFile.h"
+#include "NameLookup.h"
+#include "ScopedConnection.h"
+#include "TADOTable.h"
 #include "TTreeNodes.h"
 #include "TreeFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -57,8 +62,9 @@ double bestOf(const std::function<void()> &prepare, const std::function<void()> 
 }
 
 // Start-up loading: both files into a designed tree.
-double readTree(const Catalogue &catalogue)
+double readTree(int size)
 {
+    const Catalogue catalogue(size);
     BenchFolder folder;
     {
         TTreeNodes nodes;
@@ -80,8 +86,9 @@ double readTree(const Catalogue &catalogue)
 }
 
 // savesettings: both files from the tree.
-double writeTree(const Catalogue &catalogue)
+double writeTree(int size)
 {
+    const Catalogue catalogue(size);
     BenchFolder folder;
     TTreeNodes nodes;
     catalogue.fill(nodes);
@@ -93,15 +100,83 @@ double writeTree(const Catalogue &catalogue)
     return ms;
 }
 
+// The table "program" of a fresh data file, open, with this many rows named
+// as the catalogue names its programs.
+class ProgramTable
+{
+public:
+    explicit ProgramTable(int rows)
+    {
+        const QString path = m_folder.path() + QStringLiteral("affilates.dat");
+        QFile schema(QStringLiteral(ORVANTA_SCHEMA_PATH));
+        check(schema.open(QIODevice::ReadOnly), "lookup: cannot read the schema");
+        createDataFile(path, QString::fromUtf8(schema.readAll()));
+        {
+            ScopedConnection connection(path);
+            QSqlDatabase db = connection.db();
+            check(db.transaction(), "lookup: no transaction");
+            QSqlQuery insert(db);
+            check(insert.prepare(QStringLiteral("INSERT INTO program (name) VALUES (?)")),
+                  "lookup: insert refused");
+            for (int i = 0; i < rows; ++i) {
+                insert.addBindValue(nameOf(i));
+                check(insert.exec(), "lookup: insert failed");
+            }
+            check(db.commit(), "lookup: commit failed");
+        }
+        m_table.setDataFile(path);
+        m_table.setTableName(QStringLiteral("program"));
+        m_table.open();
+        check(m_table.RecordCount() == rows, "lookup: wrong row count");
+    }
+
+    static QString nameOf(int row)
+    {
+        return Catalogue::programName(1 + row / Catalogue::ProgramsPerAffiliate,
+                                      1 + row % Catalogue::ProgramsPerAffiliate);
+    }
+    TADOTable &table() { return m_table; }
+
+private:
+    BenchFolder m_folder;
+    TADOTable m_table;
+};
+
+// getrecno of the node whose row is the last: every row compared.
+double lookUpLast(int size)
+{
+    ProgramTable rows(size);
+    TADOTable &table = rows.table();
+    bool found = false;
+    const double ms = bestOf([&] { table.moveTo(1); },
+                             [&] { found = findByName(table, ProgramTable::nameOf(size - 1)); });
+    check(found && table.recNo() == size && !table.eof(), "lookup last: not on the last row");
+    return ms;
+}
+
+// getrecno of a caption that no row bears: every row compared, end of table.
+double lookUpAbsent(int size)
+{
+    ProgramTable rows(size);
+    TADOTable &table = rows.table();
+    bool found = true;
+    const double ms = bestOf([&] { table.moveTo(1); },
+                             [&] { found = findByName(table, QStringLiteral("Program absent")); });
+    check(!found && table.recNo() == size && table.eof(), "lookup absent: not at the end");
+    return ms;
+}
+
 struct Case
 {
     const char *name;
-    double (*run)(const Catalogue &);
+    double (*run)(int size); // nodes of a catalogue, or rows of a table
 };
 
 const Case Cases[] = {
     {"read tree files", readTree},
     {"savesettings", writeTree},
+    {"lookup last row", lookUpLast},
+    {"lookup absent name", lookUpAbsent},
 };
 
 const int Sizes[] = {1000, 10000, 100000};
@@ -111,11 +186,11 @@ const int Sizes[] = {1000, 10000, 100000};
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("%-20s %10s %12s %12s\n", "case", "nodes", "ms", "ns/node");
+    std::printf("%-20s %10s %12s %12s\n", "case", "size", "ms", "ns/each");
     try {
         for (const Case &c : Cases) {
             for (int size : Sizes) {
-                const double ms = c.run(Catalogue(size));
+                const double ms = c.run(size);
                 std::printf("%-20s %10d %12.3f %12.1f\n", c.name, size, ms, ms * 1e6 / size);
                 std::fflush(stdout);
             }
