@@ -142,28 +142,27 @@ private:
     TADOTable m_table;
 };
 
-// getrecno of the node whose row is the last: every row compared.
-double lookUpLast(int size)
+// getrecno of a caption: every row compared either way; found on the last
+// row, or not found with the end of the table set.
+double lookUp(int size, const QString &name, bool expected)
 {
     ProgramTable rows(size);
     TADOTable &table = rows.table();
-    bool found = false;
-    const double ms = bestOf([&] { table.moveTo(1); },
-                             [&] { found = findByName(table, ProgramTable::nameOf(size - 1)); });
-    check(found && table.recNo() == size && !table.eof(), "lookup last: not on the last row");
+    bool found = !expected;
+    const double ms = bestOf([&] { table.moveTo(1); }, [&] { found = findByName(table, name); });
+    check(found == expected && table.recNo() == size && table.eof() == !expected,
+          "lookup: wrong outcome");
     return ms;
 }
 
-// getrecno of a caption that no row bears: every row compared, end of table.
+double lookUpLast(int size)
+{
+    return lookUp(size, ProgramTable::nameOf(size - 1), true);
+}
+
 double lookUpAbsent(int size)
 {
-    ProgramTable rows(size);
-    TADOTable &table = rows.table();
-    bool found = true;
-    const double ms = bestOf([&] { table.moveTo(1); },
-                             [&] { found = findByName(table, QStringLiteral("Program absent")); });
-    check(!found && table.recNo() == size && table.eof(), "lookup absent: not at the end");
-    return ms;
+    return lookUp(size, QStringLiteral("Program absent"), false);
 }
 
 struct Case
