@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr QLatin1String prefix("orv1:");
+constexpr QLatin1String prefix = PasswordCodec::StoredPrefix;
 constexpr qsizetype nonceSize = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr qsizetype tagSize = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 

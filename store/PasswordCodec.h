@@ -20,6 +20,9 @@
 class PasswordCodec
 {
 public:
+    // What every stored (encrypted) value begins with.
+    static constexpr QLatin1String StoredPrefix{"orv1:"};
+
     explicit PasswordCodec(SecretKey key);
 
     // The stored form of a password for the row with this key; "" for "".

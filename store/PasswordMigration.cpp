@@ -15,14 +15,18 @@ int encryptAll(QSqlDatabase db, const PasswordCodec &codec)
     QSqlQuery q(db);
     // Without it SQLite leaves the replaced text in the pages' free space.
     if (!q.exec(QStringLiteral("PRAGMA secure_delete = ON")) ||
-        !q.exec(QStringLiteral("SELECT id, password FROM affilates WHERE password <> ''")))
+        !q.prepare(QStringLiteral("SELECT id, password FROM affilates WHERE password <> '' "
+                                  "AND substr(password, 1, ?) <> ?")))
         throw StoreError(q.lastError());
+    q.addBindValue(PasswordCodec::StoredPrefix.size());
+    q.addBindValue(QString(PasswordCodec::StoredPrefix));
+    if (!q.exec())
+        throw StoreError(q.lastError());
+    // Anything with the stored form's prefix counts as sealed, a damaged value
+    // too: it stays as it is and reads as locked rather than being sealed anew.
     std::vector<std::pair<qint64, QString>> plain;
-    while (q.next()) {
-        const QString value = q.value(1).toString();
-        if (!PasswordCodec::isCiphertext(value))
-            plain.emplace_back(q.value(0).toLongLong(), value);
-    }
+    while (q.next())
+        plain.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
     q.finish();
     q.prepare(QStringLiteral("UPDATE affilates SET password = ? WHERE id = ?"));
     for (const auto &[id, value] : plain) {

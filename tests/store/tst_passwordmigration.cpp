@@ -66,7 +66,7 @@ void TestPasswordMigration::encryptsPlainTextOnly()
     folder.addRows(QStringLiteral("affilates"),
                    {QStringLiteral("Plain"), QStringLiteral("Null"), QStringLiteral("Empty"),
                     QStringLiteral("Encrypted"), QStringLiteral("Non-ASCII"),
-                    QStringLiteral("Copied from another row")});
+                    QStringLiteral("Copied from another row"), QStringLiteral("Damaged")});
     folder.addRows(QStringLiteral("program"), {QStringLiteral("Program")});
     const QString encrypted = m_codec.encrypt(QStringLiteral("kept"), 4);
     folder.exec(QStringLiteral("UPDATE affilates SET mainurl = 'http://a.example/ ', "
@@ -77,6 +77,7 @@ void TestPasswordMigration::encryptsPlainTextOnly()
     folder.exec(
         QStringLiteral("UPDATE affilates SET password = '%1' WHERE id IN (4, 6)").arg(encrypted));
     folder.exec(QStringLiteral("UPDATE affilates SET password = 'pässwörd €' WHERE id = 5"));
+    folder.exec(QStringLiteral("UPDATE affilates SET password = 'orv1:damaged' WHERE id = 7"));
     folder.exec(QStringLiteral("UPDATE program SET codes = '<a href=\"x\">b</a>'"));
     const QStringList othersBefore =
         rawValues(folder, QStringLiteral("affilates"), QStringLiteral("password"));
@@ -85,7 +86,7 @@ void TestPasswordMigration::encryptsPlainTextOnly()
     QCOMPARE(encryptPlainPasswords(dataFile(folder), m_codec), 2);
 
     const Column passwords = folder.column(QStringLiteral("affilates"), QStringLiteral("password"));
-    QCOMPARE(passwords.size(), std::size_t(6));
+    QCOMPARE(passwords.size(), std::size_t(7));
     QVERIFY(PasswordCodec::isCiphertext(passwords[0].value_or(QString())));
     QCOMPARE(m_codec.decrypt(*passwords[0], 1),
              std::optional<QString>(QStringLiteral("plain-one")));
@@ -96,6 +97,9 @@ void TestPasswordMigration::encryptsPlainTextOnly()
              std::optional<QString>(QStringLiteral("pässwörd €")));
     // Already in the stored form: left as it is, even though it opens on no row but 4.
     QCOMPARE(passwords[5], std::optional<QString>(encrypted));
+    // Damaged, not plain: sealing it again would hide the damage behind a
+    // password nobody typed, so it stays as it is and shows as locked.
+    QCOMPARE(passwords[6], std::optional<QString>(QStringLiteral("orv1:damaged")));
     QCOMPARE(rawValues(folder, QStringLiteral("affilates"), QStringLiteral("password")),
              othersBefore);
     QCOMPARE(rawValues(folder, QStringLiteral("program")), programBefore);
