@@ -2,15 +2,13 @@
 // folder: the popup item opens one, the name is typed, Ok is clicked.
 #include "DataAware.h"
 #include "FlatLook.h"
-#include "Messages.h"
-#include "Paths.h"
-#include "ProgramFolder.h"
 #include "TADOTable.h"
 #include "TTreeNodes.h"
 #include "TTreeView.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "WindowTesting.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -107,7 +105,6 @@ private:
     void sampleCatalogue() const;
     // Creates the three windows as the program does and shows the main one.
     void start();
-    void stop();
     AddDialog *dialog(Dialog d) const;
     QAction *item(Dialog d) const;
     void open(Dialog d);
@@ -115,59 +112,33 @@ private:
     void ok(Dialog d);
     void click(const QString &caption);
 
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<TForm1> m_form1;
-    std::unique_ptr<TForm2> m_form2;
-    std::unique_ptr<TForm3> m_form3;
-    QStringList m_messages; // "title|text" of each box shown
+    std::unique_ptr<WindowFixture> m_window;
 };
 
 void TestAddDialogs::init()
 {
-    m_messages.clear();
-    setMessageHook([this](MessageKind, const QString &title, const QString &text) {
-        m_messages << title + QLatin1Char('|') + text;
-    });
-    m_folder = std::make_unique<ProgramFolder>();
-    setProgramFolderForTests(m_folder->path());
+    m_window = std::make_unique<WindowFixture>();
 }
 
 void TestAddDialogs::cleanup()
 {
-    stop();
-    setMessageHook({});
-    setProgramFolderForTests({});
-    m_folder.reset();
+    m_window.reset();
 }
 
 void TestAddDialogs::sampleCatalogue() const
 {
-    m_folder->write(TreeFile, SampleTree);
-    m_folder->write(SettingsFile, SampleSettings);
-    m_folder->addRows(Affilates, {QStringLiteral("ShopA")});
-    m_folder->addRows(Program, {QStringLiteral("PlanB")});
+    ProgramFolder &folder = m_window->folder();
+    folder.write(TreeFile, SampleTree);
+    folder.write(SettingsFile, SampleSettings);
+    folder.addRows(Affilates, {QStringLiteral("ShopA")});
+    folder.addRows(Program, {QStringLiteral("PlanB")});
 }
 
 void TestAddDialogs::start()
 {
-    m_form1 = std::make_unique<TForm1>();
-    Form1 = m_form1.get();
-    m_form2 = std::make_unique<TForm2>();
-    Form2 = m_form2.get();
-    m_form3 = std::make_unique<TForm3>();
-    Form3 = m_form3.get();
+    m_window->openWindows();
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
-}
-
-void TestAddDialogs::stop()
-{
-    m_form3.reset();
-    Form3 = nullptr;
-    m_form2.reset();
-    Form2 = nullptr;
-    m_form1.reset();
-    Form1 = nullptr;
 }
 
 AddDialog *TestAddDialogs::dialog(Dialog d) const
@@ -211,16 +182,8 @@ void TestAddDialogs::ok(Dialog d)
 void TestAddDialogs::click(const QString &caption)
 {
     TTreeView &tree = *Form1->TreeView1;
-    TTreeNodes &nodes = tree.items();
-    TTreeNode *node = nodes.firstNode();
-    while (node && node->caption() != caption)
-        node = nodes.nextNode(node);
-    QVERIFY2(node, qPrintable(caption));
-    for (TTreeNode *up = node->parent(); up; up = up->parent())
-        tree.expand(up);
-    const QPoint at = tree.visualRect(nodes.indexOf(node)).center();
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(tree.selected(), node);
+    clickNode(tree, caption);
+    QCOMPARE(tree.selected(), nodeCalled(tree, caption));
 }
 
 void TestAddDialogs::layout_data()
@@ -398,12 +361,12 @@ void TestAddDialogs::names()
     type(d, name);
     ok(d);
 
-    QCOMPARE(m_messages, messages);
-    QCOMPARE(m_folder->names(Affilates), affiliates);
-    QCOMPARE(m_folder->names(Program), programs);
+    QCOMPARE(m_window->messages(), messages);
+    QCOMPARE(m_window->folder().names(Affilates), affiliates);
+    QCOMPARE(m_window->folder().names(Program), programs);
     QCOMPARE(dumpTree(*Form1->TreeView1), nodes);
-    QCOMPARE(m_folder->read(TreeFile), treeFile);
-    QCOMPARE(m_folder->read(SettingsFile), settingsFile);
+    QCOMPARE(m_window->folder().read(TreeFile), treeFile);
+    QCOMPARE(m_window->folder().read(SettingsFile), settingsFile);
     QCOMPARE(visiblePane(*Form1), pane);
     QCOMPARE(Form1->Label9->text(), caption);
     QCOMPARE(dialog(d)->isVisible(), stillOpen);
@@ -471,27 +434,27 @@ void TestAddDialogs::addsUnderTheirParentsAndRestartReadsThemBack()
         open(step.d);
         type(step.d, QString::fromUtf8(step.name));
         ok(step.d);
-        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(m_window->messages(), QStringList());
         QCOMPARE(dumpTree(*Form1->TreeView1), step.nodes);
-        QCOMPARE(m_folder->read(TreeFile), step.treeFile);
-        QCOMPARE(m_folder->read(SettingsFile), step.settingsFile);
+        QCOMPARE(m_window->folder().read(TreeFile), step.treeFile);
+        QCOMPARE(m_window->folder().read(SettingsFile), step.settingsFile);
         QCOMPARE(visiblePane(*Form1), QString::fromUtf8(step.pane));
         // Each parent opens to show its new child.
         TTreeView &tree = *Form1->TreeView1;
         QVERIFY(tree.isExpanded(tree.items().indexOf(tree.selected()->parent())));
         QVERIFY(tree.updatesEnabled());
     }
-    QCOMPARE(m_folder->names(Affilates), (QStringList{"ShopA", "ShopC"}));
-    QCOMPARE(m_folder->names(Program), (QStringList{"PlanB", "RootPlan", "SubPlan"}));
+    QCOMPARE(m_window->folder().names(Affilates), (QStringList{"ShopA", "ShopC"}));
+    QCOMPARE(m_window->folder().names(Program), (QStringList{"PlanB", "RootPlan", "SubPlan"}));
 
     // The next start takes a child of the root for an affiliate.
-    stop();
+    m_window->closeWindows();
     start();
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(dumpTree(*Form1->TreeView1),
              (QStringList{"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1",
                           "\t\t\tSubPlan [3] #3", "\tShopC [2] #2", "\tRootPlan [2] #2"}));
-    QCOMPARE(m_folder->names(Program), (QStringList{"PlanB", "RootPlan", "SubPlan"}));
+    QCOMPARE(m_window->folder().names(Program), (QStringList{"PlanB", "RootPlan", "SubPlan"}));
 }
 
 void TestAddDialogs::noNodeSelected_data()
@@ -521,21 +484,21 @@ void TestAddDialogs::noNodeSelected()
     QFETCH(QByteArray, treeFile);
     QFETCH(QByteArray, settingsFile);
     if (startTree.isValid())
-        m_folder->write(TreeFile, startTree.toByteArray());
+        m_window->folder().write(TreeFile, startTree.toByteArray());
     start();
-    m_messages.clear(); // an empty tree file has start-up say "Invalid index."
+    m_window->messages().clear(); // an empty tree file has start-up say "Invalid index."
     QCOMPARE(Form1->TreeView1->selected(), nullptr);
 
     open(d);
     type(d, QStringLiteral("ShopB"));
     ok(d);
 
-    QCOMPARE(m_messages, QStringList());
-    QCOMPARE(m_folder->rowCount(Affilates), 0);
-    QCOMPARE(m_folder->rowCount(Program), 0);
+    QCOMPARE(m_window->messages(), QStringList());
+    QCOMPARE(m_window->folder().rowCount(Affilates), 0);
+    QCOMPARE(m_window->folder().rowCount(Program), 0);
     QCOMPARE(dumpTree(*Form1->TreeView1), nodes);
-    QCOMPARE(m_folder->read(TreeFile), treeFile);
-    QCOMPARE(m_folder->read(SettingsFile), settingsFile);
+    QCOMPARE(m_window->folder().read(TreeFile), treeFile);
+    QCOMPARE(m_window->folder().read(SettingsFile), settingsFile);
     QVERIFY(!dialog(d)->isVisible());
     QVERIFY(dialog(d)->Edit1->text().isEmpty());
     QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel2"));
@@ -557,35 +520,35 @@ void TestAddDialogs::refusedPost()
     QFETCH(QString, table);
     QFETCH(QString, node);
     sampleCatalogue();
-    m_folder->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" BEGIN "
-                                  "SELECT RAISE(ABORT, 'the disk is full'); END")
-                       .arg(table));
+    m_window->folder().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" BEGIN "
+                                           "SELECT RAISE(ABORT, 'the disk is full'); END")
+                                .arg(table));
     start();
     click(QStringLiteral("ShopA"));
-    const QStringList rowsBefore = m_folder->names(table);
+    const QStringList rowsBefore = m_window->folder().names(table);
 
     open(d);
     type(d, QStringLiteral("ShopB"));
     ok(d);
 
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Orvanta|the disk is full.")});
+    QCOMPARE(m_window->messages(), QStringList{QStringLiteral("Orvanta|the disk is full.")});
     QVERIFY(dialog(d)->isVisible());
     QCOMPARE(dialog(d)->Edit1->text(), QStringLiteral("ShopB"));
     QCOMPARE(dumpTree(*Form1->TreeView1), SampleNodes);
     QVERIFY(Form1->TreeView1->updatesEnabled());
-    QCOMPARE(m_folder->read(TreeFile), SampleTree);
-    QCOMPARE(m_folder->read(SettingsFile), SampleSettings);
-    QCOMPARE(m_folder->names(table), rowsBefore);
+    QCOMPARE(m_window->folder().read(TreeFile), SampleTree);
+    QCOMPARE(m_window->folder().read(SettingsFile), SampleSettings);
+    QCOMPARE(m_window->folder().names(table), rowsBefore);
     QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel2"));
     QCOMPARE(Form1->Label9->text(), PleaseWait);
 
     // The half-made row is gone: once the engine takes rows again, the same
     // Ok adds the entry.
-    m_folder->exec(QStringLiteral("DROP TRIGGER refuse"));
-    m_messages.clear();
+    m_window->folder().exec(QStringLiteral("DROP TRIGGER refuse"));
+    m_window->messages().clear();
     ok(d);
-    QCOMPARE(m_messages, QStringList());
-    QCOMPARE(m_folder->names(table), rowsBefore + QStringList{QStringLiteral("ShopB")});
+    QCOMPARE(m_window->messages(), QStringList());
+    QCOMPARE(m_window->folder().names(table), rowsBefore + QStringList{QStringLiteral("ShopB")});
     QCOMPARE(dumpTree(*Form1->TreeView1).last(), node);
     QVERIFY(!dialog(d)->isVisible());
 }
@@ -617,9 +580,9 @@ void TestAddDialogs::refusalsAndThePendingEdit()
     type(Dialog::Affiliate, name);
     ok(Dialog::Affiliate);
 
-    QCOMPARE(m_messages, QStringList{message});
+    QCOMPARE(m_window->messages(), QStringList{message});
     QStringList stored;
-    for (const auto &url : m_folder->column(Affilates, QStringLiteral("mainurl")))
+    for (const auto &url : m_window->folder().column(Affilates, QStringLiteral("mainurl")))
         stored << url.value_or(QStringLiteral("<null>"));
     QCOMPARE(stored, mainUrls);
 }
@@ -632,14 +595,14 @@ void TestAddDialogs::refusedNameThenGoodName()
     open(Dialog::Affiliate);
     type(Dialog::Affiliate, QStringLiteral("ShopA"));
     ok(Dialog::Affiliate);
-    QCOMPARE(m_messages, QStringList{AffiliateRefusal});
+    QCOMPARE(m_window->messages(), QStringList{AffiliateRefusal});
     QVERIFY(Form2->isVisible());
 
     QTest::keySequence(Form2->Edit1, QKeySequence::SelectAll);
     type(Dialog::Affiliate, QStringLiteral("ShopB"));
     ok(Dialog::Affiliate);
-    QCOMPARE(m_messages, QStringList{AffiliateRefusal});
-    QCOMPARE(m_folder->names(Affilates), (QStringList{"ShopA", "ShopB"}));
+    QCOMPARE(m_window->messages(), QStringList{AffiliateRefusal});
+    QCOMPARE(m_window->folder().names(Affilates), (QStringList{"ShopA", "ShopB"}));
     QCOMPARE(dumpTree(*Form1->TreeView1).last(), QStringLiteral("\tShopB [2] #2 *"));
     QVERIFY(!Form2->isVisible());
     QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel3 ShopB"));
@@ -660,12 +623,12 @@ void TestAddDialogs::enterAndEscPressNoButton()
         QVERIFY(dialog(d)->isVisible());
         QCOMPARE(dialog(d)->Edit1->text(), QStringLiteral("New"));
     }
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(Form1->Label9->text(), AffiliateDone); // no command ran
-    QCOMPARE(m_folder->rowCount(Affilates), 1);
-    QCOMPARE(m_folder->rowCount(Program), 1);
+    QCOMPARE(m_window->folder().rowCount(Affilates), 1);
+    QCOMPARE(m_window->folder().rowCount(Program), 1);
     QCOMPARE(dumpTree(*Form1->TreeView1), SampleNodes);
-    QCOMPARE(m_folder->read(TreeFile), SampleTree);
+    QCOMPARE(m_window->folder().read(TreeFile), SampleTree);
 }
 
 void TestAddDialogs::closeBoxEmptiesTheBoxAndKeepsThePlace()
@@ -680,13 +643,13 @@ void TestAddDialogs::closeBoxEmptiesTheBoxAndKeepsThePlace()
     QVERIFY(Form3->windowHandle()->close()); // the close box
     QVERIFY(!Form3->isVisible());
     QVERIFY(Form3->Edit1->text().isEmpty());
-    QCOMPARE(m_folder->rowCount(Program), 1);
-    QCOMPARE(m_folder->read(TreeFile), SampleTree);
+    QCOMPARE(m_window->folder().rowCount(Program), 1);
+    QCOMPARE(m_window->folder().read(TreeFile), SampleTree);
 
     open(Dialog::Program);
     QVERIFY(Form3->Edit1->text().isEmpty());
     QCOMPARE(Form3->pos(), leftAt);
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_window->messages(), QStringList());
 }
 
 void TestAddDialogs::choosingTheItemAgainKeepsTheText()
@@ -726,13 +689,13 @@ void TestAddDialogs::bothOpenBesideAUsableMainWindow()
     QCOMPARE(Form2->Edit1->text(), QStringLiteral("ShopB"));
     ok(Dialog::Affiliate);
 
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(dumpTree(*Form1->TreeView1),
              (QStringList{"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1",
                           "\t\tPlanC [3] #2", "\tShopB [2] #2 *"}));
-    QCOMPARE(m_folder->read(TreeFile),
+    QCOMPARE(m_window->folder().read(TreeFile),
              QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\t\tPlanC\r\n\tShopB\r\n"));
-    QCOMPARE(m_folder->read(SettingsFile), QByteArray("-1\r\n1\r\n1\r\n2\r\n2\r\n"));
+    QCOMPARE(m_window->folder().read(SettingsFile), QByteArray("-1\r\n1\r\n1\r\n2\r\n2\r\n"));
     QCOMPARE(Form1->Label9->text(), AffiliateDone);
 }
 

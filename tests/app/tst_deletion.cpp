@@ -2,14 +2,13 @@
 // would: clicking nodes, typing in the panes, pressing the pane's button or
 // choosing the popup item, over a program folder with a real data file.
 #include "DataAware.h"
-#include "Messages.h"
 #include "NameLookup.h"
-#include "Paths.h"
 #include "ProgramFolder.h"
 #include "TADOTable.h"
 #include "TTreeNodes.h"
 #include "TTreeView.h"
 #include "Unit1.h"
+#include "WindowTesting.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -124,6 +123,7 @@ class TestDeletion : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void cleanup();
     void commands_data();
     void commands();
@@ -147,7 +147,6 @@ private:
                         const QStringList &messages);
 
     TTreeNode *node(const QString &caption) const;
-    QPoint centreOf(const QString &caption) const;
     void click(const QString &caption);
     void typeInto(QWidget *box, const QString &text);
     void give(Command command);
@@ -158,67 +157,45 @@ private:
     int visiblePane() const;
     void verifyUnchanged(const QString &selected, int pane);
 
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<TForm1> m_form;
-    QStringList m_messages; // "title|text" of each box shown
+    std::unique_ptr<WindowFixture> m_window;
 };
 
-void TestDeletion::start(bool rootAlone, const QString &sql)
+void TestDeletion::init()
 {
-    m_folder = std::make_unique<ProgramFolder>();
-    if (rootAlone) {
-        m_folder->write(QStringLiteral("myitems.dat"), "My Affilates\n");
-        m_folder->write(QStringLiteral("settings.dat"), "-1\n");
-    } else {
-        m_folder->write(QStringLiteral("myitems.dat"), fixtureTreeFile());
-        m_folder->write(QStringLiteral("settings.dat"), fixtureRecordFile());
-        m_folder->addRows(Affilates, AffiliateRows);
-        m_folder->addRows(Program, ProgramRows);
-    }
-    if (!sql.isEmpty())
-        m_folder->exec(sql);
-    setProgramFolderForTests(m_folder->path());
-    m_messages.clear();
-    setMessageHook([this](MessageKind, const QString &title, const QString &text) {
-        m_messages << title + QLatin1Char('|') + text;
-    });
-    m_form = std::make_unique<TForm1>();
-    QVERIFY(!m_form->startupEnded());
-    m_form->TreeView1->expandAll();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QCOMPARE(m_messages, QStringList());
+    m_window = std::make_unique<WindowFixture>();
 }
 
 void TestDeletion::cleanup()
 {
-    m_form.reset();
-    setMessageHook({});
-    setProgramFolderForTests({});
-    m_folder.reset();
+    m_window.reset();
+}
+
+void TestDeletion::start(bool rootAlone, const QString &sql)
+{
+    ProgramFolder &folder = m_window->folder();
+    if (rootAlone) {
+        folder.write(QStringLiteral("myitems.dat"), "My Affilates\n");
+        folder.write(QStringLiteral("settings.dat"), "-1\n");
+    } else {
+        folder.write(QStringLiteral("myitems.dat"), fixtureTreeFile());
+        folder.write(QStringLiteral("settings.dat"), fixtureRecordFile());
+        folder.addRows(Affilates, AffiliateRows);
+        folder.addRows(Program, ProgramRows);
+    }
+    if (!sql.isEmpty())
+        folder.exec(sql);
+    m_window->openExpanded();
 }
 
 TTreeNode *TestDeletion::node(const QString &caption) const
 {
-    const TTreeNodes &nodes = m_form->TreeView1->items();
-    for (TTreeNode *each = nodes.firstNode(); each; each = nodes.nextNode(each)) {
-        if (each->caption() == caption)
-            return each;
-    }
-    return nullptr;
-}
-
-QPoint TestDeletion::centreOf(const QString &caption) const
-{
-    TTreeNode *target = node(caption);
-    Q_ASSERT(target);
-    return m_form->TreeView1->visualRect(m_form->TreeView1->items().indexOf(target)).center();
+    return nodeCalled(*Form1->TreeView1, caption);
 }
 
 void TestDeletion::click(const QString &caption)
 {
-    QTest::mouseClick(m_form->TreeView1->viewport(), Qt::LeftButton, {}, centreOf(caption));
-    QCOMPARE(m_form->TreeView1->selected(), node(caption));
+    clickNode(*Form1->TreeView1, caption);
+    QCOMPARE(Form1->TreeView1->selected(), node(caption));
 }
 
 void TestDeletion::typeInto(QWidget *box, const QString &text)
@@ -240,16 +217,16 @@ void TestDeletion::give(Command command)
     };
     switch (command) {
     case Command::DeleteAffilate:
-        press(m_form->Button1);
+        press(Form1->Button1);
         break;
     case Command::DeleteProgram:
-        press(m_form->Button3);
+        press(Form1->Button3);
         break;
     case Command::RemoveSelected: {
         // Right-click where the selected node is, or on empty space.
-        const TTreeNode *selected = m_form->TreeView1->selected();
-        chooseRemoveSelected(selected ? centreOf(selected->caption())
-                                      : QPoint(20, m_form->TreeView1->viewport()->height() - 5));
+        const TTreeNode *selected = Form1->TreeView1->selected();
+        chooseRemoveSelected(selected ? centreOf(*Form1->TreeView1, selected)
+                                      : QPoint(20, Form1->TreeView1->viewport()->height() - 5));
         break;
     }
     }
@@ -257,21 +234,21 @@ void TestDeletion::give(Command command)
 
 void TestDeletion::chooseRemoveSelected(const QPoint &at)
 {
-    QWidget *viewport = m_form->TreeView1->viewport();
+    QWidget *viewport = Form1->TreeView1->viewport();
     QTest::mouseClick(viewport, Qt::RightButton, {}, at);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &menuEvent);
-    QMenu *menu = m_form->PopupMenu1;
+    QMenu *menu = Form1->PopupMenu1;
     QTRY_VERIFY(menu->isVisible());
     QTest::mouseClick(menu, Qt::LeftButton, {},
-                      menu->actionGeometry(m_form->Removeselected1).center());
+                      menu->actionGeometry(Form1->Removeselected1).center());
     QTRY_VERIFY(!menu->isVisible());
 }
 
 QStringList TestDeletion::dumpNodes() const
 {
     QStringList out;
-    const TTreeNodes &nodes = m_form->TreeView1->items();
+    const TTreeNodes &nodes = Form1->TreeView1->items();
     for (TTreeNode *each = nodes.firstNode(); each; each = nodes.nextNode(each))
         out << dumpLine(each->level(), each->caption(), each->imageIndex(), each->stateIndex());
     return out;
@@ -279,7 +256,7 @@ QStringList TestDeletion::dumpNodes() const
 
 int TestDeletion::visiblePane() const
 {
-    const QFrame *panes[] = {m_form->Panel2, m_form->Panel3, m_form->Panel4};
+    const QFrame *panes[] = {Form1->Panel2, Form1->Panel3, Form1->Panel4};
     int visible = 0;
     for (int i = 0; i < 3; ++i) {
         if (panes[i]->isVisible())
@@ -292,12 +269,12 @@ int TestDeletion::visiblePane() const
 // and its pane showing.
 void TestDeletion::verifyUnchanged(const QString &selected, int pane)
 {
-    QCOMPARE(m_folder->names(Affilates), AffiliateRows);
-    QCOMPARE(m_folder->names(Program), ProgramRows);
+    QCOMPARE(m_window->folder().names(Affilates), AffiliateRows);
+    QCOMPARE(m_window->folder().names(Program), ProgramRows);
     QCOMPARE(dumpNodes(), catalogueNodesWithout({}));
-    QCOMPARE(m_folder->read(QStringLiteral("myitems.dat")), fixtureTreeFile());
-    QCOMPARE(m_folder->read(QStringLiteral("settings.dat")), fixtureRecordFile());
-    QCOMPARE(m_form->TreeView1->selected(), node(selected));
+    QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")), fixtureTreeFile());
+    QCOMPARE(m_window->folder().read(QStringLiteral("settings.dat")), fixtureRecordFile());
+    QCOMPARE(Form1->TreeView1->selected(), node(selected));
     QCOMPARE(visiblePane(), pane);
 }
 
@@ -366,40 +343,40 @@ void TestDeletion::commands()
         give(command);
     }
 
-    QCOMPARE(m_messages, messages);
-    TTreeNodes &nodes = m_form->TreeView1->items();
+    QCOMPARE(m_window->messages(), messages);
+    TTreeNodes &nodes = Form1->TreeView1->items();
     QCOMPARE(nodes.nodeAt(0)->caption(), QStringLiteral("My Affilates"));
     QCOMPARE(nodes.nodeAt(0)->imageIndex(), NodeKind::Root);
-    QCOMPARE(m_form->TreeView1->selected(),
-             selectedAfter.isEmpty() ? nullptr : node(selectedAfter));
+    QCOMPARE(Form1->TreeView1->selected(), selectedAfter.isEmpty() ? nullptr : node(selectedAfter));
     QCOMPARE(visiblePane(), pane);
     // A detail pane shows the selected node's own row.
     if (pane == 3 && selectedAfter != QStringLiteral("My Affilates"))
-        QCOMPARE(m_form->ADOTable1->name(), selectedAfter);
+        QCOMPARE(Form1->ADOTable1->name(), selectedAfter);
     if (pane == 4)
-        QCOMPARE(m_form->ADOTable2->name(), selectedAfter);
+        QCOMPARE(Form1->ADOTable2->name(), selectedAfter);
 
     if (rootAlone) {
         // The fresh start emptied both tables; the files stay as written.
         QCOMPARE(dumpNodes(), QStringList{dumpLine(0, "My Affilates", 1, -1)});
-        QCOMPARE(m_folder->rowCount(Affilates), 0);
-        QCOMPARE(m_folder->rowCount(Program), 0);
-        QCOMPARE(m_folder->read(QStringLiteral("myitems.dat")), QByteArray("My Affilates\n"));
-        QCOMPARE(m_folder->read(QStringLiteral("settings.dat")), QByteArray("-1\n"));
+        QCOMPARE(m_window->folder().rowCount(Affilates), 0);
+        QCOMPARE(m_window->folder().rowCount(Program), 0);
+        QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")),
+                 QByteArray("My Affilates\n"));
+        QCOMPARE(m_window->folder().read(QStringLiteral("settings.dat")), QByteArray("-1\n"));
         return;
     }
-    QCOMPARE(m_folder->names(Affilates), without(AffiliateRows, goneAffiliates));
-    QCOMPARE(m_folder->names(Program), without(ProgramRows, gonePrograms));
-    QCOMPARE(m_form->ADOTable1->RecordCount(), m_folder->rowCount(Affilates));
-    QCOMPARE(m_form->ADOTable2->RecordCount(), m_folder->rowCount(Program));
+    QCOMPARE(m_window->folder().names(Affilates), without(AffiliateRows, goneAffiliates));
+    QCOMPARE(m_window->folder().names(Program), without(ProgramRows, gonePrograms));
+    QCOMPARE(Form1->ADOTable1->RecordCount(), m_window->folder().rowCount(Affilates));
+    QCOMPARE(Form1->ADOTable2->RecordCount(), m_window->folder().rowCount(Program));
     QCOMPARE(dumpNodes(), catalogueNodesWithout(goneNodes));
     if (goneNodes.isEmpty()) {
-        QCOMPARE(m_folder->read(QStringLiteral("myitems.dat")), fixtureTreeFile());
-        QCOMPARE(m_folder->read(QStringLiteral("settings.dat")), fixtureRecordFile());
+        QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")), fixtureTreeFile());
+        QCOMPARE(m_window->folder().read(QStringLiteral("settings.dat")), fixtureRecordFile());
     } else {
         const auto [tree, records] = writtenFiles(goneNodes);
-        QCOMPARE(m_folder->read(QStringLiteral("myitems.dat")), tree);
-        QCOMPARE(m_folder->read(QStringLiteral("settings.dat")), records);
+        QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")), tree);
+        QCOMPARE(m_window->folder().read(QStringLiteral("settings.dat")), records);
     }
 }
 
@@ -447,23 +424,23 @@ void TestDeletion::theNodesOwnRowGoes()
         if (words[0] == QStringLiteral("click")) {
             click(words[1]);
         } else if (words[0] == QStringLiteral("key")) {
-            QTest::keyClick(m_form->TreeView1,
+            QTest::keyClick(Form1->TreeView1,
                             words[1] == QStringLiteral("down") ? Qt::Key_Down : Qt::Key_Up);
         } else {
-            TADOTable *table = words[1] == Affilates ? m_form->ADOTable1 : m_form->ADOTable2;
+            TADOTable *table = words[1] == Affilates ? Form1->ADOTable1 : Form1->ADOTable2;
             QVERIFY(findByName(*table, words[2]));
         }
     }
-    QCOMPARE(m_form->TreeView1->selected(), node(target));
+    QCOMPARE(Form1->TreeView1->selected(), node(target));
 
     give(command);
 
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_window->messages(), QStringList());
     QVERIFY(!node(target));
-    QCOMPARE(m_folder->names(Affilates), without(AffiliateRows, goneAffiliates));
-    QCOMPARE(m_folder->names(Program), without(ProgramRows, gonePrograms));
+    QCOMPARE(m_window->folder().names(Affilates), without(AffiliateRows, goneAffiliates));
+    QCOMPARE(m_window->folder().names(Program), without(ProgramRows, gonePrograms));
     QCOMPARE(dumpNodes(), catalogueNodesWithout({target}));
-    QCOMPARE(m_folder->read(QStringLiteral("myitems.dat")), writtenFiles({target}).first);
+    QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")), writtenFiles({target}).first);
 }
 
 void TestDeletion::editOfTheDeletedRowIsDropped_data()
@@ -478,46 +455,46 @@ void TestDeletion::editOfTheDeletedRowIsDropped()
     QFETCH(Command, command);
     start(false, QStringLiteral("UPDATE affilates SET mainurl = 'http://' || name || '.example'"));
     click(QStringLiteral("ShopC"));
-    typeInto(m_form->DBEdit2, QStringLiteral("/typed"));
+    typeInto(Form1->DBEdit2, QStringLiteral("/typed"));
 
     give(command);
 
-    QCOMPARE(m_messages, QStringList());
-    QCOMPARE(m_folder->names(Affilates), (QStringList{"ShopA", "ShopB", "Loose"}));
+    QCOMPARE(m_window->messages(), QStringList());
+    QCOMPARE(m_window->folder().names(Affilates), (QStringList{"ShopA", "ShopB", "Loose"}));
     const std::vector<std::optional<QString>> urls{"http://ShopA.example", "http://ShopB.example",
                                                    "http://Loose.example"};
-    QCOMPARE(m_folder->column(Affilates, QStringLiteral("mainurl")), urls);
-    QCOMPARE(m_form->ADOTable1->state(), TADOTable::State::Browse);
+    QCOMPARE(m_window->folder().column(Affilates, QStringLiteral("mainurl")), urls);
+    QCOMPARE(Form1->ADOTable1->state(), TADOTable::State::Browse);
     // Ghost, selected next, has no row: the placeholder shows.
     QCOMPARE(visiblePane(), 2);
 
     // Nothing of the edit is left to reach another row.
     click(QStringLiteral("ShopB"));
-    m_form->Button2->click();
-    QCOMPARE(m_folder->column(Affilates, QStringLiteral("mainurl")), urls);
-    QCOMPARE(m_form->DBEdit2->text(), QStringLiteral("http://ShopB.example"));
+    Form1->Button2->click();
+    QCOMPARE(m_window->folder().column(Affilates, QStringLiteral("mainurl")), urls);
+    QCOMPARE(Form1->DBEdit2->text(), QStringLiteral("http://ShopB.example"));
 }
 
 void TestDeletion::editOfTheOtherTableSurvives()
 {
     start();
     click(QStringLiteral("PlanA1"));
-    typeInto(m_form->DBMemo2, QStringLiteral("kept code"));
+    typeInto(Form1->DBMemo2, QStringLiteral("kept code"));
     click(QStringLiteral("ShopC"));
 
     give(Command::DeleteAffilate);
 
-    QCOMPARE(m_messages, QStringList());
-    QCOMPARE(m_folder->names(Affilates), (QStringList{"ShopA", "ShopB", "Loose"}));
-    QCOMPARE(m_form->ADOTable2->state(), TADOTable::State::Edit);
-    QCOMPARE(m_folder->column(Program, QStringLiteral("codes")),
+    QCOMPARE(m_window->messages(), QStringList());
+    QCOMPARE(m_window->folder().names(Affilates), (QStringList{"ShopA", "ShopB", "Loose"}));
+    QCOMPARE(Form1->ADOTable2->state(), TADOTable::State::Edit);
+    QCOMPARE(m_window->folder().column(Program, QStringLiteral("codes")),
              (std::vector<std::optional<QString>>(4)));
 
     // The next lookup on "program" writes it, to the row it was typed on.
     click(QStringLiteral("PlanA2"));
-    QCOMPARE(m_folder->column(Program, QStringLiteral("codes")),
+    QCOMPARE(m_window->folder().column(Program, QStringLiteral("codes")),
              (std::vector<std::optional<QString>>{"kept code", {}, {}, {}}));
-    QCOMPARE(m_folder->names(Program), ProgramRows);
+    QCOMPARE(m_window->folder().names(Program), ProgramRows);
 }
 
 void TestDeletion::refusedDeleteChangesNothing_data()
@@ -560,16 +537,16 @@ void TestDeletion::refusedDeleteChangesNothing()
     start(false, trigger);
     click(target);
     if (typing)
-        typeInto(m_form->DBMemo2, QStringLiteral("typed"));
+        typeInto(Form1->DBMemo2, QStringLiteral("typed"));
 
     give(command);
 
-    QCOMPARE(m_messages, QStringList{message});
+    QCOMPARE(m_window->messages(), QStringList{message});
     verifyUnchanged(target, pane);
     if (typing) {
         // The typed change waits on its row, to be corrected or written later.
-        QCOMPARE(m_form->ADOTable2->state(), TADOTable::State::Edit);
-        QCOMPARE(m_form->ADOTable2->name(), target);
+        QCOMPARE(Form1->ADOTable2->state(), TADOTable::State::Edit);
+        QCOMPARE(Form1->ADOTable2->name(), target);
     }
 }
 
@@ -581,24 +558,24 @@ void TestDeletion::treeFilesFollowWhenShowingTheNextNodeFails()
     start(false, QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE ON affilates BEGIN SELECT "
                                 "RAISE(ABORT, 'no writes now'); END"));
     click(QStringLiteral("ShopB"));
-    typeInto(m_form->DBEdit3, QStringLiteral("http://members.example"));
+    typeInto(Form1->DBEdit3, QStringLiteral("http://members.example"));
     click(QStringLiteral("PlanB1"));
 
     give(Command::DeleteProgram);
 
-    QCOMPARE(m_messages, QStringList{"Orvanta|no writes now."});
-    QCOMPARE(m_folder->names(Program), without(ProgramRows, {"PlanB1"}));
+    QCOMPARE(m_window->messages(), QStringList{"Orvanta|no writes now."});
+    QCOMPARE(m_window->folder().names(Program), without(ProgramRows, {"PlanB1"}));
     QCOMPARE(dumpNodes(), catalogueNodesWithout({"PlanB1"}));
     const auto [tree, records] = writtenFiles({"PlanB1"});
-    QCOMPARE(m_folder->read(QStringLiteral("myitems.dat")), tree);
-    QCOMPARE(m_folder->read(QStringLiteral("settings.dat")), records);
-    QCOMPARE(m_form->TreeView1->items().nodeAt(0)->imageIndex(), NodeKind::Root);
+    QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")), tree);
+    QCOMPARE(m_window->folder().read(QStringLiteral("settings.dat")), records);
+    QCOMPARE(Form1->TreeView1->items().nodeAt(0)->imageIndex(), NodeKind::Root);
     // ShopB's pane shows its edit, still open on its row.
-    QCOMPARE(m_form->TreeView1->selected(), node(QStringLiteral("ShopB")));
+    QCOMPARE(Form1->TreeView1->selected(), node(QStringLiteral("ShopB")));
     QCOMPARE(visiblePane(), 3);
-    QCOMPARE(m_form->ADOTable1->state(), TADOTable::State::Edit);
-    QCOMPARE(m_form->ADOTable1->name(), QStringLiteral("ShopB"));
-    QCOMPARE(m_form->DBEdit3->text(), QStringLiteral("http://members.example"));
+    QCOMPARE(Form1->ADOTable1->state(), TADOTable::State::Edit);
+    QCOMPARE(Form1->ADOTable1->name(), QStringLiteral("ShopB"));
+    QCOMPARE(Form1->DBEdit3->text(), QStringLiteral("http://members.example"));
 }
 
 void TestDeletion::removeSelectedTakesTheSelectedNodeNotTheOneUnderTheMouse()
@@ -606,15 +583,15 @@ void TestDeletion::removeSelectedTakesTheSelectedNodeNotTheOneUnderTheMouse()
     start();
     click(QStringLiteral("PlanA2"));
 
-    chooseRemoveSelected(centreOf(QStringLiteral("ShopC")));
+    chooseRemoveSelected(centreOf(*Form1->TreeView1, node(QStringLiteral("ShopC"))));
 
-    QCOMPARE(m_messages, QStringList());
-    QCOMPARE(m_folder->names(Program), without(ProgramRows, {"PlanA2"}));
-    QCOMPARE(m_folder->names(Affilates), AffiliateRows);
+    QCOMPARE(m_window->messages(), QStringList());
+    QCOMPARE(m_window->folder().names(Program), without(ProgramRows, {"PlanA2"}));
+    QCOMPARE(m_window->folder().names(Affilates), AffiliateRows);
     QCOMPARE(dumpNodes(), catalogueNodesWithout({"PlanA2"}));
-    QCOMPARE(m_form->TreeView1->selected(), node(QStringLiteral("PlanA1")));
+    QCOMPARE(Form1->TreeView1->selected(), node(QStringLiteral("PlanA1")));
     QCOMPARE(visiblePane(), 4);
-    QCOMPARE(m_form->ADOTable2->name(), QStringLiteral("PlanA1"));
+    QCOMPARE(Form1->ADOTable2->name(), QStringLiteral("PlanA1"));
 }
 
 QTEST_MAIN(TestDeletion)

@@ -3,13 +3,12 @@
 // real data file; what is typed reaches the file exactly when it should, and
 // only the row it was typed on.
 #include "DataAware.h"
-#include "Messages.h"
-#include "Paths.h"
 #include "ProgramFolder.h"
 #include "TADOTable.h"
 #include "TTreeNodes.h"
 #include "TTreeView.h"
 #include "Unit1.h"
+#include "WindowTesting.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -131,64 +130,41 @@ private:
     // placeholder. Otherwise what is wrong.
     QString paneMismatch() const;
 
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<TForm1> m_form;
-    QStringList m_messages; // "title|text" of each box shown
+    std::unique_ptr<WindowFixture> m_window;
 };
 
 void TestPanes::init()
 {
-    m_messages.clear();
-    setMessageHook([this](MessageKind, const QString &title, const QString &text) {
-        m_messages << title + QLatin1Char('|') + text;
-    });
+    m_window = std::make_unique<WindowFixture>();
 }
 
 void TestPanes::cleanup()
 {
-    m_form.reset();
-    setMessageHook({});
-    setProgramFolderForTests({});
-    m_folder.reset();
+    m_window.reset();
 }
 
 void TestPanes::start(bool rootAlone)
 {
-    m_folder = std::make_unique<ProgramFolder>();
-    m_folder->write(QStringLiteral("myitems.dat"), rootAlone ? "My Affilates\r\n" : TreeFile);
-    m_folder->write(QStringLiteral("settings.dat"), rootAlone ? "-1\r\n" : RecordFile);
-    run(*m_folder, Rows);
-    setProgramFolderForTests(m_folder->path());
-    m_form = std::make_unique<TForm1>();
-    QVERIFY(!m_form->startupEnded());
-    m_form->TreeView1->expandAll();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QCOMPARE(m_messages, QStringList());
+    ProgramFolder &folder = m_window->folder();
+    folder.write(QStringLiteral("myitems.dat"), rootAlone ? "My Affilates\r\n" : TreeFile);
+    folder.write(QStringLiteral("settings.dat"), rootAlone ? "-1\r\n" : RecordFile);
+    run(folder, Rows);
+    m_window->openExpanded();
 }
 
 TTreeNode *TestPanes::node(const QString &caption) const
 {
-    const TTreeNodes &nodes = m_form->TreeView1->items();
-    for (TTreeNode *each = nodes.firstNode(); each; each = nodes.nextNode(each)) {
-        if (each->caption() == caption)
-            return each;
-    }
-    return nullptr;
+    return nodeCalled(*Form1->TreeView1, caption);
 }
 
 void TestPanes::click(const QString &caption)
 {
-    TTreeView &tree = *m_form->TreeView1;
-    TTreeNode *target = node(caption);
-    QVERIFY2(target, qPrintable(caption));
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
-                      tree.visualRect(tree.items().indexOf(target)).center());
+    clickNode(*Form1->TreeView1, caption);
 }
 
 void TestPanes::clickBelowTheNodes()
 {
-    TTreeView &tree = *m_form->TreeView1;
+    TTreeView &tree = *Form1->TreeView1;
     const QModelIndex last = tree.items().indexOf(node(QStringLiteral("Loose")));
     const QPoint below = tree.visualRect(last).bottomLeft() + QPoint(5, 20);
     QVERIFY(!tree.indexAt(below).isValid());
@@ -197,8 +173,8 @@ void TestPanes::clickBelowTheNodes()
 
 void TestPanes::keyInTree(Qt::Key key)
 {
-    QCOMPARE(QApplication::focusWidget(), m_form->TreeView1);
-    QTest::keyClick(m_form->TreeView1, key);
+    QCOMPARE(QApplication::focusWidget(), Form1->TreeView1);
+    QTest::keyClick(Form1->TreeView1, key);
 }
 
 void TestPanes::typeInto(QWidget *target, const QString &text, Typing typing)
@@ -216,7 +192,7 @@ void TestPanes::typeInto(QWidget *target, const QString &text, Typing typing)
 
 QWidget *TestPanes::box(const QString &name) const
 {
-    auto *found = m_form->findChild<QWidget *>(name);
+    auto *found = Form1->findChild<QWidget *>(name);
     Q_ASSERT(found);
     return found;
 }
@@ -230,25 +206,25 @@ QString TestPanes::textOf(const QWidget *target)
 
 TADOTable *TestPanes::tableOf(const QString &name) const
 {
-    return name == Affilates ? m_form->ADOTable1 : m_form->ADOTable2;
+    return name == Affilates ? Form1->ADOTable1 : Form1->ADOTable2;
 }
 
 QPushButton *TestPanes::saveButtonOf(const QString &table) const
 {
-    return table == Affilates ? m_form->Button2 : m_form->Button4;
+    return table == Affilates ? Form1->Button2 : Form1->Button4;
 }
 
 std::optional<QString> TestPanes::stored(const QString &table, const QString &column,
                                          const QString &name) const
 {
-    const qsizetype row = m_folder->names(table).indexOf(name);
+    const qsizetype row = m_window->folder().names(table).indexOf(name);
     Q_ASSERT(row >= 0);
-    return m_folder->column(table, column).at(row);
+    return m_window->folder().column(table, column).at(row);
 }
 
 QStringList TestPanes::shown() const
 {
-    const TForm1 &f = *m_form;
+    const TForm1 &f = *Form1;
     QStringList out;
     for (const QFrame *pane : {f.Panel2, f.Panel3, f.Panel4}) {
         if (pane->isVisible())
@@ -265,7 +241,7 @@ QStringList TestPanes::shown() const
 
 QString TestPanes::paneMismatch() const
 {
-    const TForm1 &f = *m_form;
+    const TForm1 &f = *Form1;
     const TTreeNode *selected = f.TreeView1->selected();
     if (!selected)
         return QStringLiteral("no node selected");
@@ -324,14 +300,14 @@ void TestPanes::paneOfTheSelectedNode()
     QFETCH(QStringList, shown);
 
     start();
-    m_form->Label9->setText(lastSet);
+    Form1->Label9->setText(lastSet);
     if (!before.isEmpty())
         click(before);
     click(caption);
-    QCOMPARE(m_form->TreeView1->selected(), node(caption));
+    QCOMPARE(Form1->TreeView1->selected(), node(caption));
     QCOMPARE(this->shown(), shown);
     QCOMPARE(paneMismatch(), QString());
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_window->messages(), QStringList());
 }
 
 void TestPanes::editWrittenByTheNextLookupOfItsTable_data()
@@ -398,7 +374,7 @@ void TestPanes::editWrittenByTheNextLookupOfItsTable()
     QCOMPARE(tableOf(table)->state(), TADOTable::State::Browse);
     QCOMPARE(this->shown(), shown);
     QCOMPARE(paneMismatch(), QString());
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_window->messages(), QStringList());
 }
 
 void TestPanes::editKeptAcrossTheOtherTablesNode_data()
@@ -445,7 +421,7 @@ void TestPanes::editKeptAcrossTheOtherTablesNode()
     QCOMPARE(stored(table, column, owner), before + QStringLiteral("/kept"));
     QCOMPARE(stored(table, column, next), table == Affilates ? "http://b.example" : "code A2");
     QCOMPARE(paneMismatch(), QString());
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_window->messages(), QStringList());
 }
 
 void TestPanes::escapeLeavesNothingToWrite_data()
@@ -480,11 +456,11 @@ void TestPanes::escapeLeavesNothingToWrite()
     typeInto(target, QStringLiteral("/gone"));
     QTest::keyClick(target, Qt::Key_Escape);
     QCOMPARE(textOf(target), before);
-    QVERIFY(m_form->isVisible()); // Esc closes nothing
+    QVERIFY(Form1->isVisible()); // Esc closes nothing
 
-    run(*m_folder, RefuseAnyWrite);
+    run(m_window->folder(), RefuseAnyWrite);
     click(next);
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(tableOf(table)->state(), TADOTable::State::Browse);
     QCOMPARE(paneMismatch(), QString());
 }
@@ -531,21 +507,22 @@ void TestPanes::saveChanges()
     click(owner);
     QWidget *target = box(boxName);
     if (typed.isEmpty()) {
-        m_folder->exec(QStringLiteral("UPDATE %1 SET %2 = 'stored elsewhere' WHERE name = '%3'")
-                           .arg(table, column, owner));
-        run(*m_folder, RefuseAnyWrite);
+        m_window->folder().exec(
+            QStringLiteral("UPDATE %1 SET %2 = 'stored elsewhere' WHERE name = '%3'")
+                .arg(table, column, owner));
+        run(m_window->folder(), RefuseAnyWrite);
     } else {
         typeInto(target, typed);
     }
     const int row = tableOf(table)->recNo();
 
     QTest::mouseClick(saveButtonOf(table), Qt::LeftButton);
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(stored(table, column, owner), shows);
     QCOMPARE(textOf(target), shows);
     QCOMPARE(tableOf(table)->state(), TADOTable::State::Browse);
     QCOMPARE(tableOf(table)->recNo(), row);
-    QCOMPARE(m_form->TreeView1->selected(), node(owner));
+    QCOMPARE(Form1->TreeView1->selected(), node(owner));
     QCOMPARE(paneMismatch(), QString());
 }
 
@@ -553,15 +530,15 @@ void TestPanes::editLostWhenTheWindowCloses()
 {
     start();
     click(QStringLiteral("ShopA"));
-    typeInto(m_form->DBEdit2, QStringLiteral("/lost"));
+    typeInto(Form1->DBEdit2, QStringLiteral("/lost"));
     click(QStringLiteral("PlanA1"));
-    typeInto(m_form->DBMemo2, QStringLiteral("/lost")); // the focus stays in the box
-    m_form->close();
-    m_form.reset();
+    typeInto(Form1->DBMemo2, QStringLiteral("/lost")); // the focus stays in the box
+    Form1->close();
+    m_window->closeWindows();
     QCOMPARE(stored(Affilates, QStringLiteral("mainurl"), QStringLiteral("ShopA")),
              "http://a.example");
     QCOMPARE(stored(Program, QStringLiteral("codes"), QStringLiteral("PlanA1")), "code A1");
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_window->messages(), QStringList());
 }
 
 void TestPanes::singleLineBoxesStopAtTheColumnWidth_data()
@@ -590,9 +567,9 @@ void TestPanes::singleLineBoxesStopAtTheColumnWidth()
     const QString fits(width - 1, QLatin1Char('w'));
     typeInto(target, fits + QStringLiteral("xyz"), Typing::Replace);
     QCOMPARE(textOf(target), fits + QLatin1Char('x'));
-    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
     QCOMPARE(stored(Affilates, column, QStringLiteral("ShopA")), fits + QLatin1Char('x'));
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_window->messages(), QStringList());
 }
 
 void TestPanes::nameBoxesTakeNeitherFocusNorTyping_data()
@@ -630,8 +607,8 @@ void TestPanes::keyboardSelectionMovesThePane()
 {
     start();
     click(QStringLiteral("ShopA"));
-    typeInto(m_form->DBEdit2, QStringLiteral("/k"));
-    QTest::keyClick(m_form->DBEdit2, Qt::Key_Tab, Qt::ShiftModifier); // past the disabled name
+    typeInto(Form1->DBEdit2, QStringLiteral("/k"));
+    QTest::keyClick(Form1->DBEdit2, Qt::Key_Tab, Qt::ShiftModifier); // past the disabled name
 
     const struct
     {
@@ -651,13 +628,13 @@ void TestPanes::keyboardSelectionMovesThePane()
     };
     for (const auto &step : steps) {
         keyInTree(step.key);
-        QCOMPARE(m_form->TreeView1->selected(), node(QString::fromLatin1(step.selected)));
+        QCOMPARE(Form1->TreeView1->selected(), node(QString::fromLatin1(step.selected)));
         QCOMPARE(shown(), step.shown);
         QCOMPARE(paneMismatch(), QString());
     }
     QCOMPARE(stored(Affilates, QStringLiteral("mainurl"), QStringLiteral("ShopA")),
              "http://a.example/k");
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_window->messages(), QStringList());
 }
 
 void TestPanes::ctrlLeavesTheNodeSelected_data()
@@ -675,15 +652,11 @@ void TestPanes::ctrlLeavesTheNodeSelected()
 
     start();
     click(QStringLiteral("ShopA"));
-    if (byMouse) {
-        TTreeView &tree = *m_form->TreeView1;
-        QTest::mouseClick(
-            tree.viewport(), Qt::LeftButton, Qt::ControlModifier,
-            tree.visualRect(tree.items().indexOf(node(QStringLiteral("ShopA")))).center());
-    } else {
-        QTest::keyClick(m_form->TreeView1, Qt::Key_Space, Qt::ControlModifier);
-    }
-    QCOMPARE(m_form->TreeView1->selected(), node(QStringLiteral("ShopA")));
+    if (byMouse)
+        clickNode(*Form1->TreeView1, QStringLiteral("ShopA"), Qt::ControlModifier);
+    else
+        QTest::keyClick(Form1->TreeView1, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(Form1->TreeView1->selected(), node(QStringLiteral("ShopA")));
     QCOMPARE(paneMismatch(), QString());
 }
 
@@ -707,33 +680,33 @@ void TestPanes::rootShowsTheAffiliateTablesCurrentRow()
         click(caption);
     click(Root);
     QCOMPARE(shown().mid(0, 2), (QStringList{"Panel3", row}));
-    QCOMPARE(m_form->ADOTable1->name(), row);
+    QCOMPARE(Form1->ADOTable1->name(), row);
 
-    typeInto(m_form->DBEdit3, QStringLiteral("http://root.example"));
-    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    typeInto(Form1->DBEdit3, QStringLiteral("http://root.example"));
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
     QCOMPARE(stored(Affilates, QStringLiteral("membersurl"), row), "http://root.example");
-    QCOMPARE(m_form->DBEdit3->text(), QStringLiteral("http://root.example"));
-    QCOMPARE(m_form->ADOTable1->name(), row);
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(Form1->DBEdit3->text(), QStringLiteral("http://root.example"));
+    QCOMPARE(Form1->ADOTable1->name(), row);
+    QCOMPARE(m_window->messages(), QStringList());
 }
 
 // No node refers to the new row and no lookup finds it: it has no name.
 void TestPanes::rootOverAnEmptyTableBeginsANewRow()
 {
     start(true);
-    QCOMPARE(m_folder->rowCount(Affilates), 0);
+    QCOMPARE(m_window->folder().rowCount(Affilates), 0);
     click(Root);
     QCOMPARE(shown(), (QStringList{"Panel3", "", ""}));
-    typeInto(m_form->DBEdit2, QStringLiteral("http://new.example"));
-    QCOMPARE(m_form->ADOTable1->state(), TADOTable::State::Insert);
-    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    typeInto(Form1->DBEdit2, QStringLiteral("http://new.example"));
+    QCOMPARE(Form1->ADOTable1->state(), TADOTable::State::Insert);
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
 
-    QCOMPARE(m_messages, QStringList());
-    QCOMPARE(m_folder->column(Affilates, QStringLiteral("name")),
+    QCOMPARE(m_window->messages(), QStringList());
+    QCOMPARE(m_window->folder().column(Affilates, QStringLiteral("name")),
              std::vector<std::optional<QString>>{std::nullopt});
-    QCOMPARE(m_folder->column(Affilates, QStringLiteral("mainurl")),
+    QCOMPARE(m_window->folder().column(Affilates, QStringLiteral("mainurl")),
              std::vector<std::optional<QString>>{QStringLiteral("http://new.example")});
-    QCOMPARE(m_form->ADOTable1->state(), TADOTable::State::Browse);
+    QCOMPARE(Form1->ADOTable1->state(), TADOTable::State::Browse);
     QCOMPARE(shown(), (QStringList{"Panel3", "", "http://new.example"}));
 }
 
@@ -782,7 +755,7 @@ void TestPanes::refusedWriteAtAClick()
     QFETCH(QString, stored);
 
     start();
-    run(*m_folder, RefuseBadValues);
+    run(m_window->folder(), RefuseBadValues);
     for (const QString &caption : before)
         click(caption);
     QWidget *target = box(boxName);
@@ -792,8 +765,8 @@ void TestPanes::refusedWriteAtAClick()
         click(caption);
 
     const QString column = table == Affilates ? QStringLiteral("mainurl") : QStringLiteral("codes");
-    QCOMPARE(m_messages, QStringList{Refused});
-    QCOMPARE(m_form->TreeView1->selected(), node(before.last()));
+    QCOMPARE(m_window->messages(), QStringList{Refused});
+    QCOMPARE(Form1->TreeView1->selected(), node(before.last()));
     QCOMPARE(paneMismatch(), QString());
     QVERIFY(target->isVisible());
     QCOMPARE(textOf(target), typed);
@@ -803,10 +776,10 @@ void TestPanes::refusedWriteAtAClick()
 
     typeInto(target, QStringLiteral("good"), Typing::Replace);
     QTest::mouseClick(saveButtonOf(table), Qt::LeftButton);
-    QCOMPARE(m_messages, QStringList{Refused});
+    QCOMPARE(m_window->messages(), QStringList{Refused});
     QCOMPARE(this->stored(table, column, row), "good");
     click(clicks.last());
-    QCOMPARE(m_messages, QStringList{Refused});
+    QCOMPARE(m_window->messages(), QStringList{Refused});
     QCOMPARE(paneMismatch(), QString());
 }
 
@@ -815,20 +788,20 @@ void TestPanes::refusedWriteAtAClick()
 void TestPanes::refusedWriteAtAKeyboardMove()
 {
     start();
-    run(*m_folder, RefuseBadValues);
+    run(m_window->folder(), RefuseBadValues);
     click(QStringLiteral("ShopA"));
-    typeInto(m_form->DBEdit2, QStringLiteral("bad"));
-    QTest::keyClick(m_form->DBEdit2, Qt::Key_Tab, Qt::ShiftModifier);
+    typeInto(Form1->DBEdit2, QStringLiteral("bad"));
+    QTest::keyClick(Form1->DBEdit2, Qt::Key_Tab, Qt::ShiftModifier);
     keyInTree(Qt::Key_Down);
     keyInTree(Qt::Key_Down);
     keyInTree(Qt::Key_Down); // ShopB: the lookup of "affilates" is refused
 
-    TTreeView &tree = *m_form->TreeView1;
-    QCOMPARE(m_messages, QStringList{Refused});
+    TTreeView &tree = *Form1->TreeView1;
+    QCOMPARE(m_window->messages(), QStringList{Refused});
     QCOMPARE(tree.selected(), node(QStringLiteral("ShopA")));
     QCOMPARE(tree.currentIndex(), tree.items().indexOf(node(QStringLiteral("ShopA"))));
     QCOMPARE(paneMismatch(), QString());
-    QCOMPARE(m_form->DBEdit2->text(), QStringLiteral("http://a.examplebad"));
+    QCOMPARE(Form1->DBEdit2->text(), QStringLiteral("http://a.examplebad"));
 
     keyInTree(Qt::Key_Down);
     QCOMPARE(tree.selected(), node(QStringLiteral("PlanA1")));
@@ -860,13 +833,13 @@ void TestPanes::refusedWriteAtSave()
     QFETCH(QString, stored);
 
     start();
-    run(*m_folder, RefuseBadValues);
+    run(m_window->folder(), RefuseBadValues);
     click(owner);
     QWidget *target = box(boxName);
     typeInto(target, QStringLiteral("bad"));
     QTest::mouseClick(saveButtonOf(table), Qt::LeftButton);
 
-    QCOMPARE(m_messages, QStringList{Refused});
+    QCOMPARE(m_window->messages(), QStringList{Refused});
     QCOMPARE(textOf(target), stored + QStringLiteral("bad"));
     QCOMPARE(tableOf(table)->state(), TADOTable::State::Edit);
     QCOMPARE(this->stored(table, column, owner), stored);
@@ -874,7 +847,7 @@ void TestPanes::refusedWriteAtSave()
 
     typeInto(target, QStringLiteral("good"), Typing::Replace);
     QTest::mouseClick(saveButtonOf(table), Qt::LeftButton);
-    QCOMPARE(m_messages, QStringList{Refused});
+    QCOMPARE(m_window->messages(), QStringList{Refused});
     QCOMPARE(this->stored(table, column, owner), "good");
     QCOMPARE(textOf(target), QStringLiteral("good"));
 }

@@ -1,12 +1,12 @@
 // Start-up of the main window over a program folder: the data file check, the
 // tables, the tree files, the fresh-tree wipe and the failure handling.
-#include "Messages.h"
 #include "Paths.h"
 #include "ProgramFolder.h"
 #include "TADOTable.h"
 #include "TTreeNodes.h"
 #include "TTreeView.h"
 #include "Unit1.h"
+#include "WindowTesting.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,20 +55,17 @@ private slots:
     void missingDataFile();
 
 private:
-    QStringList m_messages; // "title|text" of each box shown
+    std::unique_ptr<MessageRecorder> m_recorder;
 };
 
 void TestStartup::init()
 {
-    m_messages.clear();
-    setMessageHook([this](MessageKind, const QString &title, const QString &text) {
-        m_messages << title + QLatin1Char('|') + text;
-    });
+    m_recorder = std::make_unique<MessageRecorder>();
 }
 
 void TestStartup::cleanup()
 {
-    setMessageHook({});
+    m_recorder.reset();
     setProgramFolderForTests({});
 }
 
@@ -146,14 +143,14 @@ void TestStartup::startup()
 
     auto form = std::make_unique<TForm1>();
 
-    QCOMPARE(m_messages.size(), messages.size());
+    QCOMPARE(m_recorder->messages.size(), messages.size());
     for (qsizetype i = 0; i < messages.size(); ++i) {
         if (messages[i].endsWith(QLatin1Char('*')))
-            QVERIFY2(m_messages[i].startsWith(messages[i].chopped(1)) &&
-                         m_messages[i].size() > messages[i].size(),
-                     qPrintable(m_messages[i]));
+            QVERIFY2(m_recorder->messages[i].startsWith(messages[i].chopped(1)) &&
+                         m_recorder->messages[i].size() > messages[i].size(),
+                     qPrintable(m_recorder->messages[i]));
         else
-            QCOMPARE(m_messages[i], messages[i]);
+            QCOMPARE(m_recorder->messages[i], messages[i]);
     }
     QVERIFY(!form->startupEnded());
     QCOMPARE(dumpTree(*form->TreeView1), tree);
@@ -200,7 +197,7 @@ void TestStartup::missingDataFile()
 
     auto form = std::make_unique<TForm1>();
 
-    QCOMPARE(m_messages, QStringList{"Error|Can't find data file, please re-install"});
+    QCOMPARE(m_recorder->messages, QStringList{"Error|Can't find data file, please re-install"});
     QVERIFY(form->startupEnded());
     QVERIFY(!form->ADOTable1->isOpen());
     QVERIFY(!form->ADOTable2->isOpen());

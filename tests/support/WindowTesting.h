@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ProgramFolder.h"
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TForm1;
+class TForm2;
+class TForm3;
+class TTreeNode;
+class TTreeView;
+
+// Records each message box as "title|text" instead of showing it, while it
+// lives.
+class MessageRecorder
+{
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    Q_DISABLE_COPY_MOVE(MessageRecorder)
+
+    QStringList messages;
+};
+
+// The program's windows over a fixture program folder (with a data file),
+// their messages recorded. The folder is the program's until the fixture goes.
+class WindowFixture
+{
+public:
+    WindowFixture();
+    ~WindowFixture();
+    Q_DISABLE_COPY_MOVE(WindowFixture)
+
+    ProgramFolder &folder() { return m_folder; }
+    QStringList &messages() { return m_recorder.messages; }
+
+    // Form1, Form2 and Form3 in the program's order, none of them shown.
+    void openWindows();
+    // The windows opened as above and the main one active, every node
+    // expanded; start-up went through without a message.
+    void openExpanded();
+    void closeWindows();
+
+private:
+    ProgramFolder m_folder;
+    MessageRecorder m_recorder;
+    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<TForm2> m_form2;
+    std::unique_ptr<TForm3> m_form3;
+};
+
+// The first node of this caption in the tree's order, or null.
+TTreeNode *nodeCalled(const TTreeView &tree, const QString &caption);
+// The middle of the node's row in the tree's viewport.
+QPoint centreOf(const TTreeView &tree, const TTreeNode *node);
+// A left click in the middle of the row of the node of this caption, its
+// parents expanded first so that the row shows.
+void clickNode(TTreeView &tree, const QString &caption, Qt::KeyboardModifiers modifiers = {});
