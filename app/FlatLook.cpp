@@ -56,6 +56,14 @@ void FlatLook::applyToApplication()
     QApplication::setPalette(palette);
 }
 
+QFont FlatLook::designFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
 QString FlatLook::styleSheet()
 {
     const QColor button = QApplication::palette().color(QPalette::Button);

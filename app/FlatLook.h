@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 
@@ -18,6 +19,9 @@ public:
 
     // Once, before the first window: style, palette and font fallbacks.
     static void applyToApplication();
+
+    // The font the windows are designed in.
+    static QFont designFont();
 
     // The property that marks a frame as a panel, drawn with a flat border.
     static constexpr const char *PanelProperty = "flatPanel";

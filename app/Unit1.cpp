@@ -105,10 +105,7 @@ void TForm1::buildLayout()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(ApplicationTitle);
-    QFont designFont(QStringLiteral("MS Sans Serif"));
-    designFont.setPixelSize(11);
-    designFont.setStyleHint(QFont::SansSerif);
-    setFont(designFont);
+    setFont(FlatLook::designFont());
     setFixedSize(ClientSize.grownBy(QMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth)));
     if (const QScreen *desktop = screen())
         move(desktop->availableGeometry().center() - rect().center());

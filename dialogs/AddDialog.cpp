@@ -9,7 +9,6 @@
 #include "TTreeView.h"
 #include "Unit1.h"
 
-#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,10 +47,7 @@ AddDialog::AddDialog(const AddDialogDesign &design, QWidget *parent)
     setWindowTitle(design.caption);
     // Closing the main window ends the program, even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
-    QFont designFont(QStringLiteral("MS Sans Serif"));
-    designFont.setPixelSize(11);
-    designFont.setStyleHint(QFont::SansSerif);
-    setFont(designFont);
+    setFont(FlatLook::designFont());
     setFixedSize(
         design.clientSize.grownBy(QMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth)));
 
