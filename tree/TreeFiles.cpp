@@ -269,16 +269,6 @@ void loadTreeFile(TTreeNodes &nodes, const QString &path)
     nodes.replaceAll(std::move(topLevel));
 }
 
-std::vector<QString> readRecordNumberLines(const QString &path)
-{
-    std::vector<QString> lines;
-    const QByteArray bytes = readWhole(path);
-    LineCursor cursor(bytes);
-    while (const std::optional<QByteArrayView> line = cursor.next())
-        lines.push_back(QString::fromUtf8(*line));
-    return lines;
-}
-
 void loadAtStartup(TTreeNodes &nodes, const QString &programFolder)
 {
     // Anything standing under a file's name counts as present, so that a

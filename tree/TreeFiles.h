@@ -29,9 +29,6 @@ int parseInteger(const QString &line);
 void saveTreeFile(const TTreeNodes &nodes, const QString &path);
 void loadTreeFile(TTreeNodes &nodes, const QString &path);
 
-// The record-number file's lines, as text.
-std::vector<QString> readRecordNumberLines(const QString &path);
-
 // Start-up loading from the program folder (which ends with a separator):
 // the tree file if present, then record numbers and node kinds from the
 // record-number file if present. Anything under a file's name counts as

@@ -77,7 +77,6 @@ private slots:
     void readTreeFile();
     void parseInteger_data();
     void parseInteger();
-    void readRecordNumberLines();
     void writeFiles_data();
     void writeFiles();
     void roundTrip_data();
@@ -229,19 +228,6 @@ void TestTreeFiles::parseInteger()
     }
 }
 
-void TestTreeFiles::readRecordNumberLines()
-{
-    ProgramFolder folder(false);
-    folder.write(RecordNumberFileName, "1\r\n\r\n  -2\n\xC3\xA9");
-    const std::vector<QString> lines =
-        TreeFiles::readRecordNumberLines(folder.file(RecordNumberFileName));
-    QCOMPARE(QStringList(lines.begin(), lines.end()), QStringList({"1", "", "  -2", "é"}));
-
-    const QString missing = folder.file(QStringLiteral("none.dat"));
-    QCOMPARE(errorOf([&] { TreeFiles::readRecordNumberLines(missing); }),
-             QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
-}
-
 void TestTreeFiles::writeFiles_data()
 {
     QTest::addColumn<QStringList>("tree");
@@ -357,6 +343,11 @@ void TestTreeFiles::loadAtStartup_data()
     QTest::newRow("bad record number") << program << QByteArray("-1\r\n1\r\n1x\r\n")
                                        << S({"My Affilates [0 -1]", ".A [2 1]", "..P [0 -1]"})
                                        << "'1x' is not a valid integer value";
+    // Endings of all kinds, the last line without one; the line is shown as UTF-8.
+    QTest::newRow("record number beyond ASCII")
+        << program << QByteArray("-1\r\n1\n\xC3\xA9")
+        << S({"My Affilates [0 -1]", ".A [2 1]", "..P [0 -1]"})
+        << "'é' is not a valid integer value";
     QTest::newRow("empty record-number line")
         << program << QByteArray("-1\r\n\r\n2\r\n")
         << S({"My Affilates [0 -1]", ".A [0 -1]", "..P [0 -1]"})
