@@ -4,15 +4,13 @@
 // on a computer without a credential store: in a key file of the user's own.
 #include "DataAware.h"
 #include "KeyFile.h"
-#include "Messages.h"
 #include "PasswordCodec.h"
 #include "PasswordEdit.h"
-#include "Paths.h"
 #include "ProgramFolder.h"
 #include "TADOTable.h"
-#include "TTreeNodes.h"
 #include "TTreeView.h"
 #include "Unit1.h"
+#include "WindowTesting.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -68,18 +66,15 @@ private slots:
     void lockedRow();
 
 private:
-    void start();
-    void stop();
     void click(const QString &caption);
     void typePassword(const QString &text);
     void clickReveal();
     PasswordEdit *box() const;
+    const ProgramFolder &folder() const { return m_window->folder(); }
     QString stored(const QString &column, int row) const;
 
     QTemporaryDir m_home;
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<TForm1> m_form;
-    QStringList m_messages;
+    std::unique_ptr<WindowFixture> m_window;
 };
 
 void TestPasswords::initTestCase()
@@ -94,54 +89,22 @@ void TestPasswords::initTestCase()
 void TestPasswords::init()
 {
     QDir(QFileInfo(KeyFile::folder()).path()).removeRecursively();
-    m_messages.clear();
-    setMessageHook([this](MessageKind, const QString &title, const QString &text) {
-        m_messages << title + QLatin1Char('|') + text;
-    });
-    m_folder = std::make_unique<ProgramFolder>();
-    m_folder->write(QStringLiteral("myitems.dat"), TreeFile);
-    m_folder->write(QStringLiteral("settings.dat"), RecordFile);
-    m_folder->addRows(Affilates,
-                      {QStringLiteral("ShopA"), QStringLiteral("ShopB"), QStringLiteral("ShopC")});
-    m_folder->addRows(QStringLiteral("program"), {QStringLiteral("PlanA1")});
-    setProgramFolderForTests(m_folder->path());
+    m_window = std::make_unique<WindowFixture>();
+    folder().write(QStringLiteral("myitems.dat"), TreeFile);
+    folder().write(QStringLiteral("settings.dat"), RecordFile);
+    folder().addRows(Affilates,
+                     {QStringLiteral("ShopA"), QStringLiteral("ShopB"), QStringLiteral("ShopC")});
+    folder().addRows(QStringLiteral("program"), {QStringLiteral("PlanA1")});
 }
 
 void TestPasswords::cleanup()
 {
-    m_form.reset();
-    setMessageHook({});
-    setProgramFolderForTests({});
-    m_folder.reset();
-}
-
-void TestPasswords::start()
-{
-    m_form = std::make_unique<TForm1>();
-    QVERIFY(!m_form->startupEnded());
-    m_form->TreeView1->expandAll();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QCOMPARE(m_messages, QStringList());
-}
-
-void TestPasswords::stop()
-{
-    m_form.reset();
+    m_window.reset();
 }
 
 void TestPasswords::click(const QString &caption)
 {
-    TTreeView &tree = *m_form->TreeView1;
-    const TTreeNodes &nodes = tree.items();
-    TTreeNode *target = nullptr;
-    for (TTreeNode *each = nodes.firstNode(); each && !target; each = nodes.nextNode(each)) {
-        if (each->caption() == caption)
-            target = each;
-    }
-    QVERIFY2(target, qPrintable(caption));
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
-                      tree.visualRect(nodes.indexOf(target)).center());
+    clickNode(*Form1->TreeView1, caption);
 }
 
 // Replaces the box's text by typing, as the user would.
@@ -170,12 +133,13 @@ void TestPasswords::clickReveal()
 
 PasswordEdit *TestPasswords::box() const
 {
-    return qobject_cast<PasswordEdit *>(m_form->DBEdit5);
+    return qobject_cast<PasswordEdit *>(Form1->DBEdit5);
 }
 
 QString TestPasswords::stored(const QString &column, int row) const
 {
-    return m_folder->column(Affilates, column)
+    return folder()
+        .column(Affilates, column)
         .at(static_cast<std::size_t>(row))
         .value_or(QStringLiteral("<null>"));
 }
@@ -185,30 +149,29 @@ QString TestPasswords::stored(const QString &column, int row) const
 // second start opens what the first wrote.
 void TestPasswords::keyFileAtStartupAndReadBack()
 {
-    m_folder->exec(
-        QStringLiteral("UPDATE affilates SET password = 'plain-c' WHERE name = 'ShopC'"));
-    const QStringList entriesBefore = m_folder->entries();
-    start();
+    folder().exec(QStringLiteral("UPDATE affilates SET password = 'plain-c' WHERE name = 'ShopC'"));
+    const QStringList entriesBefore = folder().entries();
+    m_window->openExpanded();
 
     const QStringList keys = keyFiles();
     QCOMPARE(keys.size(), 1);
     const QString keyPath = KeyFile::folder() + QLatin1Char('/') + keys.front();
     QCOMPARE(modeOf(keyPath), 0600);
     QVERIFY(
-        !QFileInfo(keyPath).canonicalFilePath().startsWith(QDir(m_folder->path()).canonicalPath()));
-    QCOMPARE(m_folder->column(QStringLiteral("orvanta_datakey"), QStringLiteral("keyid")),
+        !QFileInfo(keyPath).canonicalFilePath().startsWith(QDir(folder().path()).canonicalPath()));
+    QCOMPARE(folder().column(QStringLiteral("orvanta_datakey"), QStringLiteral("keyid")),
              (std::vector<std::optional<QString>>{QFileInfo(keys.front()).completeBaseName()}));
-    QCOMPARE(m_folder->entries(), entriesBefore);
+    QCOMPARE(folder().entries(), entriesBefore);
     QVERIFY(PasswordCodec::isCiphertext(stored(Password, 2)));
 
     click(QStringLiteral("ShopC"));
     QCOMPARE(box()->text(), QStringLiteral("plain-c"));
     click(QStringLiteral("ShopA"));
     typePassword(QStringLiteral("first start"));
-    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
-    stop();
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    m_window->closeWindows();
 
-    start();
+    m_window->openExpanded();
     click(QStringLiteral("ShopA"));
     QCOMPARE(box()->text(), QStringLiteral("first start"));
     QVERIFY(!box()->isReadOnly());
@@ -224,27 +187,27 @@ void TestPasswords::nothingInTheClear()
     const QStringList secrets{QStringLiteral("Zq7-unique-alpha-1138"),
                               QStringLiteral("Пароль-ünïque-beta"),
                               QStringLiteral("Zq7-unique-gamma-2187")};
-    start();
+    m_window->openExpanded();
     click(QStringLiteral("ShopA"));
     typePassword(secrets[0]);
-    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
     click(QStringLiteral("ShopB"));
     typePassword(secrets[1]);
-    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
     click(QStringLiteral("ShopC"));
     typePassword(secrets[2]);
     click(QStringLiteral("ShopA")); // the lookup writes ShopC's edit
     QCOMPARE(box()->text(), secrets[0]);
     click(QStringLiteral("ShopC"));
     QCOMPARE(box()->text(), secrets[2]);
-    stop();
+    m_window->closeWindows();
 
     for (int row = 0; row < 3; ++row)
         QVERIFY(PasswordCodec::isCiphertext(stored(Password, row)));
-    const QStringList files = m_folder->entries();
+    const QStringList files = folder().entries();
     QVERIFY(files.contains(QStringLiteral("affilates.dat")));
     for (const QString &file : files) {
-        const QByteArray bytes = m_folder->read(file);
+        const QByteArray bytes = folder().read(file);
         for (const QString &secret : secrets)
             QVERIFY2(!bytes.contains(secret.toUtf8()),
                      qPrintable(file + QLatin1Char(' ') + secret));
@@ -265,10 +228,10 @@ void TestPasswords::maskedAgain_data()
 void TestPasswords::maskedAgain()
 {
     QFETCH(QString, then);
-    start();
+    m_window->openExpanded();
     click(QStringLiteral("ShopA"));
     typePassword(QStringLiteral("pw-a"));
-    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
 
     QCOMPARE(box()->echoMode(), QLineEdit::Password);
     QVERIFY(!box()->displayText().contains(QStringLiteral("pw-a")));
@@ -278,7 +241,7 @@ void TestPasswords::maskedAgain()
     QVERIFY(box()->revealAction()->isChecked());
 
     if (then == QLatin1String("save"))
-        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QTest::mouseClick(Form1->Button2, Qt::LeftButton);
     else
         click(then);
 
@@ -293,7 +256,7 @@ void TestPasswords::maskedAgain()
 // shortcut) it copies like any other box.
 void TestPasswords::copyOnlyWhileRevealed()
 {
-    start();
+    m_window->openExpanded();
     click(QStringLiteral("ShopA"));
     typePassword(QStringLiteral("pw-copy"));
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -327,25 +290,25 @@ void TestPasswords::lockedRow_data()
 void TestPasswords::lockedRow()
 {
     QFETCH(QString, cause);
-    start();
+    m_window->openExpanded();
     click(QStringLiteral("ShopA"));
     typePassword(QStringLiteral("pw-a"));
-    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
     click(QStringLiteral("ShopB"));
     typePassword(QStringLiteral("pw-b"));
-    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
-    stop();
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    m_window->closeWindows();
     if (cause == QLatin1String("moved")) {
-        m_folder->exec(QStringLiteral("UPDATE affilates SET password = (SELECT password FROM "
-                                      "affilates WHERE name = 'ShopA') WHERE name = 'ShopB'"));
+        folder().exec(QStringLiteral("UPDATE affilates SET password = (SELECT password FROM "
+                                     "affilates WHERE name = 'ShopA') WHERE name = 'ShopB'"));
     } else {
         QVERIFY(QDir(KeyFile::folder()).removeRecursively());
     }
     const QString lockedBytes = stored(Password, 1);
 
-    start();
+    m_window->openExpanded();
     click(QStringLiteral("ShopB"));
-    QVERIFY(m_form->Panel3->isVisible());
+    QVERIFY(Form1->Panel3->isVisible());
     QVERIFY(box()->isReadOnly());
     QCOMPARE(box()->text(), QString());
     QCOMPARE(box()->placeholderText(), PasswordEdit::LockedNotice);
@@ -355,11 +318,11 @@ void TestPasswords::lockedRow()
     QTest::keyClicks(box(), QStringLiteral("typed"));
     QTest::keyClick(box(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(box()->text(), QString());
-    QCOMPARE(m_form->ADOTable1->state(), TADOTable::State::Browse);
+    QCOMPARE(Form1->ADOTable1->state(), TADOTable::State::Browse);
 
-    QTest::mouseClick(m_form->DBEdit4, Qt::LeftButton);
-    QTest::keyClicks(m_form->DBEdit4, QStringLiteral("user-b"));
-    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTest::mouseClick(Form1->DBEdit4, Qt::LeftButton);
+    QTest::keyClicks(Form1->DBEdit4, QStringLiteral("user-b"));
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
     QCOMPARE(stored(QStringLiteral("username"), 1), QStringLiteral("user-b"));
     QCOMPARE(stored(Password, 1), lockedBytes);
     QVERIFY(box()->isReadOnly());
@@ -372,10 +335,10 @@ void TestPasswords::lockedRow()
     QCOMPARE(box()->text(), keyHere ? QStringLiteral("pw-a") : QString());
     QCOMPARE(box()->placeholderText(), keyHere ? QString() : PasswordEdit::LockedNotice);
     QCOMPARE(box()->revealAction()->isVisible(), keyHere);
-    stop();
+    m_window->closeWindows();
     // No key was made in place of the missing one.
     QCOMPARE(keyFiles().isEmpty(), !keyHere);
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_window->messages(), QStringList());
 }
 
 QTEST_MAIN(TestPasswords)
