@@ -1,35 +1,10 @@
 // Orvanta: a catalogue of affiliate accounts and their programs.
-#include "FlatLook.h"
-#include "Messages.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "Program.h"
 
 #include <QApplication>
-
-#include <cstdlib>
-#include <memory>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(ApplicationTitle);
-    // Window titles are exactly the windows' captions: the platform appends
-    // an application display name to each title whenever one is set.
-    QGuiApplication::setApplicationDisplayName(QString());
-    FlatLook::applyToApplication();
-
-    // Start-up runs inside the main window's construction; the dialogs come
-    // after it, in this order, and stay hidden.
-    auto form1 = std::make_unique<TForm1>();
-    Form1 = form1.get();
-    if (Form1->startupEnded())
-        return EXIT_FAILURE;
-    auto form2 = std::make_unique<TForm2>();
-    Form2 = form2.get();
-    auto form3 = std::make_unique<TForm3>();
-    Form3 = form3.get();
-
-    Form1->show();
-    return app.exec();
+    return runProgram();
 }

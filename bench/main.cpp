@@ -1,202 +1,114 @@
-// Times the user-facing paths on generated catalogues and prints one row per
-// case and size. Not a test: the figures depend on the machine.
+// Times the user-facing paths on generated catalogues against a baseline
+// measured in the same run, and prints one line per case and size. Not a
+// test: the figures depend on the machine.
+//   orvanta_bench [SIZE...]   (nodes; 1000 10000 100000 1000000 by default)
+#include "BenchError.h"
+#include "Cases.h"
 #include "Catalogue.h"
 
-#include "DataFile.h"
-#include "NameLookup.h"
-#include "ScopedConnection.h"
-#include "TADOTable.h"
-#include "TTreeNodes.h"
-#include "TreeFiles.h"
+#include "FlatLook.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <limits>
-#include <stdexcept>
+#include <map>
+#include <vector>
 
 namespace {
 
-constexpr int Runs = 5;
-
-// A temporary program folder holding the tree files of one catalogue.
-class BenchFolder
+// The windows reach no credential store and no key of the user's: the
+// session bus named does not exist, and the user folders are temporary.
+// Start-up then keeps the passwords' key in a key file there.
+void isolate(const QTemporaryDir &user)
 {
-public:
-    BenchFolder()
-    {
-        if (!m_dir.isValid())
-            throw std::runtime_error("cannot make a temporary folder");
+    const QString run = user.filePath(QStringLiteral("run"));
+    QDir().mkpath(run);
+    QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(run) + "/no-bus");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(user.filePath(QStringLiteral("data"))));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void print(const std::vector<Figure> &figures)
+{
+    // Grouped by case, in the order the cases first came, then by size.
+    std::vector<QString> order;
+    std::map<QString, std::vector<const Figure *>> byCase;
+    for (const Figure &f : figures) {
+        if (!byCase.count(f.name))
+            order.push_back(f.name);
+        byCase[f.name].push_back(&f);
     }
-    QString path() const { return m_dir.path() + QLatin1Char('/'); }
-
-private:
-    QTemporaryDir m_dir;
-};
-
-void check(bool ok, const char *what)
-{
-    if (!ok)
-        throw std::runtime_error(what);
-}
-
-// The best of a few runs of op, in milliseconds; prepare runs untimed
-// before each.
-double bestOf(const std::function<void()> &prepare, const std::function<void()> &op)
-{
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < Runs; ++run) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        op();
-        best = std::min(best, timer.nsecsElapsed());
-    }
-    return double(best) / 1e6;
-}
-
-// Start-up loading: both files into a designed tree.
-double readTree(int size)
-{
-    const Catalogue catalogue(size);
-    BenchFolder folder;
-    {
-        TTreeNodes nodes;
-        catalogue.fill(nodes);
-        TreeFiles::saveAll(nodes, folder.path());
-    }
-    std::unique_ptr<TTreeNodes> nodes;
-    const double ms = bestOf(
-        [&] {
-            nodes = std::make_unique<TTreeNodes>();
-            nodes->addChild(nullptr, RootCaption);
-        },
-        [&] { TreeFiles::loadAtStartup(*nodes, folder.path()); });
-    check(nodes->count() == catalogue.nodeCount(), "read: wrong node count");
-    const TTreeNode *last = nodes->nodeAt(nodes->count() - 1);
-    check(last->imageIndex() == (catalogue.nodeCount() > 1 ? NodeKind::Program : NodeKind::None),
-          "read: wrong kind");
-    return ms;
-}
-
-// savesettings: both files from the tree.
-double writeTree(int size)
-{
-    const Catalogue catalogue(size);
-    BenchFolder folder;
-    TTreeNodes nodes;
-    catalogue.fill(nodes);
-    const double ms = bestOf([] {}, [&] { TreeFiles::saveAll(nodes, folder.path()); });
-    QFile records(folder.path() + TreeFiles::RecordNumberFileName);
-    check(records.open(QIODevice::ReadOnly), "write: no record-number file");
-    check(TreeFiles::splitLines(records.readAll()).size() == size_t(catalogue.nodeCount()),
-          "write: wrong line count");
-    return ms;
-}
-
-// The table "program" of a fresh data file, open, with this many rows named
-// as the catalogue names its programs.
-class ProgramTable
-{
-public:
-    explicit ProgramTable(int rows)
-    {
-        const QString path = m_folder.path() + QStringLiteral("affilates.dat");
-        QFile schema(QStringLiteral(ORVANTA_SCHEMA_PATH));
-        check(schema.open(QIODevice::ReadOnly), "lookup: cannot read the schema");
-        createDataFile(path, QString::fromUtf8(schema.readAll()));
-        {
-            ScopedConnection connection(path);
-            QSqlDatabase db = connection.db();
-            check(db.transaction(), "lookup: no transaction");
-            QSqlQuery insert(db);
-            check(insert.prepare(QStringLiteral("INSERT INTO program (name) VALUES (?)")),
-                  "lookup: insert refused");
-            for (int i = 0; i < rows; ++i) {
-                insert.addBindValue(nameOf(i));
-                check(insert.exec(), "lookup: insert failed");
-            }
-            check(db.commit(), "lookup: commit failed");
+    std::printf("%-36s %9s %13s %13s %7s\n", "case", "nodes", "ours", "baseline", "ratio");
+    for (const QString &name : order) {
+        for (const Figure *f : byCase[name]) {
+            const QByteArray unit = f->unit.toLatin1();
+            std::printf("%-36s %9d %10.2f %-2s %10.2f %-2s %7.2f\n", qPrintable(f->name), f->size,
+                        f->ours, unit.constData(), f->baseline, unit.constData(),
+                        f->ours / f->baseline);
         }
-        m_table.setDataFile(path);
-        m_table.setTableName(QStringLiteral("program"));
-        m_table.open();
-        check(m_table.RecordCount() == rows, "lookup: wrong row count");
     }
-
-    static QString nameOf(int row)
-    {
-        return Catalogue::programName(1 + row / Catalogue::ProgramsPerAffiliate,
-                                      1 + row % Catalogue::ProgramsPerAffiliate);
-    }
-    TADOTable &table() { return m_table; }
-
-private:
-    BenchFolder m_folder;
-    TADOTable m_table;
-};
-
-// getrecno of a caption: every row compared either way; found on the last
-// row, or not found with the end of the table set.
-double lookUp(int size, const QString &name, bool expected)
-{
-    ProgramTable rows(size);
-    TADOTable &table = rows.table();
-    bool found = !expected;
-    const double ms = bestOf([&] { table.moveTo(1); }, [&] { found = findByName(table, name); });
-    check(found == expected && table.recNo() == size && table.eof() == !expected,
-          "lookup: wrong outcome");
-    return ms;
 }
 
-double lookUpLast(int size)
+// The offscreen platform cannot raise a window; the add dialogs ask it to
+// each time they show.
+QtMessageHandler standardHandler = nullptr;
+
+void quietRaise(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    return lookUp(size, ProgramTable::nameOf(size - 1), true);
+    if (text != QLatin1String("This plugin does not support raise()"))
+        standardHandler(type, context, text);
 }
-
-double lookUpAbsent(int size)
-{
-    return lookUp(size, QStringLiteral("Program absent"), false);
-}
-
-struct Case
-{
-    const char *name;
-    double (*run)(int size); // nodes of a catalogue, or rows of a table
-};
-
-const Case Cases[] = {
-    {"read tree files", readTree},
-    {"savesettings", writeTree},
-    {"lookup last row", lookUpLast},
-    {"lookup absent name", lookUpAbsent},
-};
-
-const int Sizes[] = {1000, 10000, 100000};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    std::printf("%-20s %10s %12s %12s\n", "case", "size", "ms", "ns/each");
+    QTemporaryDir user;
+    if (!user.isValid()) {
+        std::fprintf(stderr, "orvanta_bench: cannot make a temporary folder\n");
+        return 1;
+    }
+    isolate(user);
+    standardHandler = qInstallMessageHandler(quietRaise);
+    QApplication app(argc, argv);
+    FlatLook::applyToApplication();
+
+    std::vector<int> sizes;
+    for (const QString &arg : app.arguments().mid(1))
+        sizes.push_back(arg.toInt());
+    if (sizes.empty())
+        sizes = {1000, 10000, 100000, 1000000};
+
+    std::vector<Figure> figures;
     try {
-        for (const Case &c : Cases) {
-            for (int size : Sizes) {
-                const double ms = c.run(size);
-                std::printf("%-20s %10d %12.3f %12.1f\n", c.name, size, ms, ms * 1e6 / size);
-                std::fflush(stdout);
-            }
+        for (int size : sizes) {
+            check(size >= 3, QStringLiteral("a catalogue needs at least 3 nodes"));
+            std::fprintf(stderr, "%d nodes...\n", size);
+            const Catalogue catalogue(size);
+            QTemporaryDir folderDir;
+            check(folderDir.isValid(), QStringLiteral("cannot make a program folder"));
+            const QString folder = folderDir.path() + QLatin1Char('/');
+            catalogue.writeProgramFolder(folder);
+
+            double fillMs = 0;
+            runTreeCases(catalogue, folder, figures, fillMs);
+            runStartupCases(catalogue, folder, fillMs, figures);
+            runWindowCases(catalogue, folder, figures);
         }
     } catch (const std::exception &e) {
+        print(figures);
         std::fprintf(stderr, "orvanta_bench: %s\n", e.what());
         return 1;
     }
+    std::printf("Median of %d, %d and %d runs below, at and above 100,000 nodes; %d cores.\n",
+                runsAt(1000), runsAt(100000), runsAt(1000000), QThread::idealThreadCount());
+    print(figures);
     return 0;
 }

@@ -1,0 +1,6 @@
+#pragma once
+
+// The program once its application object exists: the title, the three
+// windows in their order (start-up runs inside the main window's
+// construction), then the event loop until the main window closes.
+int runProgram();

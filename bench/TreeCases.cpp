@@ -1,0 +1,208 @@
+// The catalogue tree's own paths: reading its two files, showing it in the
+// tree control, and writing it back.
+#include "BenchError.h"
+#include "Cases.h"
+#include "Catalogue.h"
+
+#include "PictureList.h"
+#include "TTreeNodes.h"
+#include "TTreeView.h"
+#include "TreeFiles.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QList>
+#include <QSaveFile>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString Ms = QStringLiteral("ms");
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    check(file.open(QIODevice::ReadOnly), QStringLiteral("cannot read %1").arg(path));
+    return file.readAll();
+}
+
+// Every node's caption, level, record number and kind as the catalogue has them.
+void checkLoaded(const TTreeNodes &nodes, const Catalogue &catalogue, const char *what)
+{
+    check(nodes.count() == catalogue.nodeCount(), QStringLiteral("%1: wrong node count").arg(what));
+    const TTreeNode *node = nodes.firstNode();
+    for (const Catalogue::Node &expected : catalogue.nodes()) {
+        const int kind = expected.level == 0   ? node->imageIndex()
+                         : expected.level == 1 ? NodeKind::Affiliate
+                                               : NodeKind::Program;
+        check(node->caption() == expected.caption && node->level() == expected.level &&
+                  node->stateIndex() == expected.recordNumber && node->imageIndex() == kind,
+              QStringLiteral("%1: wrong node %2").arg(what, expected.caption));
+        node = nodes.nextNode(node);
+    }
+}
+
+void readTreeFiles(const Catalogue &catalogue, const QString &folder, std::vector<Figure> &figures)
+{
+    const int size = catalogue.nodeCount();
+    std::unique_ptr<TTreeNodes> nodes;
+    const double ours = medianOf(
+        size,
+        [&] {
+            nodes = std::make_unique<TTreeNodes>();
+            nodes->addChild(nullptr, RootCaption);
+        },
+        [&] { TreeFiles::loadAtStartup(*nodes, folder); },
+        [&] { checkLoaded(*nodes, catalogue, "read tree files"); });
+    nodes.reset();
+
+    QList<QByteArray> treeLines;
+    QList<QByteArray> recordLines;
+    const double baseline = medianOf(
+        size,
+        [&] {
+            treeLines.clear();
+            recordLines.clear();
+        },
+        [&] {
+            treeLines = readAll(folder + TreeFiles::TreeFileName).split('\n');
+            recordLines = readAll(folder + TreeFiles::RecordNumberFileName).split('\n');
+        },
+        [&] {
+            // The ending of the last line leaves one empty piece after it.
+            check(treeLines.size() == size + 1 && recordLines.size() == size + 1,
+                  QStringLiteral("read lines: wrong line count"));
+        });
+    figures.push_back({QStringLiteral("read tree files into nodes"), size, ours, baseline, Ms});
+}
+
+// The tree control as the main window has it, shown on its own.
+class ShownTree
+{
+public:
+    ShownTree()
+    {
+        m_view.resize(205, 280);
+        m_view.setIndentation(19);
+        m_view.setIconSize(QSize(PictureList::Size, PictureList::Size));
+        m_view.items().setImages(m_pictures.nodeIcons());
+        reset();
+        m_view.show();
+        check(QTest::qWaitForWindowExposed(&m_view), QStringLiteral("tree control not shown"));
+    }
+
+    TTreeView &view() { return m_view; }
+    TTreeNodes &nodes() { return m_view.items(); }
+
+    // Back to the designed tree: the root node alone.
+    void reset()
+    {
+        nodes().clear();
+        nodes().setImageIndex(nodes().addChild(nullptr, RootCaption), NodeKind::Root);
+        QCoreApplication::processEvents();
+    }
+
+    // What start-up does once the nodes are in: the root expanded with its
+    // picture, and the tree drawn.
+    void finish()
+    {
+        TTreeNode *root = nodes().nodeAt(0);
+        m_view.expand(root);
+        nodes().setImageIndex(root, NodeKind::Root);
+        m_view.repaint();
+        QCoreApplication::processEvents();
+    }
+
+    void checkShown(int count, const char *what)
+    {
+        check(nodes().count() == count && m_view.isExpanded(nodes().indexOf(nodes().firstNode())),
+              QStringLiteral("%1: wrong tree").arg(what));
+    }
+
+private:
+    PictureList m_pictures;
+    TTreeView m_view;
+};
+
+void fillTreeControl(const Catalogue &catalogue, const QString &folder,
+                     std::vector<Figure> &figures, double &fillMs)
+{
+    const int size = catalogue.nodeCount();
+    ShownTree tree;
+    const double ours = medianOf(
+        size, [&] { tree.reset(); },
+        [&] {
+            TreeFiles::loadAtStartup(tree.nodes(), folder);
+            tree.finish();
+        },
+        [&] {
+            tree.checkShown(size, "tree control");
+            checkLoaded(tree.nodes(), catalogue, "tree control");
+        });
+
+    // The same captions from memory, built apart from the control and put
+    // in at once.
+    const double baseline = medianOf(
+        size, [&] { tree.reset(); },
+        [&] {
+            std::vector<std::unique_ptr<TTreeNode>> top;
+            std::vector<TTreeNode *> latest; // latest[k]: the last node made at level k
+            for (const Catalogue::Node &node : catalogue.nodes()) {
+                TTreeNode *parent = node.level > 0 ? latest[size_t(node.level) - 1] : nullptr;
+                latest.resize(size_t(node.level));
+                latest.push_back(TTreeNodes::appendDetached(top, parent, node.caption));
+            }
+            tree.nodes().replaceAll(std::move(top));
+            tree.finish();
+        },
+        [&] { tree.checkShown(size, "tree control baseline"); });
+    tree.reset();
+    fillMs = baseline;
+    figures.push_back(
+        {QStringLiteral("loaded tree into the tree control"), size, ours, baseline, Ms});
+}
+
+void saveSettings(const Catalogue &catalogue, const QString &folder, std::vector<Figure> &figures)
+{
+    const int size = catalogue.nodeCount();
+    const QString treePath = folder + TreeFiles::TreeFileName;
+    const QString recordPath = folder + TreeFiles::RecordNumberFileName;
+    auto checkFiles = [&](const char *what) {
+        check(readAll(treePath) == catalogue.treeFileBytes() &&
+                  readAll(recordPath) == catalogue.recordNumberFileBytes(),
+              QStringLiteral("%1: wrong file bytes").arg(what));
+    };
+
+    TTreeNodes nodes;
+    nodes.addChild(nullptr, RootCaption);
+    TreeFiles::loadAtStartup(nodes, folder);
+    const double ours = medianOf(
+        size, [] {}, [&] { TreeFiles::saveAll(nodes, folder); },
+        [&] { checkFiles("savesettings"); });
+
+    auto save = [](const QString &path, const QByteArray &bytes) {
+        QSaveFile file(path);
+        check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit(),
+              QStringLiteral("cannot save %1").arg(path));
+    };
+    const double baseline = medianOf(
+        size, [] {},
+        [&] {
+            save(treePath, catalogue.treeFileBytes());
+            save(recordPath, catalogue.recordNumberFileBytes());
+        },
+        [&] { checkFiles("atomic saves"); });
+    figures.push_back({QStringLiteral("savesettings"), size, ours, baseline, Ms});
+}
+
+} // namespace
+
+void runTreeCases(const Catalogue &catalogue, const QString &folder, std::vector<Figure> &figures,
+                  double &fillMs)
+{
+    readTreeFiles(catalogue, folder, figures);
+    fillTreeControl(catalogue, folder, figures, fillMs);
+    saveSettings(catalogue, folder, figures);
+}

@@ -1,0 +1,293 @@
+// The commands as the user gives them, in the running program's windows:
+// clicks in the tree, the two add dialogs, a delete.
+#include "BenchError.h"
+#include "Cases.h"
+#include "Catalogue.h"
+
+#include "DataAware.h"
+#include "Messages.h"
+#include "Paths.h"
+#include "TADOTable.h"
+#include "TTreeNodes.h"
+#include "TTreeView.h"
+#include "TreeFiles.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString Ms = QStringLiteral("ms");
+
+// The three windows over the program folder, built as the program builds
+// them, with the main window shown. Any message a command shows fails the
+// case instead of waiting for a click.
+class RunningProgram
+{
+public:
+    explicit RunningProgram(const QString &folder)
+    {
+        setProgramFolderForTests(folder);
+        setMessageHook(
+            [this](MessageKind, const QString &, const QString &text) { m_messages << text; });
+        m_form1 = std::make_unique<TForm1>();
+        Form1 = m_form1.get();
+        check(!Form1->startupEnded(), QStringLiteral("start-up found no data file"));
+        requireNoMessage("start-up");
+        m_form2 = std::make_unique<TForm2>();
+        Form2 = m_form2.get();
+        m_form3 = std::make_unique<TForm3>();
+        Form3 = m_form3.get();
+        Form1->show();
+        check(QTest::qWaitForWindowExposed(Form1), QStringLiteral("main window not shown"));
+    }
+
+    ~RunningProgram()
+    {
+        Form3 = nullptr;
+        Form2 = nullptr;
+        Form1 = nullptr;
+        m_form3.reset();
+        m_form2.reset();
+        m_form1.reset();
+        setMessageHook({});
+        setProgramFolderForTests({});
+    }
+
+    void requireNoMessage(const char *what) const
+    {
+        check(m_messages.isEmpty(),
+              QStringLiteral("%1: message \"%2\"").arg(what, m_messages.join(QLatin1Char('|'))));
+    }
+
+private:
+    QStringList m_messages;
+    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<TForm2> m_form2;
+    std::unique_ptr<TForm3> m_form3;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    check(file.open(QIODevice::ReadOnly), QStringLiteral("cannot read %1").arg(path));
+    return file.readAll();
+}
+
+class WindowCases
+{
+public:
+    WindowCases(const Catalogue &catalogue, const QString &folder)
+        : m_catalogue(catalogue), m_folder(folder), m_program(folder), m_tree(*Form1->TreeView1),
+          m_nodes(m_tree.items()), m_lastProgram(m_nodes.nodeAt(m_nodes.count() - 1)),
+          m_lastAffiliate(m_lastProgram->parent())
+    {
+        check(m_nodes.count() == catalogue.nodeCount() &&
+                  m_lastProgram->imageIndex() == NodeKind::Program,
+              QStringLiteral("windows: wrong tree"));
+        m_tree.expand(m_lastAffiliate);
+    }
+
+    int size() const { return m_catalogue.nodeCount(); }
+
+    double saveSettings()
+    {
+        return medianOf(
+            size(), [] {}, [] { Form1->savesettings(); },
+            [&] { checkFiles("savesettings", {}, {}); });
+    }
+
+    // Lookup and pane switch for the last node, whose row is the last one.
+    Figure clickLast()
+    {
+        const QString caption = m_lastProgram->caption();
+        QPoint at;
+        const double ours = medianOf(
+            size(),
+            [&] {
+                at = pointOf(m_lastProgram);
+                awayFromTheRow();
+            },
+            [&] { clickAt(at); },
+            [&] {
+                TADOTable &table = *Form1->ADOTable2;
+                check(Form1->Panel4->isVisible() && !Form1->Panel2->isVisible() &&
+                          Form1->recfound && table.recNo() == table.RecordCount() &&
+                          Form1->DBEdit6->text() == caption,
+                      QStringLiteral("click last: wrong pane or row"));
+                m_program.requireNoMessage("click last");
+            });
+        return {QStringLiteral("click on the last entry"), size(), ours,
+                scanNames(caption, int(m_catalogue.programNames().size()) - 1), Ms};
+    }
+
+    // A node whose caption no row bears: every row compared, the placeholder shown.
+    Figure clickAbsent()
+    {
+        const QString absent = QStringLiteral("Program absent");
+        const QString caption = m_lastProgram->caption();
+        m_nodes.setCaption(m_lastProgram, absent);
+        QPoint at;
+        const double ours = medianOf(
+            size(),
+            [&] {
+                at = pointOf(m_lastProgram);
+                awayFromTheRow();
+            },
+            [&] { clickAt(at); },
+            [&] {
+                TADOTable &table = *Form1->ADOTable2;
+                check(Form1->Panel2->isVisible() && !Form1->Panel4->isVisible() &&
+                          !Form1->recfound && table.eof() && table.recNo() == table.RecordCount(),
+                      QStringLiteral("click absent: wrong pane or row"));
+                m_program.requireNoMessage("click absent");
+            });
+        m_nodes.setCaption(m_lastProgram, caption);
+        return {QStringLiteral("click on an absent entry"), size(), ours, scanNames(absent, -1),
+                Ms};
+    }
+
+    // Ok in the add-affiliate dialog; the entry is removed again untimed.
+    double addAffiliate()
+    {
+        const QString name = QStringLiteral("Affiliate new");
+        const int rows = Form1->ADOTable1->RecordCount();
+        return medianOf(
+            size(),
+            [&] {
+                click(m_nodes.nodeAt(0));
+                Form2->showModeless();
+                Form2->Edit1->setText(name);
+            },
+            [&] { QTest::mouseClick(Form2->Button1, Qt::LeftButton); },
+            [&] {
+                check(!Form2->isVisible() && Form1->Panel3->isVisible() &&
+                          Form1->DBEdit1->text() == name &&
+                          Form1->ADOTable1->RecordCount() == rows + 1 &&
+                          m_nodes.count() == size() + 1,
+                      QStringLiteral("add affiliate: wrong pane or row"));
+                checkFiles("add affiliate", "\t" + name.toUtf8(), QByteArray::number(rows + 1));
+                m_program.requireNoMessage("add affiliate");
+                Form1->Removeselected1->trigger();
+                checkFiles("add affiliate, removed", {}, {});
+                m_program.requireNoMessage("add affiliate, removed");
+            });
+    }
+
+    // Ok in the add-program dialog under the last affiliate, then "Delete
+    // program" of the new entry, each timed.
+    std::pair<double, double> addAndDeleteProgram()
+    {
+        const QString name = QStringLiteral("Program new");
+        const int rows = Form1->ADOTable2->RecordCount();
+        std::vector<double> adds;
+        std::vector<double> deletes;
+        for (int run = 0; run < runsAt(size()); ++run) {
+            click(m_lastAffiliate);
+            Form3->showModeless();
+            Form3->Edit1->setText(name);
+            adds.push_back(
+                millisecondsOf([] { QTest::mouseClick(Form3->Button1, Qt::LeftButton); }));
+            check(!Form3->isVisible() && Form1->Panel4->isVisible() &&
+                      Form1->DBEdit6->text() == name &&
+                      Form1->ADOTable2->RecordCount() == rows + 1 && m_nodes.count() == size() + 1,
+                  QStringLiteral("add program: wrong pane or row"));
+            checkFiles("add program", "\t\t" + name.toUtf8(), QByteArray::number(rows + 1));
+            m_program.requireNoMessage("add program");
+
+            deletes.push_back(
+                millisecondsOf([] { QTest::mouseClick(Form1->Button3, Qt::LeftButton); }));
+            check(Form1->ADOTable2->RecordCount() == rows && m_nodes.count() == size() &&
+                      Form1->Panel4->isVisible() &&
+                      Form1->DBEdit6->text() == m_lastProgram->caption(),
+                  QStringLiteral("delete program: wrong pane or row"));
+            checkFiles("delete program", {}, {});
+            m_program.requireNoMessage("delete program");
+        }
+        return {median(adds), median(deletes)};
+    }
+
+private:
+    // The table elsewhere and the placeholder shown, so that a click has
+    // the whole lookup and the pane switch to do.
+    void awayFromTheRow()
+    {
+        Form1->ADOTable2->moveTo(1);
+        Form1->Panel4->hide();
+        Form1->Panel2->show();
+    }
+
+    // Where a click hits the node, scrolled into view.
+    QPoint pointOf(TTreeNode *node)
+    {
+        const QModelIndex index = m_nodes.indexOf(node);
+        m_tree.scrollTo(index);
+        return m_tree.visualRect(index).center();
+    }
+
+    void clickAt(QPoint point) { QTest::mouseClick(m_tree.viewport(), Qt::LeftButton, {}, point); }
+
+    void click(TTreeNode *node) { clickAt(pointOf(node)); }
+
+    // A plain loop over the rows' names held in a vector.
+    double scanNames(const QString &name, int expected)
+    {
+        const std::vector<QString> &names = m_catalogue.programNames();
+        long found = -2;
+        return medianOf(
+            size(), [] {},
+            [&] { found = std::find(names.begin(), names.end(), name) - names.begin(); },
+            [&] {
+                check(found == (expected < 0 ? long(names.size()) : expected),
+                      QStringLiteral("name loop: wrong outcome"));
+            });
+    }
+
+    // Both tree files: the catalogue's, with one more line each when given.
+    void checkFiles(const char *what, const QByteArray &treeLine, const QByteArray &recordLine)
+    {
+        const QByteArray end = "\r\n";
+        const QByteArray tree =
+            m_catalogue.treeFileBytes() + (treeLine.isEmpty() ? QByteArray() : treeLine + end);
+        const QByteArray records = m_catalogue.recordNumberFileBytes() +
+                                   (recordLine.isEmpty() ? QByteArray() : recordLine + end);
+        check(readAll(m_folder + TreeFiles::TreeFileName) == tree &&
+                  readAll(m_folder + TreeFiles::RecordNumberFileName) == records,
+              QStringLiteral("%1: wrong file bytes").arg(what));
+    }
+
+    const Catalogue &m_catalogue;
+    const QString m_folder;
+    RunningProgram m_program;
+    TTreeView &m_tree;
+    TTreeNodes &m_nodes;
+    TTreeNode *m_lastProgram;
+    TTreeNode *m_lastAffiliate;
+};
+
+} // namespace
+
+void runWindowCases(const Catalogue &catalogue, const QString &folder, std::vector<Figure> &figures)
+{
+    WindowCases cases(catalogue, folder);
+    const int size = cases.size();
+    figures.push_back(cases.clickLast());
+    figures.push_back(cases.clickAbsent());
+    const double saved = cases.saveSettings();
+    figures.push_back({QStringLiteral("add an affiliate"), size, cases.addAffiliate(), saved, Ms});
+    const auto [added, deleted] = cases.addAndDeleteProgram();
+    figures.push_back({QStringLiteral("add a program"), size, added, saved, Ms});
+    figures.push_back({QStringLiteral("delete a program"), size, deleted, saved, Ms});
+}

@@ -1,0 +1,17 @@
+// The program as main.cpp runs it, reporting the first paint of its main
+// window: the benchmark starts a copy of it placed in a program folder.
+#include "FirstPaint.h"
+
+#include "Program.h"
+#include "TTreeNodes.h"
+#include "TTreeView.h"
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    FirstPaint watch([] { return Form1; }, [] { return Form1->TreeView1->items().count(); });
+    return runProgram();
+}
