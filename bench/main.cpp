@@ -2,6 +2,7 @@
 // measured in the same run, and prints one line per case and size. Not a
 // test: the figures depend on the machine.
 //   orvanta_bench [SIZE...]   (nodes; 1000 10000 100000 1000000 by default)
+//   orvanta_bench --generate SIZE FOLDER   (only fills FOLDER, for profiling by hand)
 #include "BenchError.h"
 #include "Cases.h"
 #include "Catalogue.h"
@@ -80,8 +81,19 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     FlatLook::applyToApplication();
 
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--generate")) {
+        try {
+            Catalogue(args[2].toInt()).writeProgramFolder(args[3] + QLatin1Char('/'));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "orvanta_bench: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
+
     std::vector<int> sizes;
-    for (const QString &arg : app.arguments().mid(1))
+    for (const QString &arg : args.mid(1))
         sizes.push_back(arg.toInt());
     if (sizes.empty())
         sizes = {1000, 10000, 100000, 1000000};
