@@ -2,6 +2,7 @@
 
 #include "DataFile.h"
 #include "PasswordCodec.h"
+#include "RowNames.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -84,14 +85,14 @@ void TADOTable::open()
     m_connectionName = connectDataFile(m_dataFile, FileMode::Existing);
     try {
         readColumns();
-        m_rows = readRows();
+        readRows();
     } catch (const StoreError &) {
         closeQuietly();
         throw;
     }
     m_open = true;
-    m_current = m_rows.empty() ? -1 : 0;
-    m_eof = m_rows.empty();
+    m_current = m_keys.empty() ? -1 : 0;
+    m_eof = m_keys.empty();
     showRow();
 }
 
@@ -113,7 +114,9 @@ void TADOTable::closeQuietly()
     m_widths.clear();
     m_nameColumn = -1;
     m_sealedColumn = -1;
-    m_rows.clear();
+    m_keys.clear();
+    m_names.clear();
+    forgetReadRow();
     m_current = -1;
     m_eof = false;
     m_state = State::Browse;
@@ -138,35 +141,48 @@ void TADOTable::readColumns()
     m_sealedColumn = m_sealedName.isEmpty() ? -1 : m_columns.indexOf(m_sealedName);
 }
 
-std::vector<TADOTable::Row> TADOTable::readRows() const
+void TADOTable::readRows()
 {
+    const QString name = m_nameColumn < 0 ? QStringLiteral("NULL") : quotedColumns()[m_nameColumn];
+    std::vector<qint64> keys;
+    std::vector<QString> names;
+    readRowNames(connection(m_connectionName),
+                 QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id").arg(name, quotedTable()), keys,
+                 names);
+    m_keys = std::move(keys);
+    m_names = std::move(names);
+    forgetReadRow();
+}
+
+const std::vector<FieldValue> &TADOTable::storedValues() const
+{
+    const qint64 key = m_keys[m_current];
+    if (m_readRow.key == key)
+        return m_readRow.values;
     QSqlQuery query(connection(m_connectionName));
     query.setForwardOnly(true);
-    const QString table = quotedTable();
-
-    prepare(query, QStringLiteral("SELECT count(*) FROM %1").arg(table));
+    prepare(query, QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                       .arg(quotedColumns().join(QLatin1String(", ")), quotedTable()));
+    query.addBindValue(key);
     exec(query);
-    std::vector<Row> rows;
-    if (query.next())
-        rows.reserve(query.value(0).toULongLong());
-
-    prepare(query, QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id")
-                       .arg(quotedColumns().join(QLatin1String(", ")), table));
-    exec(query);
-    const int width = static_cast<int>(m_columns.size());
-    while (query.next()) {
-        Row row;
-        row.key = query.value(0).toLongLong();
-        row.values.reserve(width);
-        for (int i = 1; i <= width; ++i)
-            row.values.push_back(query.isNull(i) ? FieldValue()
-                                                 : FieldValue(query.value(i).toString()));
-        rows.push_back(std::move(row));
-    }
-    // A read the engine broke off is an error, not the end of the rows.
-    if (query.lastError().isValid())
+    // A row gone from the file behind the table's back reads as null.
+    std::vector<FieldValue> values(m_columns.size());
+    if (query.next()) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const int at = static_cast<int>(i);
+            if (!query.isNull(at))
+                values[i] = query.value(at).toString();
+        }
+    } else if (query.lastError().isValid()) {
         throw StoreError(query.lastError());
-    return rows;
+    }
+    m_readRow = {key, std::move(values)};
+    return m_readRow.values;
+}
+
+void TADOTable::forgetReadRow() const
+{
+    m_readRow = {};
 }
 
 QString TADOTable::quotedTable() const
@@ -218,8 +234,8 @@ bool TADOTable::hasCurrentRow() const
 void TADOTable::first()
 {
     writeOrDrop();
-    m_current = m_rows.empty() ? -1 : 0;
-    m_eof = m_rows.empty();
+    m_current = m_keys.empty() ? -1 : 0;
+    m_eof = m_keys.empty();
     showRow();
 }
 
@@ -243,6 +259,26 @@ void TADOTable::moveTo(int recNo)
     showRow();
 }
 
+bool TADOTable::seekName(const QString &text)
+{
+    writeOrDrop();
+    if (m_current < 0)
+        return false;
+    const int rows = RecordCount();
+    for (int row = m_current; row < rows; ++row) {
+        // QString compares code units; a null name is empty, but matches no text.
+        if (m_names[row] == text && !m_names[row].isNull()) {
+            m_current = row;
+            showRow();
+            return true;
+        }
+    }
+    m_current = rows - 1;
+    m_eof = true;
+    showRow();
+    return false;
+}
+
 FieldValue TADOTable::value(const QString &column) const
 {
     return valueAt(columnIndex(column));
@@ -256,10 +292,17 @@ FieldValue TADOTable::valueAt(int column) const
         return m_pending.values[column];
     if (m_current < 0)
         return std::nullopt;
-    const Row &row = m_rows[m_current];
-    if (column == m_sealedColumn)
-        return openSealed(row.values[column], row.key).plain;
-    return row.values[column];
+    if (column == m_nameColumn)
+        return storedName(m_current);
+    try {
+        const FieldValue &stored = storedValues()[column];
+        if (column == m_sealedColumn)
+            return openSealed(stored, m_keys[m_current]).plain;
+        return stored;
+    } catch (const StoreError &) {
+        // Shown empty; an edit reads the row again and reports the error.
+        return std::nullopt;
+    }
 }
 
 bool TADOTable::isLocked(const QString &column) const
@@ -274,8 +317,11 @@ bool TADOTable::isLocked(const QString &column) const
         return m_pending.sealedLocked;
     if (m_current < 0)
         return false;
-    const Row &row = m_rows[m_current];
-    return openSealed(row.values[index], row.key).locked;
+    try {
+        return openSealed(storedValues()[index], m_keys[m_current]).locked;
+    } catch (const StoreError &) {
+        return false;
+    }
 }
 
 TADOTable::Opened TADOTable::openSealed(const FieldValue &stored, qint64 key) const
@@ -301,7 +347,7 @@ bool TADOTable::editShown() const
 {
     if (m_state == State::Insert)
         return m_current < 0;
-    return m_current >= 0 && m_rows[m_current].key == m_pending.key;
+    return m_current >= 0 && m_keys[m_current] == m_pending.key;
 }
 
 void TADOTable::edit()
@@ -311,21 +357,25 @@ void TADOTable::edit()
     // An edit left open on another row by moveTo() ends before this one.
     writeOrDrop();
     if (m_current >= 0) {
-        const Row &row = m_rows[m_current];
+        const qint64 key = m_keys[m_current];
+        std::vector<FieldValue> values = storedValues();
+        if (m_nameColumn >= 0)
+            values[m_nameColumn] = storedName(m_current);
         // The edit holds the password opened, so that "changed" compares
         // what the user sees.
-        std::vector<FieldValue> values = row.values;
         bool locked = false;
+        FieldValue sealedStored;
         if (m_sealedColumn >= 0) {
-            Opened opened = openSealed(values[m_sealedColumn], row.key);
+            sealedStored = values[m_sealedColumn];
+            Opened opened = openSealed(sealedStored, key);
             values[m_sealedColumn] = std::move(opened.plain);
             locked = opened.locked;
         }
-        m_pending = {row.key, -1, values, values, locked};
+        m_pending = {key, -1, values, values, locked, std::move(sealedStored)};
         m_state = State::Edit;
     } else {
         const std::vector<FieldValue> empty(m_columns.size());
-        m_pending = {0, -1, empty, empty};
+        m_pending = {0, -1, empty, empty, false, std::nullopt};
         m_state = State::Insert;
     }
 }
@@ -334,7 +384,7 @@ void TADOTable::insert()
 {
     writeOrDrop();
     const std::vector<FieldValue> empty(m_columns.size());
-    m_pending = {0, m_current, empty, empty};
+    m_pending = {0, m_current, empty, empty, false, std::nullopt};
     m_state = State::Insert;
     m_current = -1;
     showRow();
@@ -392,12 +442,12 @@ void TADOTable::writePending()
 {
     if (m_state == State::Edit) {
         const int row = indexOfKey(m_pending.key);
-        Q_ASSERT(row >= 0); // an edit's row leaves memory only by a delete, which drops the edit
+        Q_ASSERT(row >= 0); // an edit's row leaves the table only by a delete, which drops the edit
         std::vector<FieldValue> stored = m_pending.values;
         if (const int c = m_sealedColumn; c >= 0) {
             // An unchanged password keeps its stored bytes, a locked one above all.
             const bool keep = m_pending.sealedLocked || sameText(stored[c], m_pending.original[c]);
-            stored[c] = keep ? m_rows[row].values[c] : seal(stored[c], m_pending.key);
+            stored[c] = keep ? m_pending.sealedStored : seal(stored[c], m_pending.key);
         }
         QSqlQuery query(connection(m_connectionName));
         QStringList assignments;
@@ -409,7 +459,7 @@ void TADOTable::writePending()
             query.addBindValue(bindable(value));
         query.addBindValue(m_pending.key);
         exec(query);
-        m_rows[row].values = std::move(stored);
+        keepWritten(row, m_pending.key, std::move(stored));
     } else {
         insertPending();
     }
@@ -459,10 +509,11 @@ void TADOTable::insertPending()
             db.rollback();
         throw;
     }
-    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), key,
-                                     [](qint64 k, const Row &row) { return k < row.key; });
-    const int index = static_cast<int>(at - m_rows.begin());
-    m_rows.insert(at, Row{key, std::move(stored)});
+    const auto at = std::upper_bound(m_keys.begin(), m_keys.end(), key);
+    const int index = static_cast<int>(at - m_keys.begin());
+    m_keys.insert(at, key);
+    m_names.insert(m_names.begin() + index, QString());
+    keepWritten(index, key, std::move(stored));
     if (m_current < 0) {
         m_current = index; // the new row was the one shown
         m_eof = false;
@@ -501,16 +552,19 @@ void TADOTable::deleteCurrent()
     }
     if (m_current < 0)
         throw StoreError(QStringLiteral("No current row to delete"));
-    const qint64 key = m_rows[m_current].key;
+    const qint64 key = m_keys[m_current];
     QSqlQuery query(connection(m_connectionName));
     prepare(query, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quotedTable()));
     query.addBindValue(key);
     exec(query);
     if (m_state == State::Edit && m_pending.key == key)
         dropPending();
-    m_rows.erase(m_rows.begin() + m_current);
+    m_keys.erase(m_keys.begin() + m_current);
+    m_names.erase(m_names.begin() + m_current);
+    if (m_readRow.key == key)
+        forgetReadRow();
     m_current = std::min(m_current, RecordCount() - 1);
-    m_eof = m_rows.empty();
+    m_eof = m_keys.empty();
     showRow();
 }
 
@@ -518,14 +572,14 @@ void TADOTable::refresh()
 {
     writeOrDrop();
     const int position = m_current;
-    const qint64 key = position >= 0 ? m_rows[position].key : 0;
-    m_rows = readRows();
+    const qint64 key = position >= 0 ? m_keys[position] : 0;
+    readRows();
     int index = position >= 0 ? indexOfKey(key) : -1;
     // The row vanished from the file: the one now at its place, or the last.
-    if (index < 0 && !m_rows.empty())
+    if (index < 0 && !m_keys.empty())
         index = std::clamp(position, 0, RecordCount() - 1);
     m_current = index;
-    m_eof = m_rows.empty();
+    m_eof = m_keys.empty();
     showRow();
 }
 
@@ -552,7 +606,21 @@ void TADOTable::showRow()
 
 int TADOTable::indexOfKey(qint64 key) const
 {
-    const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), key,
-                                     [](const Row &row, qint64 k) { return row.key < k; });
-    return at != m_rows.end() && at->key == key ? static_cast<int>(at - m_rows.begin()) : -1;
+    const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key);
+    return at != m_keys.end() && *at == key ? static_cast<int>(at - m_keys.begin()) : -1;
+}
+
+FieldValue TADOTable::storedName(int row) const
+{
+    const QString &name = m_names[row];
+    return name.isNull() ? FieldValue() : FieldValue(name);
+}
+
+void TADOTable::keepWritten(int row, qint64 key, std::vector<FieldValue> stored)
+{
+    if (m_nameColumn >= 0) {
+        const FieldValue &name = stored[m_nameColumn];
+        m_names[row] = !name ? QString() : name->isNull() ? QStringLiteral("") : *name;
+    }
+    m_readRow = {key, std::move(stored)};
 }

@@ -15,8 +15,10 @@ class PasswordCodec;
 // One column value as the file holds it: std::nullopt for a column never set.
 using FieldValue = std::optional<QString>;
 
-// A table of the data file, read whole into memory in browse order (the rows'
-// integer key), with one current row and at most one pending edit.
+// A table of the data file in browse order (the rows' integer key), with one
+// current row and at most one pending edit. Opening reads each row's key and
+// "name", all that moving and the name lookup need; a row's other columns
+// are read from the file when they are asked for, for one row at a time.
 //
 // Every write goes to the file at once; a write the engine refuses throws
 // StoreError with the engine's own text and leaves the table as it was, the
@@ -42,8 +44,8 @@ public:
     void setSealedColumn(const QString &column, std::shared_ptr<const PasswordCodec> codec);
 
     // Connects to the data file (which must exist: the table never creates
-    // it) and reads every row. Throws StoreError when the file or the table
-    // cannot be read.
+    // it) and reads every row's key and name. Throws StoreError when the file
+    // or the table cannot be read.
     void open();
     // Lets go of the file; a pending edit is lost, nothing is written.
     void close();
@@ -56,7 +58,7 @@ public:
     // (or not one of the table's, as before the table is open).
     int fieldWidth(const QString &column) const;
 
-    int RecordCount() const { return static_cast<int>(m_rows.size()); }
+    int RecordCount() const { return static_cast<int>(m_keys.size()); }
     // 1-based number of the current row, 0 when there is none (or while a
     // new row is being filled in).
     int recNo() const;
@@ -70,10 +72,18 @@ public:
     void moveTo(int recNo);
 
     // The current row's value of a column; while an edit is open, the edited
-    // value. std::nullopt for null, when there is no current row and for a
-    // column the table does not have.
+    // value. std::nullopt for null, when there is no current row, for a
+    // column the table does not have, and while the file does not give the
+    // row's values (an edit of the row then reports why).
     FieldValue value(const QString &column) const;
     FieldValue name() const { return valueAt(m_nameColumn); }
+
+    // The name lookup's scan, after first(): from the current row on, one row
+    // after another, the first row whose "name" has exactly text's characters
+    // becomes current; a null name matches nothing. When no row has it, the
+    // last row is current with end-of-table set. Writes or drops the pending
+    // edit first, as next() does.
+    bool seekName(const QString &text);
     // Whether the current row's value of the sealed column does not open:
     // no key, another key, moved from another row, or damaged. A locked
     // value reads as null, setValue() leaves it alone, and writing the row's
@@ -128,11 +138,6 @@ signals:
     void aboutToWrite();
 
 private:
-    struct Row
-    {
-        qint64 key = 0;
-        std::vector<FieldValue> values;
-    };
     struct PendingEdit
     {
         qint64 key = 0;    // the edited row's key; unused for a new row
@@ -141,6 +146,13 @@ private:
         std::vector<FieldValue> original;
         std::vector<FieldValue> values;
         bool sealedLocked = false;
+        FieldValue sealedStored; // the sealed column as the file holds it
+    };
+    // The one row whose columns were read from the file last.
+    struct ReadRow
+    {
+        qint64 key = -1; // -1: none
+        std::vector<FieldValue> values;
     };
     // The sealed column's stored value opened for the row with this key.
     struct Opened
@@ -151,7 +163,11 @@ private:
 
     void closeQuietly();
     void readColumns();
-    std::vector<Row> readRows() const;
+    void readRows();
+    // The current row's values as the file holds them; throws StoreError
+    // when the file does not give them.
+    const std::vector<FieldValue> &storedValues() const;
+    void forgetReadRow() const;
     QString quotedTable() const;
     QStringList quotedColumns() const;
 
@@ -167,6 +183,10 @@ private:
     int requireColumn(const QString &column) const;
     FieldValue valueAt(int column) const;
     int indexOfKey(qint64 key) const;
+    FieldValue storedName(int row) const;
+    // The row with this key (at this row number) now holds these values in
+    // the file.
+    void keepWritten(int row, qint64 key, std::vector<FieldValue> stored);
     Opened openSealed(const FieldValue &stored, qint64 key) const;
     FieldValue seal(const FieldValue &plain, qint64 key) const;
     void insertPending();
@@ -184,8 +204,12 @@ private:
     QString m_sealedName;
     std::shared_ptr<const PasswordCodec> m_codec;
     int m_sealedColumn = -1;
-    std::vector<Row> m_rows; // ascending by key: the browse order
-    // Index into m_rows; -1 for none, and while a new row is shown.
+    // Each row's key, ascending (the browse order), and its "name": a null
+    // QString for null, any text, the empty one too, as a non-null one.
+    std::vector<qint64> m_keys;
+    std::vector<QString> m_names;
+    mutable ReadRow m_readRow;
+    // Row number into m_keys; -1 for none, and while a new row is shown.
     int m_current = -1;
     bool m_eof = false;
 

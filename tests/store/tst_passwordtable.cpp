@@ -64,6 +64,7 @@ private slots:
     void nullAndEmptyStay_data();
     void nullAndEmptyStay();
     void unchangedPasswordKeepsItsBytes();
+    void editWrittenAfterAnotherRowShowed();
     void lockedValue_data();
     void lockedValue();
     void refusedNewRowLeavesNothingHalfWritten();
@@ -213,6 +214,31 @@ void TestPasswordTable::unchangedPasswordKeepsItsBytes()
     table->postIfChanged();
     QCOMPARE(stored(folder, Password, 0), sealed);
     QCOMPARE(stored(folder, MainUrl, 0), FieldValue(QStringLiteral("http://a.example")));
+}
+
+// The table reads one row's columns at a time; an edit left open on its row
+// while another row showed is still written with its own row's password.
+void TestPasswordTable::editWrittenAfterAnotherRowShowed()
+{
+    ProgramFolder folder;
+    folder.addRows(Affilates, {QStringLiteral("ShopA"), QStringLiteral("ShopB")});
+    const Codec codec = newCodec();
+    storePassword(folder, QStringLiteral("ShopA"),
+                  codec->encrypt(QStringLiteral("pwA"), keyOf(folder, 0)));
+    storePassword(folder, QStringLiteral("ShopB"),
+                  codec->encrypt(QStringLiteral("pwB"), keyOf(folder, 1)));
+    const FieldValue sealedA = stored(folder, Password, 0);
+    const FieldValue sealedB = stored(folder, Password, 1);
+    auto table = sealedTable(folder, codec);
+
+    table->setValue(MainUrl, QStringLiteral("http://a.example"));
+    table->moveTo(2);
+    QCOMPARE(table->value(Password), FieldValue(QStringLiteral("pwB")));
+    table->first(); // writes the edit of ShopA
+    QCOMPARE(stored(folder, MainUrl, 0), FieldValue(QStringLiteral("http://a.example")));
+    QCOMPARE(stored(folder, Password, 0), sealedA);
+    QCOMPARE(stored(folder, Password, 1), sealedB);
+    QCOMPARE(table->value(Password), FieldValue(QStringLiteral("pwA")));
 }
 
 void TestPasswordTable::lockedValue_data()

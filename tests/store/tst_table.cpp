@@ -37,7 +37,8 @@ QStringList namesThroughCursor(TADOTable &table)
 
 // Runs steps such as "moveTo 2; set x; first" on the table. "set V" types V
 // into "mainurl" ("set" alone types the empty text), "unset" sets it null,
-// "notes V" types into "notes"; the other steps are the table's operations.
+// "notes V" types into "notes", "show" reads "mainurl" as a box showing the
+// row does; the other steps are the table's operations.
 void run(TADOTable &t, const QString &script)
 {
     for (const QString &step : script.split(QLatin1Char(';'))) {
@@ -52,6 +53,8 @@ void run(TADOTable &t, const QString &script)
             t.setValue(MainUrl, std::nullopt);
         else if (op == QLatin1String("notes"))
             t.setValue(QStringLiteral("notes"), arg);
+        else if (op == QLatin1String("show"))
+            t.value(MainUrl);
         else if (op == QLatin1String("edit"))
             t.edit();
         else if (op == QLatin1String("first"))
@@ -114,6 +117,8 @@ private slots:
     void deleteCurrent_withoutCurrentRow_throws();
     void refresh_keepsTheRow_data();
     void refresh_keepsTheRow();
+    void value_followsTheCurrentRow_data();
+    void value_followsTheCurrentRow();
     void pendingEdit_data();
     void pendingEdit();
     void aboutToWrite_data();
@@ -400,6 +405,55 @@ void TstTable::refresh_keepsTheRow()
     QCOMPARE(table->recNo(), recNo);
     QCOMPARE(table->name(), FieldValue(name));
     QVERIFY(!table->eof());
+}
+
+// The columns besides "name" are read from the file for the row shown: each
+// move, delete, add, write and refresh shows the current row's own values.
+// With an outside change, the table is refreshed after it.
+void TstTable::value_followsTheCurrentRow_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("outside");
+    QTest::addColumn<int>("recNo");
+    QTest::addColumn<QString>("mainurl");
+
+    QTest::newRow("another row") << "moveTo 2; show; moveTo 3" << QString() << 3 << "url-c";
+    QTest::newRow("the shown row deleted: the next one")
+        << "moveTo 2; show; delete" << QString() << 2 << "url-c";
+    QTest::newRow("the last row deleted: the new last")
+        << "moveTo 3; show; delete" << QString() << 2 << "url-b";
+    QTest::newRow("an edit written, then shown again")
+        << "moveTo 2; set x; moveTo 3; show; first; moveTo 2" << QString() << 2 << "x";
+    QTest::newRow("a row added") << "moveTo 2; show; append d" << QString() << 4 << Null;
+    QTest::newRow("refresh reads the shown row again")
+        << "moveTo 2; show"
+        << "UPDATE affilates SET mainurl = 'new' WHERE name = 'b'" << 2 << "new";
+    QTest::newRow("refresh after a row came before it")
+        << "moveTo 2; show"
+        << "INSERT INTO affilates (id, name, mainurl) VALUES (0, 'z', 'url-z')" << 3 << "url-b";
+    QTest::newRow("refresh after its row was removed: the one in its place")
+        << "moveTo 2; show"
+        << "DELETE FROM affilates WHERE name = 'b'" << 2 << "url-c";
+}
+
+void TstTable::value_followsTheCurrentRow()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, outside);
+    QFETCH(int, recNo);
+    QFETCH(QString, mainurl);
+
+    ProgramFolder folder;
+    folder.addRows(Affilates, {"a", "b", "c"});
+    folder.exec(QStringLiteral("UPDATE affilates SET mainurl = 'url-' || name"));
+    auto table = openTable(folder, Affilates);
+    run(*table, steps);
+    if (!outside.isEmpty()) {
+        folder.exec(outside);
+        table->refresh();
+    }
+    QCOMPARE(table->recNo(), recNo);
+    QCOMPARE(shown(table->value(MainUrl)), mainurl);
 }
 
 void TstTable::pendingEdit_data()

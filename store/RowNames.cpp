@@ -1,0 +1,57 @@
+#include "RowNames.h"
+
+#include "StoreError.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw StoreError(QStringLiteral("The data file's connection is not an SQLite one"));
+    sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!engine)
+        throw StoreError(QStringLiteral("The data file is not open"));
+    return engine;
+}
+
+struct Finalize
+{
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+
+} // namespace
+
+void readRowNames(const QSqlDatabase &db, const QString &sql, std::vector<qint64> &keys,
+                  std::vector<QString> &names)
+{
+    sqlite3 *engine = handleOf(db);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *prepared = nullptr;
+    if (sqlite3_prepare_v2(engine, text.constData(), int(text.size()), &prepared, nullptr) !=
+        SQLITE_OK)
+        throw StoreError(QString::fromUtf8(sqlite3_errmsg(engine)));
+    const std::unique_ptr<sqlite3_stmt, Finalize> statement(prepared);
+
+    int step;
+    while ((step = sqlite3_step(prepared)) == SQLITE_ROW) {
+        keys.push_back(sqlite3_column_int64(prepared, 0));
+        if (sqlite3_column_type(prepared, 1) == SQLITE_NULL) {
+            names.emplace_back();
+            continue;
+        }
+        const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(prepared, 1));
+        QString name = QString::fromUtf8(utf8, sqlite3_column_bytes(prepared, 1));
+        names.push_back(name.isNull() ? QStringLiteral("") : std::move(name));
+    }
+    // A read the engine broke off is an error, not the end of the rows.
+    if (step != SQLITE_DONE)
+        throw StoreError(QString::fromUtf8(sqlite3_errmsg(engine)));
+}
