@@ -6,7 +6,7 @@
 
 int runsAt(int size)
 {
-    return size >= 1000000 ? 3 : size >= 100000 ? 5 : 9;
+    return size >= 1000000 ? 5 : size >= 100000 ? 9 : 15;
 }
 
 double millisecondsOf(const std::function<void()> &op)
@@ -24,14 +24,20 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-double medianOf(int size, const std::function<void()> &prepare, const std::function<void()> &op,
-                const std::function<void()> &check)
+std::pair<double, double> medians(int size, const Timed &ours, const Timed &baseline)
 {
-    std::vector<double> times;
+    std::vector<double> ourTimes;
+    std::vector<double> baselineTimes;
+    const auto runOnce = [](const Timed &timed, std::vector<double> &times) {
+        if (timed.prepare)
+            timed.prepare();
+        times.push_back(millisecondsOf(timed.op));
+        if (timed.check)
+            timed.check();
+    };
     for (int run = 0; run < runsAt(size); ++run) {
-        prepare();
-        times.push_back(millisecondsOf(op));
-        check();
+        runOnce(ours, ourTimes);
+        runOnce(baseline, baselineTimes);
     }
-    return median(times);
+    return {median(ourTimes), median(baselineTimes)};
 }

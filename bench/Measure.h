@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // How many timed runs a case gets at a size: fewer at the heavy sizes.
@@ -13,10 +14,18 @@ double millisecondsOf(const std::function<void()> &op);
 
 double median(std::vector<double> values);
 
-// The median of runsAt(size) runs of op, in milliseconds. prepare runs
-// untimed before each run and check untimed after it.
-double medianOf(int size, const std::function<void()> &prepare, const std::function<void()> &op,
-                const std::function<void()> &check);
+// One timed path: prepare runs untimed before each run of op, check untimed
+// after it.
+struct Timed
+{
+    std::function<void()> prepare;
+    std::function<void()> op;
+    std::function<void()> check;
+};
+
+// The median times of runsAt(size) runs of ours and of the baseline, taken
+// in turn, so that both meet the machine in the same state.
+std::pair<double, double> medians(int size, const Timed &ours, const Timed &baseline);
 
 // One line of the table: our figure and the baseline's, measured in the
 // same run.

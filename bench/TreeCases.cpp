@@ -48,34 +48,33 @@ void readTreeFiles(const Catalogue &catalogue, const QString &folder, std::vecto
 {
     const int size = catalogue.nodeCount();
     std::unique_ptr<TTreeNodes> nodes;
-    const double ours = medianOf(
-        size,
-        [&] {
-            nodes = std::make_unique<TTreeNodes>();
-            nodes->addChild(nullptr, RootCaption);
-        },
-        [&] { TreeFiles::loadAtStartup(*nodes, folder); },
-        [&] { checkLoaded(*nodes, catalogue, "read tree files"); });
-    nodes.reset();
+    const Timed ours{[&] {
+                         nodes = std::make_unique<TTreeNodes>();
+                         nodes->addChild(nullptr, RootCaption);
+                     },
+                     [&] { TreeFiles::loadAtStartup(*nodes, folder); },
+                     [&] {
+                         checkLoaded(*nodes, catalogue, "read tree files");
+                         nodes.reset();
+                     }};
 
     QList<QByteArray> treeLines;
     QList<QByteArray> recordLines;
-    const double baseline = medianOf(
-        size,
-        [&] {
-            treeLines.clear();
-            recordLines.clear();
-        },
-        [&] {
-            treeLines = readAll(folder + TreeFiles::TreeFileName).split('\n');
-            recordLines = readAll(folder + TreeFiles::RecordNumberFileName).split('\n');
-        },
-        [&] {
-            // The ending of the last line leaves one empty piece after it.
-            check(treeLines.size() == size + 1 && recordLines.size() == size + 1,
-                  QStringLiteral("read lines: wrong line count"));
-        });
-    figures.push_back({QStringLiteral("read tree files into nodes"), size, ours, baseline, Ms});
+    const Timed lines{{},
+                      [&] {
+                          treeLines = readAll(folder + TreeFiles::TreeFileName).split('\n');
+                          recordLines =
+                              readAll(folder + TreeFiles::RecordNumberFileName).split('\n');
+                      },
+                      [&] {
+                          // The ending of the last line leaves one empty piece after it.
+                          check(treeLines.size() == size + 1 && recordLines.size() == size + 1,
+                                QStringLiteral("read lines: wrong line count"));
+                          treeLines.clear();
+                          recordLines.clear();
+                      }};
+    const auto [oursMs, baseline] = medians(size, ours, lines);
+    figures.push_back({QStringLiteral("read tree files into nodes"), size, oursMs, baseline, Ms});
 }
 
 // The tree control as the main window has it, shown on its own.
@@ -131,37 +130,37 @@ void fillTreeControl(const Catalogue &catalogue, const QString &folder,
 {
     const int size = catalogue.nodeCount();
     ShownTree tree;
-    const double ours = medianOf(
-        size, [&] { tree.reset(); },
-        [&] {
-            TreeFiles::loadAtStartup(tree.nodes(), folder);
-            tree.finish();
-        },
-        [&] {
-            tree.checkShown(size, "tree control");
-            checkLoaded(tree.nodes(), catalogue, "tree control");
-        });
+    const Timed ours{[&] { tree.reset(); },
+                     [&] {
+                         TreeFiles::loadAtStartup(tree.nodes(), folder);
+                         tree.finish();
+                     },
+                     [&] {
+                         tree.checkShown(size, "tree control");
+                         checkLoaded(tree.nodes(), catalogue, "tree control");
+                     }};
 
     // The same captions from memory, built apart from the control and put
     // in at once.
-    const double baseline = medianOf(
-        size, [&] { tree.reset(); },
+    const Timed fromMemory{
+        [&] { tree.reset(); },
         [&] {
-            std::vector<std::unique_ptr<TTreeNode>> top;
+            DetachedNodes detached;
             std::vector<TTreeNode *> latest; // latest[k]: the last node made at level k
             for (const Catalogue::Node &node : catalogue.nodes()) {
                 TTreeNode *parent = node.level > 0 ? latest[size_t(node.level) - 1] : nullptr;
                 latest.resize(size_t(node.level));
-                latest.push_back(TTreeNodes::appendDetached(top, parent, node.caption));
+                latest.push_back(detached.append(parent, node.caption));
             }
-            tree.nodes().replaceAll(std::move(top));
+            tree.nodes().replaceAll(std::move(detached));
             tree.finish();
         },
-        [&] { tree.checkShown(size, "tree control baseline"); });
+        [&] { tree.checkShown(size, "tree control baseline"); }};
+    const auto [oursMs, baseline] = medians(size, ours, fromMemory);
     tree.reset();
     fillMs = baseline;
     figures.push_back(
-        {QStringLiteral("loaded tree into the tree control"), size, ours, baseline, Ms});
+        {QStringLiteral("loaded tree into the tree control"), size, oursMs, baseline, Ms});
 }
 
 void saveSettings(const Catalogue &catalogue, const QString &folder, std::vector<Figure> &figures)
@@ -178,23 +177,22 @@ void saveSettings(const Catalogue &catalogue, const QString &folder, std::vector
     TTreeNodes nodes;
     nodes.addChild(nullptr, RootCaption);
     TreeFiles::loadAtStartup(nodes, folder);
-    const double ours = medianOf(
-        size, [] {}, [&] { TreeFiles::saveAll(nodes, folder); },
-        [&] { checkFiles("savesettings"); });
+    const Timed ours{
+        {}, [&] { TreeFiles::saveAll(nodes, folder); }, [&] { checkFiles("savesettings"); }};
 
     auto save = [](const QString &path, const QByteArray &bytes) {
         QSaveFile file(path);
         check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit(),
               QStringLiteral("cannot save %1").arg(path));
     };
-    const double baseline = medianOf(
-        size, [] {},
-        [&] {
-            save(treePath, catalogue.treeFileBytes());
-            save(recordPath, catalogue.recordNumberFileBytes());
-        },
-        [&] { checkFiles("atomic saves"); });
-    figures.push_back({QStringLiteral("savesettings"), size, ours, baseline, Ms});
+    const Timed saves{{},
+                      [&] {
+                          save(treePath, catalogue.treeFileBytes());
+                          save(recordPath, catalogue.recordNumberFileBytes());
+                      },
+                      [&] { checkFiles("atomic saves"); }};
+    const auto [oursMs, baseline] = medians(size, ours, saves);
+    figures.push_back({QStringLiteral("savesettings"), size, oursMs, baseline, Ms});
 }
 
 } // namespace

@@ -102,98 +102,94 @@ public:
 
     int size() const { return m_catalogue.nodeCount(); }
 
-    double saveSettings()
-    {
-        return medianOf(
-            size(), [] {}, [] { Form1->savesettings(); },
-            [&] { checkFiles("savesettings", {}, {}); });
-    }
-
     // Lookup and pane switch for the last node, whose row is the last one.
     Figure clickLast()
     {
         const QString caption = m_lastProgram->caption();
         QPoint at;
-        const double ours = medianOf(
-            size(),
-            [&] {
-                at = pointOf(m_lastProgram);
-                awayFromTheRow();
-            },
-            [&] { clickAt(at); },
-            [&] {
-                TADOTable &table = *Form1->ADOTable2;
-                check(Form1->Panel4->isVisible() && !Form1->Panel2->isVisible() &&
-                          Form1->recfound && table.recNo() == table.RecordCount() &&
-                          Form1->DBEdit6->text() == caption,
-                      QStringLiteral("click last: wrong pane or row"));
-                m_program.requireNoMessage("click last");
-            });
-        return {QStringLiteral("click on the last entry"), size(), ours,
-                scanNames(caption, int(m_catalogue.programNames().size()) - 1), Ms};
+        const Timed ours{[&] {
+                             at = pointOf(m_lastProgram);
+                             awayFromTheRow();
+                         },
+                         [&] { clickAt(at); },
+                         [&] {
+                             TADOTable &table = *Form1->ADOTable2;
+                             check(Form1->Panel4->isVisible() && !Form1->Panel2->isVisible() &&
+                                       Form1->recfound && table.recNo() == table.RecordCount() &&
+                                       Form1->DBEdit6->text() == caption,
+                                   QStringLiteral("click last: wrong pane or row"));
+                             m_program.requireNoMessage("click last");
+                         }};
+        const auto [oursMs, baseline] =
+            medians(size(), ours, scanNames(caption, int(m_catalogue.programNames().size()) - 1));
+        return {QStringLiteral("click on the last entry"), size(), oursMs, baseline, Ms};
     }
 
     // A node whose caption no row bears: every row compared, the placeholder shown.
     Figure clickAbsent()
     {
-        const QString absent = QStringLiteral("Program absent");
+        // Shaped like the names in the table, so that both scans compare as
+        // many characters as for a real name.
+        const QString absent = QStringLiteral("Program 0000000.1");
         const QString caption = m_lastProgram->caption();
         m_nodes.setCaption(m_lastProgram, absent);
         QPoint at;
-        const double ours = medianOf(
-            size(),
-            [&] {
-                at = pointOf(m_lastProgram);
-                awayFromTheRow();
-            },
-            [&] { clickAt(at); },
-            [&] {
-                TADOTable &table = *Form1->ADOTable2;
-                check(Form1->Panel2->isVisible() && !Form1->Panel4->isVisible() &&
-                          !Form1->recfound && table.eof() && table.recNo() == table.RecordCount(),
-                      QStringLiteral("click absent: wrong pane or row"));
-                m_program.requireNoMessage("click absent");
-            });
+        const Timed ours{[&] {
+                             at = pointOf(m_lastProgram);
+                             awayFromTheRow();
+                         },
+                         [&] { clickAt(at); },
+                         [&] {
+                             TADOTable &table = *Form1->ADOTable2;
+                             check(Form1->Panel2->isVisible() && !Form1->Panel4->isVisible() &&
+                                       !Form1->recfound && table.eof() &&
+                                       table.recNo() == table.RecordCount(),
+                                   QStringLiteral("click absent: wrong pane or row"));
+                             m_program.requireNoMessage("click absent");
+                         }};
+        const auto [oursMs, baseline] = medians(size(), ours, scanNames(absent, -1));
         m_nodes.setCaption(m_lastProgram, caption);
-        return {QStringLiteral("click on an absent entry"), size(), ours, scanNames(absent, -1),
-                Ms};
+        return {QStringLiteral("click on an absent entry"), size(), oursMs, baseline, Ms};
     }
 
     // Ok in the add-affiliate dialog; the entry is removed again untimed.
-    double addAffiliate()
+    Figure addAffiliate()
     {
         const QString name = QStringLiteral("Affiliate new");
         const int rows = Form1->ADOTable1->RecordCount();
-        return medianOf(
-            size(),
-            [&] {
-                click(m_nodes.nodeAt(0));
-                Form2->showModeless();
-                Form2->Edit1->setText(name);
-            },
-            [&] { QTest::mouseClick(Form2->Button1, Qt::LeftButton); },
-            [&] {
-                check(!Form2->isVisible() && Form1->Panel3->isVisible() &&
-                          Form1->DBEdit1->text() == name &&
-                          Form1->ADOTable1->RecordCount() == rows + 1 &&
-                          m_nodes.count() == size() + 1,
-                      QStringLiteral("add affiliate: wrong pane or row"));
-                checkFiles("add affiliate", "\t" + name.toUtf8(), QByteArray::number(rows + 1));
-                m_program.requireNoMessage("add affiliate");
-                Form1->Removeselected1->trigger();
-                checkFiles("add affiliate, removed", {}, {});
-                m_program.requireNoMessage("add affiliate, removed");
-            });
+        const Timed ours{[&] {
+                             click(m_nodes.nodeAt(0));
+                             Form2->showModeless();
+                             Form2->Edit1->setText(name);
+                         },
+                         [&] { QTest::mouseClick(Form2->Button1, Qt::LeftButton); },
+                         [&] {
+                             check(!Form2->isVisible() && Form1->Panel3->isVisible() &&
+                                       Form1->DBEdit1->text() == name &&
+                                       Form1->ADOTable1->RecordCount() == rows + 1 &&
+                                       m_nodes.count() == size() + 1,
+                                   QStringLiteral("add affiliate: wrong pane or row"));
+                             checkFiles("add affiliate", "\t" + name.toUtf8(),
+                                        QByteArray::number(rows + 1));
+                             m_program.requireNoMessage("add affiliate");
+                             Form1->Removeselected1->trigger();
+                             checkFiles("add affiliate, removed", {}, {});
+                             m_program.requireNoMessage("add affiliate, removed");
+                         }};
+        const auto [oursMs, baseline] = medians(size(), ours, saveSettings());
+        return {QStringLiteral("add an affiliate"), size(), oursMs, baseline, Ms};
     }
 
     // Ok in the add-program dialog under the last affiliate, then "Delete
-    // program" of the new entry, each timed.
-    std::pair<double, double> addAndDeleteProgram()
+    // program" of the new entry, each timed, and savesettings alone.
+    std::pair<Figure, Figure> addAndDeleteProgram()
     {
         const QString name = QStringLiteral("Program new");
         const int rows = Form1->ADOTable2->RecordCount();
         std::vector<double> adds;
         std::vector<double> deletes;
+        std::vector<double> saves;
+        const Timed save = saveSettings();
         for (int run = 0; run < runsAt(size()); ++run) {
             click(m_lastAffiliate);
             Form3->showModeless();
@@ -215,8 +211,12 @@ public:
                   QStringLiteral("delete program: wrong pane or row"));
             checkFiles("delete program", {}, {});
             m_program.requireNoMessage("delete program");
+
+            saves.push_back(millisecondsOf(save.op));
+            save.check();
         }
-        return {median(adds), median(deletes)};
+        return {{QStringLiteral("add a program"), size(), median(adds), median(saves), Ms},
+                {QStringLiteral("delete a program"), size(), median(deletes), median(saves), Ms}};
     }
 
 private:
@@ -242,17 +242,23 @@ private:
     void click(TTreeNode *node) { clickAt(pointOf(node)); }
 
     // A plain loop over the rows' names held in a vector.
-    double scanNames(const QString &name, int expected)
+    Timed scanNames(const QString &name, int expected)
     {
         const std::vector<QString> &names = m_catalogue.programNames();
-        long found = -2;
-        return medianOf(
-            size(), [] {},
-            [&] { found = std::find(names.begin(), names.end(), name) - names.begin(); },
-            [&] {
-                check(found == (expected < 0 ? long(names.size()) : expected),
-                      QStringLiteral("name loop: wrong outcome"));
-            });
+        return {{},
+                [&names, name, this] {
+                    m_found = std::find(names.begin(), names.end(), name) - names.begin();
+                },
+                [&names, expected, this] {
+                    check(m_found == (expected < 0 ? long(names.size()) : expected),
+                          QStringLiteral("name loop: wrong outcome"));
+                }};
+    }
+
+    // savesettings alone, as the program calls it.
+    Timed saveSettings()
+    {
+        return {{}, [] { Form1->savesettings(); }, [this] { checkFiles("savesettings", {}, {}); }};
     }
 
     // Both tree files: the catalogue's, with one more line each when given.
@@ -275,6 +281,7 @@ private:
     TTreeNodes &m_nodes;
     TTreeNode *m_lastProgram;
     TTreeNode *m_lastAffiliate;
+    long m_found = 0; // where the name loop stopped
 };
 
 } // namespace
@@ -282,12 +289,10 @@ private:
 void runWindowCases(const Catalogue &catalogue, const QString &folder, std::vector<Figure> &figures)
 {
     WindowCases cases(catalogue, folder);
-    const int size = cases.size();
     figures.push_back(cases.clickLast());
     figures.push_back(cases.clickAbsent());
-    const double saved = cases.saveSettings();
-    figures.push_back({QStringLiteral("add an affiliate"), size, cases.addAffiliate(), saved, Ms});
+    figures.push_back(cases.addAffiliate());
     const auto [added, deleted] = cases.addAndDeleteProgram();
-    figures.push_back({QStringLiteral("add a program"), size, added, saved, Ms});
-    figures.push_back({QStringLiteral("delete a program"), size, deleted, saved, Ms});
+    figures.push_back(added);
+    figures.push_back(deleted);
 }
