@@ -27,10 +27,10 @@ TTreeNode *TTreeNodes::append(std::vector<std::unique_ptr<TTreeNode>> &siblings,
     return siblings.back().get();
 }
 
-TTreeNode *TTreeNodes::appendDetached(std::vector<std::unique_ptr<TTreeNode>> &topLevel,
-                                      TTreeNode *parent, QString caption)
+TTreeNode *DetachedNodes::append(TTreeNode *parent, QString caption)
 {
-    return append(parent ? parent->m_children : topLevel, parent, std::move(caption));
+    ++m_count;
+    return TTreeNodes::append(parent ? parent->m_children : m_top, parent, std::move(caption));
 }
 
 std::vector<std::unique_ptr<TTreeNode>> &TTreeNodes::siblingsOf(const TTreeNode *node)
@@ -82,18 +82,12 @@ void TTreeNodes::clear()
     endResetModel();
 }
 
-void TTreeNodes::replaceAll(std::vector<std::unique_ptr<TTreeNode>> topLevel)
+void TTreeNodes::replaceAll(DetachedNodes nodes)
 {
     beginResetModel();
     std::vector<std::unique_ptr<TTreeNode>> doomed = std::move(m_top);
-    m_top = std::move(topLevel);
-    for (size_t i = 0; i < m_top.size(); ++i) {
-        m_top[i]->m_parent = nullptr;
-        m_top[i]->m_row = static_cast<int>(i);
-    }
-    m_count = 0;
-    for (const TTreeNode *n = firstNode(); n; n = nextNode(n))
-        ++m_count;
+    m_top = std::move(nodes.m_top);
+    m_count = nodes.m_count;
     forgetLastVisited();
     endResetModel();
 }

@@ -39,12 +39,33 @@ public:
 
 private:
     friend class TTreeNodes;
+    friend class DetachedNodes;
     QString m_caption;
     int m_imageIndex = NodeKind::None;
     int m_stateIndex = -1;
     int m_row = 0;
     TTreeNode *m_parent = nullptr;
     std::vector<std::unique_ptr<TTreeNode>> m_children;
+};
+
+// Nodes built apart from any model, to be put into one whole by
+// TTreeNodes::replaceAll(): no view hears of each node as it comes.
+class DetachedNodes
+{
+public:
+    // Appends a node as the last child of parent (the last top-level node
+    // when parent is null), with the defaults of TTreeNodes::addChild().
+    TTreeNode *append(TTreeNode *parent, QString caption);
+    int count() const { return m_count; }
+
+    // A node's properties, set before any view shows it.
+    void setImageIndex(TTreeNode *node, int imageIndex) { node->m_imageIndex = imageIndex; }
+    void setStateIndex(TTreeNode *node, int stateIndex) { node->m_stateIndex = stateIndex; }
+
+private:
+    friend class TTreeNodes;
+    std::vector<std::unique_ptr<TTreeNode>> m_top;
+    int m_count = 0;
 };
 
 // The nodes of the catalogue tree, as an item model the tree control shows.
@@ -81,11 +102,7 @@ public:
 
     // Replaces every node with a tree built apart from the model, in one
     // step: the view is told once, not per node.
-    void replaceAll(std::vector<std::unique_ptr<TTreeNode>> topLevel);
-    // Builds such a tree: appends a node as the last child of parent, or as
-    // the last of topLevel when parent is null, with the defaults of addChild.
-    static TTreeNode *appendDetached(std::vector<std::unique_ptr<TTreeNode>> &topLevel,
-                                     TTreeNode *parent, QString caption);
+    void replaceAll(DetachedNodes nodes);
 
     // Runs changes to many nodes (no adds or deletes) with the view told once,
     // by a model reset rather than one signal per node. A reset collapses and
@@ -109,6 +126,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    friend class DetachedNodes;
     static TTreeNode *append(std::vector<std::unique_ptr<TTreeNode>> &siblings, TTreeNode *parent,
                              QString caption);
     std::vector<std::unique_ptr<TTreeNode>> &siblingsOf(const TTreeNode *node);

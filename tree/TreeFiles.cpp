@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -32,19 +33,36 @@ public:
     {
         if (m_rest.isEmpty())
             return std::nullopt;
-        const auto end = std::find_if(m_rest.begin(), m_rest.end(),
-                                      [](char c) { return c == '\r' || c == '\n'; });
-        const qsizetype length = end - m_rest.begin();
+        const qsizetype length = lineLength();
         const QByteArrayView line = m_rest.first(length);
         qsizetype skip = length;
-        if (skip < m_rest.size())
-            skip += m_rest.sliced(skip).startsWith("\r\n") ? 2 : 1;
+        if (skip < m_rest.size()) {
+            const bool crLf =
+                m_rest[skip] == '\r' && skip + 1 < m_rest.size() && m_rest[skip + 1] == '\n';
+            skip += crLf ? 2 : 1;
+        }
         m_rest = m_rest.sliced(skip);
+        m_lineFeed -= skip;
         return line;
     }
 
 private:
+    // Up to the first CR or LF. The next LF is looked for again only once
+    // passed, so a file of CR endings alone is not searched to its end for
+    // every line.
+    qsizetype lineLength()
+    {
+        const char *begin = m_rest.data();
+        if (m_lineFeed < 0) {
+            const void *lf = std::memchr(begin, '\n', size_t(m_rest.size()));
+            m_lineFeed = lf ? static_cast<const char *>(lf) - begin : m_rest.size();
+        }
+        const void *cr = std::memchr(begin, '\r', size_t(m_lineFeed));
+        return cr ? static_cast<const char *>(cr) - begin : m_lineFeed;
+    }
+
     QByteArrayView m_rest;
+    qsizetype m_lineFeed = -1; // in m_rest; below 0 while not known
 };
 
 // Builds a file's bytes in one buffer, one CR LF ended line at a time.
@@ -136,11 +154,11 @@ std::optional<int> integerValue(QByteArrayView text)
         negative = text[at++] == '-';
 
     int base = 10;
-    const QByteArrayView rest = text.sliced(at);
-    if (rest.startsWith('$') || rest.startsWith('x') || rest.startsWith('X')) {
+    const auto charAt = [&](qsizetype i) { return i < text.size() ? text[i] : '\0'; };
+    if (charAt(at) == '$' || charAt(at) == 'x' || charAt(at) == 'X') {
         base = 16;
         at += 1;
-    } else if (rest.startsWith("0x") || rest.startsWith("0X")) {
+    } else if (charAt(at) == '0' && (charAt(at + 1) == 'x' || charAt(at + 1) == 'X')) {
         base = 16;
         at += 2;
     }
@@ -192,10 +210,11 @@ QByteArray recordNumberFileBytes(const TTreeNodes &nodes)
 }
 
 // Gives the first n nodes the record numbers on the file's lines, and every
-// node but the first a kind from its parent's caption.
-void applyRecordNumbers(TTreeNodes &nodes, const QByteArray &bytes)
+// node but the first a kind from its parent's caption. Nodes are the model's
+// or a tree still apart from it; nodeAt(i) is the node with absolute number i.
+template <class Nodes, class NodeAt>
+void applyRecordNumbers(Nodes &nodes, int n, NodeAt nodeAt, const QByteArray &bytes)
 {
-    const int n = nodes.count();
     LineCursor lines(bytes);
     for (int i = 0; i < n; ++i) {
         const std::optional<QByteArrayView> line = lines.next();
@@ -204,7 +223,7 @@ void applyRecordNumbers(TTreeNodes &nodes, const QByteArray &bytes)
         const std::optional<int> recordNumber = integerValue(*line);
         if (!recordNumber)
             throw notAnInteger(QString::fromUtf8(*line));
-        TTreeNode *node = nodes.nodeAt(i);
+        TTreeNode *node = nodeAt(i);
         nodes.setStateIndex(node, *recordNumber);
         // A further top-level node (a second unindented line in the tree
         // file) has no parent to take a kind from: it stays without one,
@@ -215,6 +234,42 @@ void applyRecordNumbers(TTreeNodes &nodes, const QByteArray &bytes)
                                                                                : NodeKind::Program);
         }
     }
+}
+
+// The nodes a tree file's lines make, in absolute order; error: the bad line
+// that stopped the reading, whose earlier lines' nodes stay.
+struct ReadTree
+{
+    DetachedNodes nodes;
+    std::vector<TTreeNode *> order;
+    std::optional<TreeError> error;
+};
+
+ReadTree readTree(const QByteArray &bytes)
+{
+    ReadTree tree;
+    std::vector<TTreeNode *> latest; // latest[k]: the last node made at level k
+    LineCursor lines(bytes);
+    while (const std::optional<QByteArrayView> line = lines.next()) {
+        const qsizetype depth =
+            std::find_if(line->begin(), line->end(), [](char c) { return c != '\t' && c != ' '; }) -
+            line->begin();
+        QString caption = QString::fromUtf8(line->sliced(depth));
+        // The first line is a top-level node whatever its depth.
+        const qsizetype level = latest.empty() ? 0 : depth;
+        if (level > qsizetype(latest.size())) {
+            tree.error = TreeError(QStringLiteral("Invalid level (%1) for item \"%2\"")
+                                       .arg(QString::number(depth), caption));
+            break;
+        }
+        TTreeNode *parent = level > 0 ? latest[static_cast<size_t>(level) - 1] : nullptr;
+        latest.resize(static_cast<size_t>(level));
+        latest.push_back(tree.nodes.append(parent, std::move(caption)));
+        // Each line's node comes last in absolute order: its parent is on
+        // the path to the node before.
+        tree.order.push_back(latest.back());
+    }
+    return tree;
 }
 
 } // namespace
@@ -243,30 +298,12 @@ void saveTreeFile(const TTreeNodes &nodes, const QString &path)
 
 void loadTreeFile(TTreeNodes &nodes, const QString &path)
 {
-    const QByteArray bytes = readWhole(path);
-
     // The tree is built apart from the model and put in whole, even when a
     // bad line stops the read: the lines before it stay loaded.
-    std::vector<std::unique_ptr<TTreeNode>> topLevel;
-    std::vector<TTreeNode *> latest; // latest[k]: the last node made at level k
-    LineCursor lines(bytes);
-    while (const std::optional<QByteArrayView> line = lines.next()) {
-        const qsizetype depth =
-            std::find_if(line->begin(), line->end(), [](char c) { return c != '\t' && c != ' '; }) -
-            line->begin();
-        QString caption = QString::fromUtf8(line->sliced(depth));
-        // The first line is a top-level node whatever its depth.
-        const qsizetype level = latest.empty() ? 0 : depth;
-        if (level > qsizetype(latest.size())) {
-            nodes.replaceAll(std::move(topLevel));
-            throw TreeError(QStringLiteral("Invalid level (%1) for item \"%2\"")
-                                .arg(QString::number(depth), caption));
-        }
-        TTreeNode *parent = level > 0 ? latest[static_cast<size_t>(level) - 1] : nullptr;
-        latest.resize(static_cast<size_t>(level));
-        latest.push_back(TTreeNodes::appendDetached(topLevel, parent, std::move(caption)));
-    }
-    nodes.replaceAll(std::move(topLevel));
+    ReadTree tree = readTree(readWhole(path));
+    nodes.replaceAll(std::move(tree.nodes));
+    if (tree.error)
+        throw *tree.error;
 }
 
 void loadAtStartup(TTreeNodes &nodes, const QString &programFolder)
@@ -274,14 +311,35 @@ void loadAtStartup(TTreeNodes &nodes, const QString &programFolder)
     // Anything standing under a file's name counts as present, so that a
     // folder there is reported as unreadable instead of silently skipped.
     const QString treePath = treeFilePath(programFolder);
-    if (QFileInfo::exists(treePath))
-        loadTreeFile(nodes, treePath);
-
     const QString recordPath = recordNumberFilePath(programFolder);
-    if (QFileInfo::exists(recordPath)) {
-        const QByteArray bytes = readWhole(recordPath);
-        nodes.resetWhile([&] { applyRecordNumbers(nodes, bytes); });
+    if (!QFileInfo::exists(treePath)) {
+        if (QFileInfo::exists(recordPath)) {
+            const QByteArray bytes = readWhole(recordPath);
+            nodes.resetWhile([&] {
+                applyRecordNumbers(
+                    nodes, nodes.count(), [&](int i) { return nodes.nodeAt(i); }, bytes);
+            });
+        }
+        return;
     }
+
+    // The record numbers go onto the nodes before the model takes them, so
+    // the view is told once; whatever stops either file, the tree file's
+    // nodes go in, with the numbers given so far.
+    ReadTree tree = readTree(readWhole(treePath));
+    std::optional<TreeError> error = std::move(tree.error);
+    if (!error && QFileInfo::exists(recordPath)) {
+        try {
+            applyRecordNumbers(
+                tree.nodes, tree.nodes.count(), [&](int i) { return tree.order[size_t(i)]; },
+                readWhole(recordPath));
+        } catch (const TreeError &e) {
+            error = e;
+        }
+    }
+    nodes.replaceAll(std::move(tree.nodes));
+    if (error)
+        throw *error;
 }
 
 void saveAll(const TTreeNodes &nodes, const QString &programFolder)

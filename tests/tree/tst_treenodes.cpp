@@ -264,13 +264,13 @@ void TestTreeNodes::replaceAllResetsOnce()
     QSignalSpy resets(&nodes, &QAbstractItemModel::modelReset);
     QSignalSpy inserts(&nodes, &QAbstractItemModel::rowsInserted);
 
-    std::vector<std::unique_ptr<TTreeNode>> top;
-    TTreeNode *root = TTreeNodes::appendDetached(top, nullptr, RootCaption);
-    TTreeNode *shop = TTreeNodes::appendDetached(top, root, QStringLiteral("ShopA"));
-    TTreeNodes::appendDetached(top, shop, QStringLiteral("PlanB"));
-    TTreeNodes::appendDetached(top, root, QStringLiteral("ShopC"));
-    TTreeNodes::appendDetached(top, nullptr, QStringLiteral("Other"));
-    nodes.replaceAll(std::move(top));
+    DetachedNodes detached;
+    TTreeNode *root = detached.append(nullptr, RootCaption);
+    TTreeNode *shop = detached.append(root, QStringLiteral("ShopA"));
+    detached.append(shop, QStringLiteral("PlanB"));
+    detached.append(root, QStringLiteral("ShopC"));
+    detached.append(nullptr, QStringLiteral("Other"));
+    nodes.replaceAll(std::move(detached));
 
     QCOMPARE(resets.size(), 1);
     QCOMPARE(inserts.size(), 0);
