@@ -65,48 +65,6 @@ private:
     qsizetype m_lineFeed = -1; // in m_rest; below 0 while not known
 };
 
-// Builds a file's bytes in one buffer, one CR LF ended line at a time.
-class LineBuffer
-{
-public:
-    void appendLine(int tabs, QStringView text)
-    {
-        char *out = room(tabs + m_utf8.requiredSpace(text.size()) + 2);
-        out = std::fill_n(out, tabs, '\t');
-        finishLine(m_utf8.appendToBuffer(out, text));
-    }
-
-    void appendLine(int number)
-    {
-        constexpr int longest = std::numeric_limits<int>::digits10 + 2; // "-2147483648"
-        char *out = room(longest + 2);
-        finishLine(std::to_chars(out, out + longest, number).ptr);
-    }
-
-    const QByteArray &bytes() const { return m_bytes; }
-
-private:
-    // Makes room for at most `most` more bytes and returns where they go.
-    char *room(qsizetype most)
-    {
-        const qsizetype used = m_bytes.size();
-        if (m_bytes.capacity() < used + most)
-            m_bytes.reserve(std::max(2 * m_bytes.capacity(), used + most));
-        m_bytes.resize(used + most);
-        return m_bytes.data() + used;
-    }
-
-    void finishLine(char *end)
-    {
-        *end++ = '\r';
-        *end++ = '\n';
-        m_bytes.resize(end - m_bytes.constData());
-    }
-
-    QByteArray m_bytes;
-    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
-};
-
 QString treeFilePath(const QString &programFolder)
 {
     return programFolder + TreeFileName;
@@ -126,23 +84,86 @@ QByteArray readWhole(const QString &path)
     return file.readAll();
 }
 
-// Replaces the file with these bytes in one step: until the new file is
-// complete, the old one stays as it was. Unbuffered, so that a short write (a
-// full disk) is seen here; through the buffer it could go unnoticed and the
-// commit would put a cut file in place of the old one.
-void writeWhole(const QString &path, const QByteArray &bytes)
+// Writes a file's lines and replaces the file with them in one step: until
+// the new file is complete, the old one stays as it was. The lines go out in
+// chunks from a buffer of fixed size, so that no copy of the whole file is
+// made, and unbuffered by the file, so that a short write (a full disk) is
+// seen here; through the file's own buffer it could go unnoticed and the
+// commit would put a cut file in place of the old one. The first failure
+// stops the writing; commit() reports it.
+class LineWriter
 {
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    for (qint64 done = 0; written && done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        written = n > 0;
-        done += n;
+public:
+    explicit LineWriter(const QString &path) : m_file(path)
+    {
+        m_failed = !m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        m_buffer.resize(ChunkSize);
     }
-    if (!written || !file.commit())
-        throw TreeError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-}
+
+    void appendLine(int tabs, QStringView text)
+    {
+        // UTF-8 takes at most three bytes for each UTF-16 code unit.
+        char *out = room(tabs + 3 * text.size() + 2);
+        out = std::fill_n(out, tabs, '\t');
+        finishLine(m_utf8.appendToBuffer(out, text));
+    }
+
+    void appendLine(int number)
+    {
+        constexpr int longest = std::numeric_limits<int>::digits10 + 2; // "-2147483648"
+        char *out = room(longest + 2);
+        finishLine(std::to_chars(out, out + longest, number).ptr);
+    }
+
+    bool failed() const { return m_failed; }
+
+    // Throws "Cannot create file" when the file could not be opened,
+    // written or put in place.
+    void commit()
+    {
+        flush();
+        if (m_failed || !m_file.commit())
+            throw TreeError(QStringLiteral("Cannot create file \"%1\". %2")
+                                .arg(m_file.fileName(), m_file.errorString()));
+    }
+
+private:
+    static constexpr qsizetype ChunkSize = 256 * 1024;
+
+    // Makes room for at most `most` more bytes and returns where they go.
+    char *room(qsizetype most)
+    {
+        if (m_buffer.size() - m_used < most) {
+            flush();
+            if (m_buffer.size() < most)
+                m_buffer.resize(most);
+        }
+        return m_buffer.data() + m_used;
+    }
+
+    void finishLine(char *end)
+    {
+        *end++ = '\r';
+        *end++ = '\n';
+        m_used = end - m_buffer.constData();
+    }
+
+    void flush()
+    {
+        for (qsizetype done = 0; !m_failed && done < m_used;) {
+            const qint64 n = m_file.write(m_buffer.constData() + done, m_used - done);
+            m_failed = n <= 0;
+            done += n;
+        }
+        m_used = 0;
+    }
+
+    QSaveFile m_file;
+    bool m_failed = false;
+    QByteArray m_buffer;
+    qsizetype m_used = 0;
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+};
 
 std::optional<int> integerValue(QByteArrayView text)
 {
@@ -193,20 +214,31 @@ TreeError notAnInteger(const QString &line)
     return TreeError(QStringLiteral("'%1' is not a valid integer value").arg(line));
 }
 
-QByteArray treeFileBytes(const TTreeNodes &nodes)
+// Calls visit(node, level) for every node in absolute order, in one pass
+// down the children lists: lighter than stepping with nextNode() and asking
+// each node for its level.
+template <class Visit> void forEachNode(const TTreeNodes &nodes, Visit visit)
 {
-    LineBuffer out;
-    for (const TTreeNode *node = nodes.firstNode(); node; node = nodes.nextNode(node))
-        out.appendLine(node->level(), node->caption());
-    return out.bytes();
-}
-
-QByteArray recordNumberFileBytes(const TTreeNodes &nodes)
-{
-    LineBuffer out;
-    for (const TTreeNode *node = nodes.firstNode(); node; node = nodes.nextNode(node))
-        out.appendLine(node->stateIndex());
-    return out.bytes();
+    struct Step
+    {
+        const TTreeNode *parent; // null: the top level
+        int next;
+    };
+    std::vector<Step> path{{nullptr, 0}};
+    while (!path.empty()) {
+        Step &step = path.back();
+        const int count = step.parent ? step.parent->childCount() : nodes.topLevelCount();
+        if (step.next == count) {
+            path.pop_back();
+            continue;
+        }
+        const TTreeNode *node =
+            step.parent ? step.parent->child(step.next) : nodes.topLevel(step.next);
+        ++step.next;
+        visit(node, static_cast<int>(path.size()) - 1);
+        if (node->hasChildren())
+            path.push_back({node, 0});
+    }
 }
 
 // Gives the first n nodes the record numbers on the file's lines, and every
@@ -293,7 +325,10 @@ int parseInteger(const QString &line)
 
 void saveTreeFile(const TTreeNodes &nodes, const QString &path)
 {
-    writeWhole(path, treeFileBytes(nodes));
+    LineWriter file(path);
+    forEachNode(nodes,
+                [&](const TTreeNode *node, int level) { file.appendLine(level, node->caption()); });
+    file.commit();
 }
 
 void loadTreeFile(TTreeNodes &nodes, const QString &path)
@@ -344,8 +379,18 @@ void loadAtStartup(TTreeNodes &nodes, const QString &programFolder)
 
 void saveAll(const TTreeNodes &nodes, const QString &programFolder)
 {
-    saveTreeFile(nodes, treeFilePath(programFolder));
-    writeWhole(recordNumberFilePath(programFolder), recordNumberFileBytes(nodes));
+    // Both files from one pass over the nodes. The tree file is put in place
+    // first; a record-number file that fails is reported after it.
+    LineWriter tree(treeFilePath(programFolder));
+    if (tree.failed())
+        tree.commit();
+    LineWriter records(recordNumberFilePath(programFolder));
+    forEachNode(nodes, [&](const TTreeNode *node, int level) {
+        tree.appendLine(level, node->caption());
+        records.appendLine(node->stateIndex());
+    });
+    tree.commit();
+    records.commit();
 }
 
 } // namespace TreeFiles
