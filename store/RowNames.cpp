@@ -1,12 +1,15 @@
 #include "RowNames.h"
 
+#include "NameColumn.h"
 #include "StoreError.h"
 
 #include <QSqlDriver>
+#include <QStringDecoder>
 #include <QVariant>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -30,7 +33,7 @@ struct Finalize
 } // namespace
 
 void readRowNames(const QSqlDatabase &db, const QString &sql, std::vector<qint64> &keys,
-                  std::vector<QString> &names)
+                  NameColumn &names)
 {
     sqlite3 *engine = handleOf(db);
     const QByteArray text = sql.toUtf8();
@@ -40,16 +43,29 @@ void readRowNames(const QSqlDatabase &db, const QString &sql, std::vector<qint64
         throw StoreError(QString::fromUtf8(sqlite3_errmsg(engine)));
     const std::unique_ptr<sqlite3_stmt, Finalize> statement(prepared);
 
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     int step;
     while ((step = sqlite3_step(prepared)) == SQLITE_ROW) {
         keys.push_back(sqlite3_column_int64(prepared, 0));
         if (sqlite3_column_type(prepared, 1) == SQLITE_NULL) {
-            names.emplace_back();
+            names.appendNull();
             continue;
         }
-        const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(prepared, 1));
-        QString name = QString::fromUtf8(utf8, sqlite3_column_bytes(prepared, 1));
-        names.push_back(name.isNull() ? QStringLiteral("") : std::move(name));
+        // Valid UTF-8 decodes alike everywhere: straight into the column.
+        // Anything else the engine decodes itself, as QtSql has it do.
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(prepared, 1));
+        const QByteArrayView name(bytes, sqlite3_column_bytes(prepared, 1));
+        char16_t *room = names.room(name.size());
+        const QChar *end = utf8.appendToBuffer(reinterpret_cast<QChar *>(room), name);
+        if (!utf8.hasError()) {
+            names.commit(reinterpret_cast<const char16_t *>(end) - room);
+            continue;
+        }
+        utf8.resetState();
+        const auto *engineText = static_cast<const char16_t *>(sqlite3_column_text16(prepared, 1));
+        const qsizetype length = sqlite3_column_bytes16(prepared, 1) / qsizetype(sizeof(char16_t));
+        std::copy(engineText, engineText + length, names.room(length));
+        names.commit(length);
     }
     // A read the engine broke off is an error, not the end of the rows.
     if (step != SQLITE_DONE)

@@ -145,7 +145,7 @@ void TADOTable::readRows()
 {
     const QString name = m_nameColumn < 0 ? QStringLiteral("NULL") : quotedColumns()[m_nameColumn];
     std::vector<qint64> keys;
-    std::vector<QString> names;
+    NameColumn names;
     readRowNames(connection(m_connectionName),
                  QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id").arg(name, quotedTable()), keys,
                  names);
@@ -264,19 +264,15 @@ bool TADOTable::seekName(const QString &text)
     writeOrDrop();
     if (m_current < 0)
         return false;
-    const int rows = RecordCount();
-    for (int row = m_current; row < rows; ++row) {
-        // QString compares code units; a null name is empty, but matches no text.
-        if (m_names[row] == text && !m_names[row].isNull()) {
-            m_current = row;
-            showRow();
-            return true;
-        }
+    const int row = m_names.find(text, m_current);
+    if (row >= 0)
+        m_current = row;
+    else {
+        m_current = RecordCount() - 1;
+        m_eof = true;
     }
-    m_current = rows - 1;
-    m_eof = true;
     showRow();
-    return false;
+    return row >= 0;
 }
 
 FieldValue TADOTable::value(const QString &column) const
@@ -512,7 +508,7 @@ void TADOTable::insertPending()
     const auto at = std::upper_bound(m_keys.begin(), m_keys.end(), key);
     const int index = static_cast<int>(at - m_keys.begin());
     m_keys.insert(at, key);
-    m_names.insert(m_names.begin() + index, QString());
+    m_names.insert(index, std::nullopt);
     keepWritten(index, key, std::move(stored));
     if (m_current < 0) {
         m_current = index; // the new row was the one shown
@@ -560,7 +556,7 @@ void TADOTable::deleteCurrent()
     if (m_state == State::Edit && m_pending.key == key)
         dropPending();
     m_keys.erase(m_keys.begin() + m_current);
-    m_names.erase(m_names.begin() + m_current);
+    m_names.erase(m_current);
     if (m_readRow.key == key)
         forgetReadRow();
     m_current = std::min(m_current, RecordCount() - 1);
@@ -612,15 +608,12 @@ int TADOTable::indexOfKey(qint64 key) const
 
 FieldValue TADOTable::storedName(int row) const
 {
-    const QString &name = m_names[row];
-    return name.isNull() ? FieldValue() : FieldValue(name);
+    return m_names.at(row);
 }
 
 void TADOTable::keepWritten(int row, qint64 key, std::vector<FieldValue> stored)
 {
-    if (m_nameColumn >= 0) {
-        const FieldValue &name = stored[m_nameColumn];
-        m_names[row] = !name ? QString() : name->isNull() ? QStringLiteral("") : *name;
-    }
+    if (m_nameColumn >= 0)
+        m_names.replace(row, stored[m_nameColumn]);
     m_readRow = {key, std::move(stored)};
 }

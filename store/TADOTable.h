@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NameColumn.h"
 #include "StoreError.h"
 
 #include <QObject>
@@ -204,10 +205,9 @@ private:
     QString m_sealedName;
     std::shared_ptr<const PasswordCodec> m_codec;
     int m_sealedColumn = -1;
-    // Each row's key, ascending (the browse order), and its "name": a null
-    // QString for null, any text, the empty one too, as a non-null one.
+    // Each row's key, ascending (the browse order), and its "name".
     std::vector<qint64> m_keys;
-    std::vector<QString> m_names;
+    NameColumn m_names;
     mutable ReadRow m_readRow;
     // Row number into m_keys; -1 for none, and while a new row is shown.
     int m_current = -1;

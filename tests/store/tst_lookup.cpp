@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QString Affilates = QStringLiteral("affilates");
@@ -31,6 +33,9 @@ private slots:
     void scan_stopsAtARefusedWrite();
     void scan_showsItsStopOnce_data();
     void scan_showsItsStopOnce();
+    void scan_followsChangedNames_data();
+    void scan_followsChangedNames();
+    void scan_readsNamesAsQtSqlDoes();
 };
 
 void TstLookup::scan_data()
@@ -188,6 +193,87 @@ void TstLookup::scan_showsItsStopOnce()
     QCOMPARE(shownRows, QStringList{stop});
     QCOMPARE(carried, 1); // the edit was judged with its boxes' text
     QCOMPARE(shown(folder.column(Program, Codes)), QStringList({Null, "typed on b", Null}));
+}
+
+// The table keeps its names apart from its rows' other columns: every add,
+// delete and written name shows in the next scan.
+void TstLookup::scan_followsChangedNames_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("recNo");
+
+    QTest::newRow("a row added") << "append d"
+                                 << "d" << true << 4;
+    QTest::newRow("a row deleted: the next moves up") << "delete 2"
+                                                      << "c" << true << 2;
+    QTest::newRow("a deleted row's name") << "delete 2"
+                                          << "b" << false << 2;
+    QTest::newRow("a renamed row, new name") << "rename 2 x"
+                                             << "x" << true << 2;
+    QTest::newRow("a renamed row, old name") << "rename 2 x"
+                                             << "b" << false << 3;
+    QTest::newRow("a name emptied") << "rename 2 -"
+                                    << "" << true << 2;
+    QTest::newRow("a name set null") << "null 2"
+                                     << "" << false << 3;
+    QTest::newRow("renamed like a later row: the first wins") << "rename 1 c"
+                                                              << "c" << true << 1;
+    QTest::newRow("renamed, then read again") << "rename 3 x; refresh"
+                                              << "x" << true << 3;
+}
+
+void TstLookup::scan_followsChangedNames()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+    QFETCH(int, recNo);
+
+    ProgramFolder folder;
+    addPrograms(folder, {"a", "b", "c"});
+    auto table = openTable(folder, Program);
+    const QString name = QStringLiteral("name");
+    for (const QString &step : steps.split(QLatin1String("; "))) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        if (words[0] == QLatin1String("append")) {
+            table->appendRow(words[1]);
+        } else if (words[0] == QLatin1String("refresh")) {
+            table->refresh();
+        } else {
+            table->moveTo(words[1].toInt());
+            if (words[0] == QLatin1String("delete"))
+                table->deleteCurrent();
+            else if (words[0] == QLatin1String("null"))
+                table->setValue(name, std::nullopt);
+            else
+                table->setValue(name, words[2] == QLatin1String("-") ? QString("") : words[2]);
+            table->postIfChanged();
+        }
+    }
+    QCOMPARE(findByName(*table, text), found);
+    QCOMPARE(table->recNo(), recNo);
+}
+
+// Names that are not valid UTF-8 in the file (left by another program) read
+// as QtSql reads them, and are found by that text (the first row of it).
+void TstLookup::scan_readsNamesAsQtSqlDoes()
+{
+    ProgramFolder folder;
+    folder.exec(QStringLiteral("INSERT INTO program (name) VALUES ('plain'), "
+                               "(CAST(X'41FF42' AS TEXT)), (CAST(X'EDA080' AS TEXT)), "
+                               "(CAST(X'C3' AS TEXT)), ('Caf\u00e9')"));
+    const std::vector<FieldValue> expected = folder.column(Program, QStringLiteral("name"));
+    auto table = openTable(folder, Program);
+    for (int row = 1; row <= table->RecordCount(); ++row) {
+        const FieldValue &name = expected[size_t(row - 1)];
+        table->moveTo(row);
+        QCOMPARE(table->name(), name);
+        QVERIFY(findByName(*table, *name));
+        QCOMPARE(table->recNo(),
+                 int(std::find(expected.begin(), expected.end(), name) - expected.begin()) + 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstLookup)
