@@ -83,15 +83,6 @@ QPushButton *button(QWidget *parent, const char *name, const QRect &geometry,
     return place(new QPushButton(caption, parent), name, geometry);
 }
 
-// Rows go from the last to the first, so each number still names a row.
-void deleteAllRows(TADOTable &table)
-{
-    for (int k = table.RecordCount(); k >= 1; --k) {
-        table.moveTo(k);
-        table.deleteCurrent();
-    }
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
@@ -288,8 +279,8 @@ void TForm1::FormCreate(QObject *)
     // A tree of the root alone means a fresh start: the rows of an earlier
     // catalogue belong to no node any more.
     if (nodes.count() == 1) {
-        deleteAllRows(*ADOTable1);
-        deleteAllRows(*ADOTable2);
+        ADOTable1->deleteAll();
+        ADOTable2->deleteAll();
     }
 
     TTreeNode *root = nodes.nodeAt(0);

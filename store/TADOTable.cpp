@@ -5,6 +5,7 @@
 #include "RowNames.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -106,6 +107,7 @@ void TADOTable::close()
 
 void TADOTable::closeQuietly()
 {
+    m_deleteQuery.reset(); // before its connection goes
     if (!m_connectionName.isEmpty())
         disconnectDataFile(m_connectionName);
     m_connectionName.clear();
@@ -549,10 +551,14 @@ void TADOTable::deleteCurrent()
     if (m_current < 0)
         throw StoreError(QStringLiteral("No current row to delete"));
     const qint64 key = m_keys[m_current];
-    QSqlQuery query(connection(m_connectionName));
-    prepare(query, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quotedTable()));
-    query.addBindValue(key);
-    exec(query);
+    // Prepared once: emptying a table deletes its rows one by one.
+    if (!m_deleteQuery) {
+        auto query = std::make_unique<QSqlQuery>(connection(m_connectionName));
+        prepare(*query, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quotedTable()));
+        m_deleteQuery = std::move(query);
+    }
+    m_deleteQuery->addBindValue(key);
+    exec(*m_deleteQuery);
     if (m_state == State::Edit && m_pending.key == key)
         dropPending();
     m_keys.erase(m_keys.begin() + m_current);
@@ -562,6 +568,41 @@ void TADOTable::deleteCurrent()
     m_current = std::min(m_current, RecordCount() - 1);
     m_eof = m_keys.empty();
     showRow();
+}
+
+void TADOTable::deleteAll()
+{
+    QSqlDatabase db = connection(m_connectionName);
+    if (!db.transaction())
+        throw StoreError(db.lastError());
+    disableControls();
+    const auto showEnd = qScopeGuard([this] { enableControls(); });
+    try {
+        for (int row = RecordCount(); row >= 1; --row) {
+            moveTo(row);
+            deleteCurrent();
+        }
+    } catch (const StoreError &) {
+        commitDeletes(false);
+        throw;
+    }
+    commitDeletes(true);
+}
+
+void TADOTable::commitDeletes(bool reportFailure)
+{
+    QSqlDatabase db = connection(m_connectionName);
+    if (db.commit())
+        return;
+    const StoreError error(db.lastError());
+    db.rollback();
+    const int position = m_current;
+    readRows();
+    m_current = m_keys.empty() ? -1 : std::clamp(position, 0, RecordCount() - 1);
+    m_eof = m_keys.empty();
+    showRow();
+    if (reportFailure)
+        throw error;
 }
 
 void TADOTable::refresh()

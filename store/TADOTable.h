@@ -12,6 +12,7 @@
 #include <vector>
 
 class PasswordCodec;
+class QSqlQuery;
 
 // One column value as the file holds it: std::nullopt for a column never set.
 using FieldValue = std::optional<QString>;
@@ -118,6 +119,13 @@ public:
     // Throws when there is no current row.
     void deleteCurrent();
 
+    // Empties the table: from the last row to the first, moves to each and
+    // deletes it as deleteCurrent() does, all in one transaction, with the
+    // bound boxes shown the end once. A delete refused on the way ends it
+    // with the error, and the rows deleted before it stay deleted, as if
+    // each had been written on its own.
+    void deleteAll();
+
     // Writes or drops the pending edit, then reads every row again; the same
     // row stays current.
     void refresh();
@@ -165,6 +173,9 @@ private:
     void closeQuietly();
     void readColumns();
     void readRows();
+    // Ends deleteAll()'s transaction, keeping what it deleted; when the file
+    // refuses, nothing of it is kept and the rows are read again.
+    void commitDeletes(bool reportFailure);
     // The current row's values as the file holds them; throws StoreError
     // when the file does not give them.
     const std::vector<FieldValue> &storedValues() const;
@@ -197,6 +208,7 @@ private:
     QString m_dataFile;
     QString m_tableName;
     QString m_connectionName;
+    std::unique_ptr<QSqlQuery> m_deleteQuery;
     bool m_open = false;
 
     QStringList m_columns;
