@@ -6,7 +6,7 @@
 
 int runsAt(int size)
 {
-    return size >= 1000000 ? 5 : size >= 100000 ? 9 : 15;
+    return size >= 1000000 ? 7 : size >= 100000 ? 15 : 31;
 }
 
 double millisecondsOf(const std::function<void()> &op)

@@ -106,20 +106,13 @@ public:
     Figure clickLast()
     {
         const QString caption = m_lastProgram->caption();
-        QPoint at;
-        const Timed ours{[&] {
-                             at = pointOf(m_lastProgram);
-                             awayFromTheRow();
-                         },
-                         [&] { clickAt(at); },
-                         [&] {
-                             TADOTable &table = *Form1->ADOTable2;
-                             check(Form1->Panel4->isVisible() && !Form1->Panel2->isVisible() &&
-                                       Form1->recfound && table.recNo() == table.RecordCount() &&
-                                       Form1->DBEdit6->text() == caption,
-                                   QStringLiteral("click last: wrong pane or row"));
-                             m_program.requireNoMessage("click last");
-                         }};
+        const Timed ours = clickOnTheLastNode([&] {
+            TADOTable &table = *Form1->ADOTable2;
+            check(Form1->Panel4->isVisible() && !Form1->Panel2->isVisible() && Form1->recfound &&
+                      table.recNo() == table.RecordCount() && Form1->DBEdit6->text() == caption,
+                  QStringLiteral("click last: wrong pane or row"));
+            m_program.requireNoMessage("click last");
+        });
         const auto [oursMs, baseline] =
             medians(size(), ours, scanNames(caption, int(m_catalogue.programNames().size()) - 1));
         return {QStringLiteral("click on the last entry"), size(), oursMs, baseline, Ms};
@@ -133,20 +126,13 @@ public:
         const QString absent = QStringLiteral("Program 0000000.1");
         const QString caption = m_lastProgram->caption();
         m_nodes.setCaption(m_lastProgram, absent);
-        QPoint at;
-        const Timed ours{[&] {
-                             at = pointOf(m_lastProgram);
-                             awayFromTheRow();
-                         },
-                         [&] { clickAt(at); },
-                         [&] {
-                             TADOTable &table = *Form1->ADOTable2;
-                             check(Form1->Panel2->isVisible() && !Form1->Panel4->isVisible() &&
-                                       !Form1->recfound && table.eof() &&
-                                       table.recNo() == table.RecordCount(),
-                                   QStringLiteral("click absent: wrong pane or row"));
-                             m_program.requireNoMessage("click absent");
-                         }};
+        const Timed ours = clickOnTheLastNode([&] {
+            TADOTable &table = *Form1->ADOTable2;
+            check(Form1->Panel2->isVisible() && !Form1->Panel4->isVisible() && !Form1->recfound &&
+                      table.eof() && table.recNo() == table.RecordCount(),
+                  QStringLiteral("click absent: wrong pane or row"));
+            m_program.requireNoMessage("click absent");
+        });
         const auto [oursMs, baseline] = medians(size(), ours, scanNames(absent, -1));
         m_nodes.setCaption(m_lastProgram, caption);
         return {QStringLiteral("click on an absent entry"), size(), oursMs, baseline, Ms};
@@ -220,13 +206,18 @@ public:
     }
 
 private:
-    // The table elsewhere and the placeholder shown, so that a click has
-    // the whole lookup and the pane switch to do.
-    void awayFromTheRow()
+    // A click on the last node, with its table elsewhere and the placeholder
+    // shown before, so that the click has the whole lookup and the pane
+    // switch to do.
+    Timed clickOnTheLastNode(std::function<void()> checkPane)
     {
-        Form1->ADOTable2->moveTo(1);
-        Form1->Panel4->hide();
-        Form1->Panel2->show();
+        return {[this] {
+                    m_lastPoint = pointOf(m_lastProgram);
+                    Form1->ADOTable2->moveTo(1);
+                    Form1->Panel4->hide();
+                    Form1->Panel2->show();
+                },
+                [this] { clickAt(m_lastPoint); }, std::move(checkPane)};
     }
 
     // Where a click hits the node, scrolled into view.
@@ -281,7 +272,8 @@ private:
     TTreeNodes &m_nodes;
     TTreeNode *m_lastProgram;
     TTreeNode *m_lastAffiliate;
-    long m_found = 0; // where the name loop stopped
+    long m_found = 0;   // where the name loop stopped
+    QPoint m_lastPoint; // where a click hits the last node
 };
 
 } // namespace

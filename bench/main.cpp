@@ -3,6 +3,9 @@
 // test: the figures depend on the machine.
 //   orvanta_bench [SIZE...]   (nodes; 1000 10000 100000 1000000 by default)
 //   orvanta_bench --generate SIZE FOLDER   (only fills FOLDER, for profiling by hand)
+//
+// Each size runs in a process of its own (orvanta_bench --size SIZE), so that
+// no size meets the heap that a larger or smaller one left behind.
 #include "BenchError.h"
 #include "Cases.h"
 #include "Catalogue.h"
@@ -12,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -67,6 +71,54 @@ void quietRaise(QtMsgType type, const QMessageLogContext &context, const QString
         standardHandler(type, context, text);
 }
 
+// One size, in this process: the figures go to standard output, one per
+// line, tab-separated, for the process that runs every size.
+int runSize(int size)
+{
+    std::vector<Figure> figures;
+    try {
+        check(size >= 3, QStringLiteral("a catalogue needs at least 3 nodes"));
+        const Catalogue catalogue(size);
+        QTemporaryDir folderDir;
+        check(folderDir.isValid(), QStringLiteral("cannot make a program folder"));
+        const QString folder = folderDir.path() + QLatin1Char('/');
+        catalogue.writeProgramFolder(folder);
+
+        double fillMs = 0;
+        runTreeCases(catalogue, folder, figures, fillMs);
+        runStartupCases(catalogue, folder, fillMs, figures);
+        runWindowCases(catalogue, folder, figures);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "orvanta_bench: %d nodes: %s\n", size, e.what());
+        return 1;
+    }
+    for (const Figure &f : figures)
+        std::printf("%s\t%d\t%.6f\t%.6f\t%s\n", qPrintable(f.name), f.size, f.ours, f.baseline,
+                    qPrintable(f.unit));
+    return 0;
+}
+
+// Runs one size in a fresh process and reads its figures back.
+bool runSizeApart(int size, std::vector<Figure> &figures)
+{
+    std::fprintf(stderr, "%d nodes...\n", size);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--size"), QString::number(size)});
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return false;
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 5)
+            figures.push_back({QString::fromUtf8(fields[0]), fields[1].toInt(),
+                               fields[2].toDouble(), fields[3].toDouble(),
+                               QString::fromUtf8(fields[4])});
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,6 +144,9 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    if (args.size() == 3 && args[1] == QLatin1String("--size"))
+        return runSize(args[2].toInt());
+
     std::vector<int> sizes;
     for (const QString &arg : args.mid(1))
         sizes.push_back(arg.toInt());
@@ -99,25 +154,12 @@ int main(int argc, char **argv)
         sizes = {1000, 10000, 100000, 1000000};
 
     std::vector<Figure> figures;
-    try {
-        for (int size : sizes) {
-            check(size >= 3, QStringLiteral("a catalogue needs at least 3 nodes"));
-            std::fprintf(stderr, "%d nodes...\n", size);
-            const Catalogue catalogue(size);
-            QTemporaryDir folderDir;
-            check(folderDir.isValid(), QStringLiteral("cannot make a program folder"));
-            const QString folder = folderDir.path() + QLatin1Char('/');
-            catalogue.writeProgramFolder(folder);
-
-            double fillMs = 0;
-            runTreeCases(catalogue, folder, figures, fillMs);
-            runStartupCases(catalogue, folder, fillMs, figures);
-            runWindowCases(catalogue, folder, figures);
+    for (int size : sizes) {
+        if (!runSizeApart(size, figures)) {
+            print(figures);
+            std::fprintf(stderr, "orvanta_bench: the run at %d nodes failed\n", size);
+            return 1;
         }
-    } catch (const std::exception &e) {
-        print(figures);
-        std::fprintf(stderr, "orvanta_bench: %s\n", e.what());
-        return 1;
     }
     std::printf("Median of %d, %d and %d runs below, at and above 100,000 nodes; %d cores.\n",
                 runsAt(1000), runsAt(100000), runsAt(1000000), QThread::idealThreadCount());
