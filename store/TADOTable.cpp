@@ -267,9 +267,9 @@ bool TADOTable::seekName(const QString &text)
     if (m_current < 0)
         return false;
     const int row = m_names.find(text, m_current);
-    if (row >= 0)
+    if (row >= 0) {
         m_current = row;
-    else {
+    } else {
         m_current = RecordCount() - 1;
         m_eof = true;
     }
