@@ -96,10 +96,13 @@ DataKey findKey(const QString &identifier)
     if (!wellFormed(identifier))
         return unavailable(identifier, QStringLiteral("The data file's record of its password key "
                                                       "is damaged."));
-    if (std::optional<SecretKey> key = CredentialStore::read(identifier, storeWait))
-        return found(identifier, std::move(*key), DataKey::Place::CredentialStore);
+    // An identifier names one key wherever it is kept. The key file is a
+    // local read; the credential store's answer takes milliseconds, seconds
+    // when it hangs, so it is asked only when there is no key file.
     if (std::optional<SecretKey> key = KeyFile::read(identifier))
         return found(identifier, std::move(*key), DataKey::Place::KeyFile);
+    if (std::optional<SecretKey> key = CredentialStore::read(identifier, storeWait))
+        return found(identifier, std::move(*key), DataKey::Place::CredentialStore);
     return unavailable(identifier,
                        QStringLiteral("The key for this data file's passwords is not on this "
                                       "computer: neither in the credential store nor in \"%1\".")

@@ -23,7 +23,7 @@ struct DataKey
     // Finds the data file's key, or makes one when the file records none:
     // put in the credential store when it answers, else in a key file, and
     // only then recorded in the data file. Reading takes whichever place
-    // holds the key, the credential store first. When the file records an
+    // holds the key, the key file first. When the file records an
     // identifier whose key is in neither place (a data file brought from
     // another computer), nothing is made or overwritten: no key.
     // Each credential store call waits 3 seconds at most; a store that does

@@ -95,7 +95,8 @@ void TestCredentialStore::keyReadBackBySecondStart()
 
 // The keyring daemon still owns its bus name but is stopped: every call waits
 // in vain. Each start-up wait ends within its bound; a new key goes to a key
-// file, and a key kept only in the silent store is not found.
+// file and is found there again without a wait, and a key kept only in the
+// silent store is not found.
 void TestCredentialStore::silentStoreCountsAsAbsent()
 {
     const qint64 bound = 3000 + 2000; // the wait, and time enough for the rest
@@ -109,6 +110,14 @@ void TestCredentialStore::silentStoreCountsAsAbsent()
     QVERIFY2(made.key.has_value(), qPrintable(made.reason));
     QCOMPARE(made.place, DataKey::Place::KeyFile);
     QVERIFY(QFile::exists(KeyFile::path(made.identifier)));
+
+    // A key file is read without waiting on the store.
+    clock.restart();
+    const DataKey again = DataKey::obtain(fresh);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(again.place, DataKey::Place::KeyFile);
+    QCOMPARE(again.identifier, made.identifier);
+    QCOMPARE(again.key->toText(), made.key->toText());
 
     clock.restart();
     const DataKey locked = DataKey::obtain(m_dir + QStringLiteral("/affilates.dat"));
