@@ -45,6 +45,25 @@ void runSchema(QSqlDatabase conn, const QStringList &schema)
 
 } // namespace
 
+QString dataFileUri(const QString &path, FileMode mode)
+{
+    // A file URI, so that SQLite's "mode" decides whether a missing file may
+    // be created; QUrl escapes '?', '#' and '%' in the path itself.
+    QUrl uri = QUrl::fromLocalFile(path);
+    uri.setQuery(mode == FileMode::Create ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
+    return uri.toString(QUrl::FullyEncoded);
+}
+
+// A limit well above any catalogue's file; the map grows with the file.
+const char MapForReading[] = "PRAGMA mmap_size = 268435456";
+
+void mapForReading(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QString::fromLatin1(MapForReading)))
+        throw StoreError(q.lastError());
+}
+
 QString connectDataFile(const QString &path, FileMode mode)
 {
     const QString name =
@@ -52,13 +71,8 @@ QString connectDataFile(const QString &path, FileMode mode)
     QSqlError error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        // A file URI, so that SQLite's "mode" decides whether a missing file
-        // may be created; QUrl escapes '?', '#' and '%' in the path itself.
-        QUrl uri = QUrl::fromLocalFile(path);
-        uri.setQuery(mode == FileMode::Create ? QStringLiteral("mode=rwc")
-                                              : QStringLiteral("mode=rw"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        db.setDatabaseName(dataFileUri(path, mode));
         if (db.open())
             return name;
         error = db.lastError();

@@ -1,5 +1,6 @@
 #include "PasswordMigration.h"
 
+#include "DataFile.h"
 #include "ScopedConnection.h"
 #include "StoreError.h"
 
@@ -10,20 +11,38 @@
 
 namespace {
 
-int encryptAll(QSqlDatabase db, const PasswordCodec &codec)
+// Anything with the stored form's prefix counts as sealed, a damaged value
+// too: it stays as it is and reads as locked rather than being sealed anew.
+const QString PlainRows = QStringLiteral("FROM affilates WHERE password <> '' "
+                                         "AND substr(password, 1, ?) <> ?");
+
+void selectPlain(QSqlQuery &q, const QString &what)
 {
-    QSqlQuery q(db);
-    // Without it SQLite leaves the replaced text in the pages' free space.
-    if (!q.exec(QStringLiteral("PRAGMA secure_delete = ON")) ||
-        !q.prepare(QStringLiteral("SELECT id, password FROM affilates WHERE password <> '' "
-                                  "AND substr(password, 1, ?) <> ?")))
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT %1 %2").arg(what, PlainRows)))
         throw StoreError(q.lastError());
     q.addBindValue(PasswordCodec::StoredPrefix.size());
     q.addBindValue(QString(PasswordCodec::StoredPrefix));
     if (!q.exec())
         throw StoreError(q.lastError());
-    // Anything with the stored form's prefix counts as sealed, a damaged value
-    // too: it stays as it is and reads as locked rather than being sealed anew.
+}
+
+// A read alone, outside any transaction: after the first start there is
+// nothing to seal, and this is all a start-up pays.
+bool anyPlain(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    selectPlain(q, QStringLiteral("1"));
+    return q.next();
+}
+
+int encryptAll(const QSqlDatabase &db, const PasswordCodec &codec)
+{
+    QSqlQuery q(db);
+    // Without it SQLite leaves the replaced text in the pages' free space.
+    if (!q.exec(QStringLiteral("PRAGMA secure_delete = ON")))
+        throw StoreError(q.lastError());
+    selectPlain(q, QStringLiteral("id, password"));
     std::vector<std::pair<qint64, QString>> plain;
     while (q.next())
         plain.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
@@ -44,6 +63,9 @@ int encryptPlainPasswords(const QString &dataFilePath, const PasswordCodec &code
 {
     const ScopedConnection connection(dataFilePath);
     QSqlDatabase db = connection.db();
+    mapForReading(db);
+    if (!anyPlain(db))
+        return 0;
     if (!db.transaction())
         throw StoreError(db.lastError());
     int count = 0;
