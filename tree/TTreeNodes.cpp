@@ -12,43 +12,64 @@ int TTreeNode::level() const
     return level;
 }
 
-TTreeNodes::TTreeNodes(QObject *parent) : QAbstractItemModel(parent) {}
+TTreeNodes::TTreeNodes(QObject *parent)
+    : QAbstractItemModel(parent), m_store(std::make_unique<NodeStore>())
+{
+}
 
 TTreeNodes::~TTreeNodes() = default;
 
-TTreeNode *TTreeNodes::append(std::vector<std::unique_ptr<TTreeNode>> &siblings, TTreeNode *parent,
-                              QString caption)
+DetachedNodes::DetachedNodes() : m_store(std::make_unique<NodeStore>()) {}
+DetachedNodes::DetachedNodes(DetachedNodes &&) noexcept = default;
+DetachedNodes &DetachedNodes::operator=(DetachedNodes &&) noexcept = default;
+DetachedNodes::~DetachedNodes() = default;
+
+TTreeNode *DetachedNodes::append(TTreeNode *parent, QStringView caption)
 {
-    auto node = std::make_unique<TTreeNode>();
-    node->m_caption = std::move(caption);
-    node->m_parent = parent;
-    node->m_row = static_cast<int>(siblings.size());
-    siblings.push_back(std::move(node));
-    return siblings.back().get();
+    return appendKept(parent, m_store->keep(caption));
 }
 
-TTreeNode *DetachedNodes::append(TTreeNode *parent, QString caption)
+TTreeNode *DetachedNodes::appendKept(TTreeNode *parent, QStringView keptCaption)
 {
-    ++m_count;
-    return TTreeNodes::append(parent ? parent->m_children : m_top, parent, std::move(caption));
+    return m_store->append(parent ? parent->m_children : m_store->topLevel(), parent, keptCaption);
 }
 
-std::vector<std::unique_ptr<TTreeNode>> &TTreeNodes::siblingsOf(const TTreeNode *node)
+QStringView DetachedNodes::keepUtf8(QByteArrayView utf8)
 {
-    return node->m_parent ? node->m_parent->m_children : m_top;
+    return m_store->keepUtf8(utf8);
 }
 
-const std::vector<std::unique_ptr<TTreeNode>> &TTreeNodes::siblingsOf(const TTreeNode *node) const
+int DetachedNodes::count() const
 {
-    return node->m_parent ? node->m_parent->m_children : m_top;
+    return m_store->count();
 }
 
-TTreeNode *TTreeNodes::addChild(TTreeNode *parent, const QString &caption)
+int DetachedNodes::topLevelCount() const
+{
+    return static_cast<int>(m_store->topLevel().size());
+}
+
+TTreeNode *DetachedNodes::topLevel(int i) const
+{
+    return m_store->topLevel()[static_cast<size_t>(i)];
+}
+
+NodeList &TTreeNodes::siblingsOf(const TTreeNode *node)
+{
+    return node->m_parent ? node->m_parent->m_children : m_store->topLevel();
+}
+
+const NodeList &TTreeNodes::siblingsOf(const TTreeNode *node) const
+{
+    return node->m_parent ? node->m_parent->m_children : m_store->topLevel();
+}
+
+TTreeNode *TTreeNodes::addChild(TTreeNode *parent, QStringView caption)
 {
     const int row = parent ? parent->childCount() : topLevelCount();
     beginInsertRows(indexOf(parent), row, row);
-    TTreeNode *node = append(parent ? parent->m_children : m_top, parent, caption);
-    ++m_count;
+    TTreeNode *node = m_store->append(parent ? parent->m_children : m_store->topLevel(), parent,
+                                      m_store->keep(caption));
     forgetLastVisited();
     endInsertRows();
     return node;
@@ -56,38 +77,27 @@ TTreeNode *TTreeNodes::addChild(TTreeNode *parent, const QString &caption)
 
 void TTreeNodes::deleteNode(TTreeNode *node)
 {
-    int removed = 0;
-    for (const TTreeNode *n = node, *end = nextAfterSubtree(node); n != end; n = nextNode(n))
-        ++removed;
-
     auto &siblings = siblingsOf(node);
     const int row = node->m_row;
     beginRemoveRows(indexOf(node->m_parent), row, row);
-    std::unique_ptr<TTreeNode> doomed = std::move(siblings[static_cast<size_t>(row)]);
     siblings.erase(siblings.begin() + row);
     for (size_t i = static_cast<size_t>(row); i < siblings.size(); ++i)
         siblings[i]->m_row = static_cast<int>(i);
-    m_count -= removed;
+    m_store->drop(node);
     forgetLastVisited();
     endRemoveRows();
 }
 
 void TTreeNodes::clear()
 {
-    beginResetModel();
-    std::vector<std::unique_ptr<TTreeNode>> doomed = std::move(m_top);
-    m_top.clear();
-    m_count = 0;
-    forgetLastVisited();
-    endResetModel();
+    replaceAll(DetachedNodes());
 }
 
 void TTreeNodes::replaceAll(DetachedNodes nodes)
 {
+    // The old store goes after the reset, once no view can ask for its nodes.
     beginResetModel();
-    std::vector<std::unique_ptr<TTreeNode>> doomed = std::move(m_top);
-    m_top = std::move(nodes.m_top);
-    m_count = nodes.m_count;
+    std::swap(m_store, nodes.m_store);
     forgetLastVisited();
     endResetModel();
 }
@@ -109,16 +119,16 @@ void TTreeNodes::resetWhile(const std::function<void()> &changes)
 
 TTreeNode *TTreeNodes::firstNode() const
 {
-    return m_top.empty() ? nullptr : m_top.front().get();
+    return m_store->topLevel().empty() ? nullptr : m_store->topLevel().front();
 }
 
 TTreeNode *TTreeNodes::lastNode() const
 {
-    if (m_top.empty())
+    if (m_store->topLevel().empty())
         return nullptr;
-    TTreeNode *node = m_top.back().get();
+    TTreeNode *node = m_store->topLevel().back();
     while (node->hasChildren())
-        node = node->m_children.back().get();
+        node = node->m_children.back();
     return node;
 }
 
@@ -133,7 +143,7 @@ TTreeNode *TTreeNodes::nextAfterSubtree(const TTreeNode *node) const
         const auto &siblings = siblingsOf(node);
         const size_t next = static_cast<size_t>(node->m_row) + 1;
         if (next < siblings.size())
-            return siblings[next].get();
+            return siblings[next];
     }
     return nullptr;
 }
@@ -142,9 +152,9 @@ TTreeNode *TTreeNodes::previousNode(const TTreeNode *node) const
 {
     if (node->m_row == 0)
         return node->m_parent;
-    TTreeNode *p = siblingsOf(node)[static_cast<size_t>(node->m_row) - 1].get();
+    TTreeNode *p = siblingsOf(node)[static_cast<size_t>(node->m_row) - 1];
     while (p->hasChildren())
-        p = p->m_children.back().get();
+        p = p->m_children.back();
     return p;
 }
 
@@ -156,16 +166,16 @@ void TTreeNodes::forgetLastVisited() const
 
 TTreeNode *TTreeNodes::nodeAt(int i) const
 {
-    if (i < 0 || i >= m_count)
+    if (i < 0 || i >= count())
         throw TreeError(QStringLiteral("Invalid index"));
 
     // Step from whichever known place is nearest: the last node returned, the
     // first node or the last node. Walks by index then cost one step each.
     TTreeNode *node = firstNode();
     int at = 0;
-    if (m_count - 1 - i < i) {
+    if (count() - 1 - i < i) {
         node = lastNode();
-        at = m_count - 1;
+        at = count() - 1;
     }
     if (m_lastNode && std::abs(i - m_lastIndex) < std::abs(i - at)) {
         node = m_lastNode;
@@ -181,9 +191,9 @@ TTreeNode *TTreeNodes::nodeAt(int i) const
     return node;
 }
 
-void TTreeNodes::setCaption(TTreeNode *node, const QString &caption)
+void TTreeNodes::setCaption(TTreeNode *node, QStringView caption)
 {
-    node->m_caption = caption;
+    node->m_caption = m_store->keep(caption);
     if (!m_resetting) {
         const QModelIndex at = indexOf(node);
         emit dataChanged(at, at, {Qt::DisplayRole});
@@ -251,7 +261,7 @@ int TTreeNodes::columnCount(const QModelIndex &) const
 bool TTreeNodes::hasChildren(const QModelIndex &parent) const
 {
     if (!parent.isValid())
-        return !m_top.empty();
+        return !m_store->topLevel().empty();
     return parent.column() == 0 && nodeOf(parent)->hasChildren();
 }
 
@@ -262,7 +272,7 @@ QVariant TTreeNodes::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return node->m_caption;
+        return node->caption();
     case Qt::DecorationRole:
         if (node->m_imageIndex >= 0 && static_cast<size_t>(node->m_imageIndex) < m_images.size())
             return m_images[static_cast<size_t>(node->m_imageIndex)];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NodeStore.h"
+
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QString>
@@ -20,18 +22,20 @@ constexpr int Program = 3;
 // The caption of the catalogue's root node.
 inline const QString RootCaption = QStringLiteral("My Affilates");
 
-// One node of the catalogue tree.
+// One node of the catalogue tree. Nodes are made and owned by a NodeStore.
 class TTreeNode
 {
 public:
-    const QString &caption() const { return m_caption; }
+    QString caption() const { return m_caption.toString(); }
+    // The caption's characters, as long as the node's tree stands.
+    QStringView captionView() const { return m_caption; }
     int imageIndex() const { return m_imageIndex; }
     // The stored record number; -1 while none has been given.
     int stateIndex() const { return m_stateIndex; }
     TTreeNode *parent() const { return m_parent; }
     bool hasChildren() const { return !m_children.empty(); }
     int childCount() const { return static_cast<int>(m_children.size()); }
-    TTreeNode *child(int i) const { return m_children[static_cast<size_t>(i)].get(); }
+    TTreeNode *child(int i) const { return m_children[static_cast<size_t>(i)]; }
     // The number of ancestors: 0 for a top-level node.
     int level() const;
     // This node's position among its parent's children (or the top-level nodes).
@@ -40,12 +44,15 @@ public:
 private:
     friend class TTreeNodes;
     friend class DetachedNodes;
-    QString m_caption;
+    friend class NodeStore;
+    explicit TTreeNode(std::pmr::memory_resource *pool) : m_children(pool) {}
+
+    QStringView m_caption;
     int m_imageIndex = NodeKind::None;
     int m_stateIndex = -1;
     int m_row = 0;
     TTreeNode *m_parent = nullptr;
-    std::vector<std::unique_ptr<TTreeNode>> m_children;
+    NodeList m_children;
 };
 
 // Nodes built apart from any model, to be put into one whole by
@@ -53,10 +60,23 @@ private:
 class DetachedNodes
 {
 public:
+    DetachedNodes();
+    DetachedNodes(DetachedNodes &&) noexcept;
+    DetachedNodes &operator=(DetachedNodes &&) noexcept;
+    ~DetachedNodes();
+
     // Appends a node as the last child of parent (the last top-level node
     // when parent is null), with the defaults of TTreeNodes::addChild().
-    TTreeNode *append(TTreeNode *parent, QString caption);
-    int count() const { return m_count; }
+    TTreeNode *append(TTreeNode *parent, QStringView caption);
+    // The same with a caption already among these nodes' characters: a part
+    // of what keepUtf8() returned.
+    TTreeNode *appendKept(TTreeNode *parent, QStringView keptCaption);
+    // Text decoded once for many captions (NodeStore::keepUtf8()).
+    QStringView keepUtf8(QByteArrayView utf8);
+
+    int count() const;
+    int topLevelCount() const;
+    TTreeNode *topLevel(int i) const;
 
     // A node's properties, set before any view shows it.
     void setImageIndex(TTreeNode *node, int imageIndex) { node->m_imageIndex = imageIndex; }
@@ -64,8 +84,7 @@ public:
 
 private:
     friend class TTreeNodes;
-    std::vector<std::unique_ptr<TTreeNode>> m_top;
-    int m_count = 0;
+    std::unique_ptr<NodeStore> m_store;
 };
 
 // The nodes of the catalogue tree, as an item model the tree control shows.
@@ -80,12 +99,12 @@ public:
 
     // Appends a node as the last child of parent (the last top-level node
     // when parent is null): image index 0, state index -1, no children.
-    TTreeNode *addChild(TTreeNode *parent, const QString &caption);
+    TTreeNode *addChild(TTreeNode *parent, QStringView caption);
     // Removes the node with its whole subtree.
     void deleteNode(TTreeNode *node);
     void clear();
 
-    int count() const { return m_count; }
+    int count() const { return m_store->count(); }
     // The node with absolute number i; throws TreeError("Invalid index") when
     // i is out of range. Steps from the last node it returned, so walking
     // i = 0, 1, ... n - 1 is linear.
@@ -93,10 +112,10 @@ public:
     // The next node in absolute order, or null after the last.
     TTreeNode *nextNode(const TTreeNode *node) const;
     TTreeNode *firstNode() const;
-    int topLevelCount() const { return static_cast<int>(m_top.size()); }
-    TTreeNode *topLevel(int i) const { return m_top[static_cast<size_t>(i)].get(); }
+    int topLevelCount() const { return static_cast<int>(m_store->topLevel().size()); }
+    TTreeNode *topLevel(int i) const { return m_store->topLevel()[static_cast<size_t>(i)]; }
 
-    void setCaption(TTreeNode *node, const QString &caption);
+    void setCaption(TTreeNode *node, QStringView caption);
     void setImageIndex(TTreeNode *node, int imageIndex);
     void setStateIndex(TTreeNode *node, int stateIndex);
 
@@ -126,20 +145,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    friend class DetachedNodes;
-    static TTreeNode *append(std::vector<std::unique_ptr<TTreeNode>> &siblings, TTreeNode *parent,
-                             QString caption);
-    std::vector<std::unique_ptr<TTreeNode>> &siblingsOf(const TTreeNode *node);
-    const std::vector<std::unique_ptr<TTreeNode>> &siblingsOf(const TTreeNode *node) const;
+    NodeList &siblingsOf(const TTreeNode *node);
+    const NodeList &siblingsOf(const TTreeNode *node) const;
     // The node after the whole subtree of node in absolute order, or null.
     TTreeNode *nextAfterSubtree(const TTreeNode *node) const;
     TTreeNode *previousNode(const TTreeNode *node) const;
     TTreeNode *lastNode() const;
     void forgetLastVisited() const;
 
-    std::vector<std::unique_ptr<TTreeNode>> m_top;
+    std::unique_ptr<NodeStore> m_store;
     std::vector<QIcon> m_images;
-    int m_count = 0;
     bool m_resetting = false;
     // The node nodeAt returned last, with its index, to step from.
     mutable TTreeNode *m_lastNode = nullptr;

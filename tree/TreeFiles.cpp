@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -19,22 +18,26 @@ namespace TreeFiles {
 
 namespace {
 
-// Hands out a file's lines one by one as views into its bytes, without copies.
-class LineCursor
+// A file's text: its bytes up to the first NUL.
+QByteArrayView textOf(const QByteArray &bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    return nul < 0 ? QByteArrayView(bytes) : QByteArrayView(bytes).first(nul);
+}
+
+// Hands out a text's lines one by one as views into it, without copies; the
+// text is bytes (QByteArrayView) or decoded characters (QStringView).
+template <class View> class LineCursor
 {
 public:
-    explicit LineCursor(QByteArrayView bytes)
-    {
-        const qsizetype nul = bytes.indexOf('\0');
-        m_rest = nul < 0 ? bytes : bytes.first(nul);
-    }
+    explicit LineCursor(View text) : m_rest(text) {}
 
-    std::optional<QByteArrayView> next()
+    std::optional<View> next()
     {
         if (m_rest.isEmpty())
             return std::nullopt;
         const qsizetype length = lineLength();
-        const QByteArrayView line = m_rest.first(length);
+        const View line = m_rest.first(length);
         qsizetype skip = length;
         if (skip < m_rest.size()) {
             const bool crLf =
@@ -52,16 +55,16 @@ private:
     // every line.
     qsizetype lineLength()
     {
-        const char *begin = m_rest.data();
         if (m_lineFeed < 0) {
-            const void *lf = std::memchr(begin, '\n', size_t(m_rest.size()));
-            m_lineFeed = lf ? static_cast<const char *>(lf) - begin : m_rest.size();
+            m_lineFeed = m_rest.indexOf('\n');
+            if (m_lineFeed < 0)
+                m_lineFeed = m_rest.size();
         }
-        const void *cr = std::memchr(begin, '\r', size_t(m_lineFeed));
-        return cr ? static_cast<const char *>(cr) - begin : m_lineFeed;
+        const qsizetype cr = m_rest.first(m_lineFeed).indexOf('\r');
+        return cr < 0 ? m_lineFeed : cr;
     }
 
-    QByteArrayView m_rest;
+    View m_rest;
     qsizetype m_lineFeed = -1; // in m_rest; below 0 while not known
 };
 
@@ -216,8 +219,8 @@ TreeError notAnInteger(const QString &line)
 
 // Calls visit(node, level) for every node in absolute order, in one pass
 // down the children lists: lighter than stepping with nextNode() and asking
-// each node for its level.
-template <class Visit> void forEachNode(const TTreeNodes &nodes, Visit visit)
+// each node for its level. Nodes are the model's or a tree still apart from it.
+template <class Nodes, class Visit> void forEachNode(const Nodes &nodes, Visit visit)
 {
     struct Step
     {
@@ -232,8 +235,7 @@ template <class Visit> void forEachNode(const TTreeNodes &nodes, Visit visit)
             path.pop_back();
             continue;
         }
-        const TTreeNode *node =
-            step.parent ? step.parent->child(step.next) : nodes.topLevel(step.next);
+        TTreeNode *node = step.parent ? step.parent->child(step.next) : nodes.topLevel(step.next);
         ++step.next;
         visit(node, static_cast<int>(path.size()) - 1);
         if (node->hasChildren())
@@ -241,65 +243,65 @@ template <class Visit> void forEachNode(const TTreeNodes &nodes, Visit visit)
     }
 }
 
-// Gives the first n nodes the record numbers on the file's lines, and every
-// node but the first a kind from its parent's caption. Nodes are the model's
-// or a tree still apart from it; nodeAt(i) is the node with absolute number i.
-template <class Nodes, class NodeAt>
-void applyRecordNumbers(Nodes &nodes, int n, NodeAt nodeAt, const QByteArray &bytes)
+// Gives every node the record number on its line of the file, and every
+// node but the first a kind from its parent's caption.
+template <class Nodes> void applyRecordNumbers(Nodes &nodes, const QByteArray &bytes)
 {
-    LineCursor lines(bytes);
-    for (int i = 0; i < n; ++i) {
+    LineCursor<QByteArrayView> lines(textOf(bytes));
+    int i = 0;
+    forEachNode(nodes, [&](TTreeNode *node, int) {
         const std::optional<QByteArrayView> line = lines.next();
         if (!line)
             throw TreeError(QStringLiteral("List index out of bounds (%1)").arg(i));
         const std::optional<int> recordNumber = integerValue(*line);
         if (!recordNumber)
             throw notAnInteger(QString::fromUtf8(*line));
-        TTreeNode *node = nodeAt(i);
         nodes.setStateIndex(node, *recordNumber);
         // A further top-level node (a second unindented line in the tree
         // file) has no parent to take a kind from: it stays without one,
         // matches no table and is written back as it was. Its children
         // follow the rule below like any other node.
         if (i > 0 && node->parent()) {
-            nodes.setImageIndex(node, node->parent()->caption() == RootCaption ? NodeKind::Affiliate
-                                                                               : NodeKind::Program);
+            nodes.setImageIndex(node, node->parent()->captionView() == RootCaption
+                                          ? NodeKind::Affiliate
+                                          : NodeKind::Program);
         }
-    }
+        ++i;
+    });
 }
 
-// The nodes a tree file's lines make, in absolute order; error: the bad line
-// that stopped the reading, whose earlier lines' nodes stay.
+// The nodes a tree file's lines make; error: the bad line that stopped the
+// reading, whose earlier lines' nodes stay.
 struct ReadTree
 {
     DetachedNodes nodes;
-    std::vector<TTreeNode *> order;
     std::optional<TreeError> error;
 };
 
 ReadTree readTree(const QByteArray &bytes)
 {
     ReadTree tree;
+    // The whole text is decoded at once, and the captions are parts of it.
+    LineCursor<QStringView> lines(tree.nodes.keepUtf8(textOf(bytes)));
     std::vector<TTreeNode *> latest; // latest[k]: the last node made at level k
-    LineCursor lines(bytes);
-    while (const std::optional<QByteArrayView> line = lines.next()) {
-        const qsizetype depth =
-            std::find_if(line->begin(), line->end(), [](char c) { return c != '\t' && c != ' '; }) -
-            line->begin();
-        QString caption = QString::fromUtf8(line->sliced(depth));
+    while (const std::optional<QStringView> line = lines.next()) {
+        const qsizetype depth = std::find_if(line->begin(), line->end(),
+                                             [](QChar c) { return c != u'\t' && c != u' '; }) -
+                                line->begin();
+        QStringView caption = line->sliced(depth);
+        // A byte-order mark opening a caption is not part of it.
+        if (caption.startsWith(QChar::ByteOrderMark))
+            caption = caption.sliced(1);
         // The first line is a top-level node whatever its depth.
         const qsizetype level = latest.empty() ? 0 : depth;
         if (level > qsizetype(latest.size())) {
             tree.error = TreeError(QStringLiteral("Invalid level (%1) for item \"%2\"")
-                                       .arg(QString::number(depth), caption));
+                                       .arg(QString::number(depth), caption.toString()));
             break;
         }
         TTreeNode *parent = level > 0 ? latest[static_cast<size_t>(level) - 1] : nullptr;
         latest.resize(static_cast<size_t>(level));
-        latest.push_back(tree.nodes.append(parent, std::move(caption)));
-        // Each line's node comes last in absolute order: its parent is on
-        // the path to the node before.
-        tree.order.push_back(latest.back());
+        latest.push_back(tree.nodes.appendKept(parent, caption));
     }
     return tree;
 }
@@ -309,7 +311,7 @@ ReadTree readTree(const QByteArray &bytes)
 std::vector<QByteArray> splitLines(const QByteArray &bytes)
 {
     std::vector<QByteArray> lines;
-    LineCursor cursor(bytes);
+    LineCursor<QByteArrayView> cursor(textOf(bytes));
     while (const std::optional<QByteArrayView> line = cursor.next())
         lines.push_back(line->toByteArray());
     return lines;
@@ -326,8 +328,9 @@ int parseInteger(const QString &line)
 void saveTreeFile(const TTreeNodes &nodes, const QString &path)
 {
     LineWriter file(path);
-    forEachNode(nodes,
-                [&](const TTreeNode *node, int level) { file.appendLine(level, node->caption()); });
+    forEachNode(nodes, [&](const TTreeNode *node, int level) {
+        file.appendLine(level, node->captionView());
+    });
     file.commit();
 }
 
@@ -350,10 +353,7 @@ void loadAtStartup(TTreeNodes &nodes, const QString &programFolder)
     if (!QFileInfo::exists(treePath)) {
         if (QFileInfo::exists(recordPath)) {
             const QByteArray bytes = readWhole(recordPath);
-            nodes.resetWhile([&] {
-                applyRecordNumbers(
-                    nodes, nodes.count(), [&](int i) { return nodes.nodeAt(i); }, bytes);
-            });
+            nodes.resetWhile([&] { applyRecordNumbers(nodes, bytes); });
         }
         return;
     }
@@ -365,9 +365,7 @@ void loadAtStartup(TTreeNodes &nodes, const QString &programFolder)
     std::optional<TreeError> error = std::move(tree.error);
     if (!error && QFileInfo::exists(recordPath)) {
         try {
-            applyRecordNumbers(
-                tree.nodes, tree.nodes.count(), [&](int i) { return tree.order[size_t(i)]; },
-                readWhole(recordPath));
+            applyRecordNumbers(tree.nodes, readWhole(recordPath));
         } catch (const TreeError &e) {
             error = e;
         }
@@ -386,7 +384,7 @@ void saveAll(const TTreeNodes &nodes, const QString &programFolder)
         tree.commit();
     LineWriter records(recordNumberFilePath(programFolder));
     forEachNode(nodes, [&](const TTreeNode *node, int level) {
-        tree.appendLine(level, node->caption());
+        tree.appendLine(level, node->captionView());
         records.appendLine(node->stateIndex());
     });
     tree.commit();

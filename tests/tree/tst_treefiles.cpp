@@ -141,6 +141,18 @@ void TestTreeFiles::readTreeFile_data()
         << QByteArray("A\r\n\tB\r\n\t C\r\n") << S({"A", ".B", "..C"}) << "";
     QTest::newRow("UTF-8 captions")
         << QByteArray("Caf\xC3\xA9\r\n\t\xE2\x9C\x93 \xC3\x9C\r\n") << S({"Café", ".✓ Ü"}) << "";
+    // A broken sequence reads as U+FFFD and never takes the line's end with it.
+    QTest::newRow("broken UTF-8") << QByteArray("A\xC3\r\n\t\xE2\x82\n\t\xFF\xFE"
+                                                "B\r\n")
+                                  << S({"A\uFFFD", ".\uFFFD\uFFFD", ".\uFFFD\uFFFDB"}) << "";
+    // A byte-order mark opens a text, not a caption: the file's first one and
+    // one after a line's tabs are dropped; one inside a caption stays.
+    QTest::newRow("byte-order marks") << QByteArray("\xEF\xBB\xBF"
+                                                    "A\r\n\t\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                    "B\r\n\tC\xEF\xBB\xBF\r\n")
+                                      << S({"A", ".\uFEFFB", ".C\uFEFF"}) << "";
+    QTest::newRow("byte-order mark before the first line's tabs")
+        << QByteArray("\xEF\xBB\xBF\tA\r\n\tB\r\n") << S({"\tA", ".B"}) << "";
     QTest::newRow("empty line is a top-level node")
         << QByteArray("A\r\n\r\n\tB\r\n") << S({"A", "", ".B"}) << "";
     QTest::newRow("first line indented") << QByteArray("\t\tA\r\n\tB\r\n") << S({"A", ".B"}) << "";

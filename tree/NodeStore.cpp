@@ -1,0 +1,88 @@
+#include "NodeStore.h"
+
+#include "TTreeNodes.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+// Characters per block for captions kept one by one.
+constexpr qsizetype BlockSize = 16 * 1024;
+
+} // namespace
+
+NodeStore::NodeStore() = default;
+
+// The pool goes with every node and list in it; no node is visited, so that
+// dropping a tree costs nothing per node. Nodes hold nothing but memory from
+// the pool and pointers into the blocks.
+NodeStore::~NodeStore() = default;
+
+TTreeNode *NodeStore::append(NodeList &siblings, TTreeNode *parent, QStringView keptCaption)
+{
+    std::pmr::polymorphic_allocator<TTreeNode> allocator(&m_pool);
+    TTreeNode *node = new (allocator.allocate(1)) TTreeNode(&m_pool);
+    node->m_caption = keptCaption;
+    node->m_parent = parent;
+    node->m_row = static_cast<int>(siblings.size());
+    siblings.push_back(node);
+    ++m_count;
+    return node;
+}
+
+int NodeStore::drop(TTreeNode *node)
+{
+    // One by one from a list of its own, not by recursion: a tree file may
+    // nest deeper than the stack would go.
+    std::pmr::polymorphic_allocator<TTreeNode> allocator(&m_pool);
+    NodeList doomed({node}, &m_pool);
+    int dropped = 0;
+    while (!doomed.empty()) {
+        TTreeNode *next = doomed.back();
+        doomed.pop_back();
+        doomed.insert(doomed.end(), next->m_children.begin(), next->m_children.end());
+        next->~TTreeNode();
+        allocator.deallocate(next, 1);
+        ++dropped;
+    }
+    m_count -= dropped;
+    return dropped;
+}
+
+char16_t *NodeStore::room(qsizetype size)
+{
+    if (size > m_freeSize) {
+        const qsizetype blockSize = std::max(BlockSize, size);
+        m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(size_t(blockSize)));
+        m_free = m_blocks.back().get();
+        m_freeSize = blockSize;
+    }
+    char16_t *at = m_free;
+    m_free += size;
+    m_freeSize -= size;
+    return at;
+}
+
+QStringView NodeStore::keep(QStringView text)
+{
+    char16_t *at = room(text.size());
+    std::copy(text.utf16(), text.utf16() + text.size(), at);
+    return QStringView(at, text.size());
+}
+
+QStringView NodeStore::keepUtf8(QByteArrayView utf8)
+{
+    // A block of its own, the newest one for small captions stays as it is.
+    // UTF-8 never takes fewer bytes than UTF-16 takes code units.
+    auto block =
+        std::make_unique_for_overwrite<char16_t[]>(size_t(std::max<qsizetype>(utf8.size(), 1)));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless |
+                                                     QStringConverter::Flag::ConvertInitialBom);
+    QChar *begin = reinterpret_cast<QChar *>(block.get());
+    const QChar *end = decoder.appendToBuffer(begin, utf8);
+    const QStringView text(begin, end - begin);
+    m_blocks.push_back(std::move(block));
+    return text;
+}
