@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <exception>
+#include <future>
 #include <utility>
 
 namespace {
@@ -55,6 +57,15 @@ QSqlDatabase connection(const QString &name)
     return QSqlDatabase::database(name, false);
 }
 
+// Each row's key and "name" (null for a table without one), in browse order.
+QString rowsQuery(const QSqlDriver *driver, const QString &table, bool withName)
+{
+    return QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id")
+        .arg(withName ? driver->escapeIdentifier(QStringLiteral("name"), QSqlDriver::FieldName)
+                      : QStringLiteral("NULL"),
+             driver->escapeIdentifier(table, QSqlDriver::TableName));
+}
+
 } // namespace
 
 TADOTable::TADOTable(QObject *parent) : QObject(parent) {}
@@ -80,21 +91,98 @@ void TADOTable::setSealedColumn(const QString &column, std::shared_ptr<const Pas
     m_codec = std::move(codec);
 }
 
-void TADOTable::open()
+// The connection made for a table and what was read on it, let go of unless
+// the table takes it.
+struct TADOTable::Reading
+{
+    Reading() = default;
+    Reading(Reading &&other) noexcept
+        : connection(std::exchange(other.connection, {})), columns(std::move(other.columns)),
+          widths(std::move(other.widths)), failure(std::move(other.failure)),
+          rows(std::move(other.rows))
+    {
+    }
+    Reading &operator=(Reading &&) = delete;
+    ~Reading()
+    {
+        if (!connection.isEmpty())
+            disconnectDataFile(connection);
+    }
+
+    QString connection;
+    QStringList columns;
+    std::vector<int> widths;
+    std::exception_ptr failure; // a step before the rows failed
+    std::future<RowNames> rows;
+};
+
+TADOTable::Reading TADOTable::startReading(std::launch rowsRead) const
+{
+    Reading reading;
+    try {
+        reading.connection = connectDataFile(m_dataFile, FileMode::Existing);
+        const QSqlDatabase db = connection(reading.connection);
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        prepare(query, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"));
+        query.addBindValue(m_tableName);
+        exec(query);
+        while (query.next()) {
+            const QString column = query.value(0).toString();
+            if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+                continue;
+            reading.columns << column;
+            reading.widths.push_back(declaredWidth(query.value(1).toString()));
+        }
+        // A re-read of the rows scans the file on this connection too.
+        mapForReading(db);
+        // A connection of the reading's own: QtSql's belongs to this thread.
+        reading.rows = std::async(
+            rowsRead,
+            [path = m_dataFile, sql = rowsQuery(db.driver(), m_tableName,
+                                                reading.columns.contains(QLatin1String("name")))] {
+                return readRowNames(path, sql);
+            });
+    } catch (const StoreError &) {
+        reading.failure = std::current_exception();
+    }
+    return reading;
+}
+
+void TADOTable::finishOpening(Reading reading)
 {
     close();
-    m_connectionName = connectDataFile(m_dataFile, FileMode::Existing);
-    try {
-        readColumns();
-        readRows();
-    } catch (const StoreError &) {
-        closeQuietly();
-        throw;
-    }
+    if (reading.failure)
+        std::rethrow_exception(reading.failure);
+    RowNames rows = reading.rows.get();
+    m_connectionName = std::exchange(reading.connection, {});
+    m_columns = std::move(reading.columns);
+    m_widths = std::move(reading.widths);
+    m_nameColumn = m_columns.indexOf(QLatin1String("name"));
+    m_sealedColumn = m_sealedName.isEmpty() ? -1 : m_columns.indexOf(m_sealedName);
+    m_keys = std::move(rows.keys);
+    m_names = std::move(rows.names);
     m_open = true;
     m_current = m_keys.empty() ? -1 : 0;
     m_eof = m_keys.empty();
     showRow();
+}
+
+void TADOTable::open()
+{
+    finishOpening(startReading(std::launch::deferred));
+}
+
+void TADOTable::openInOrder(const std::vector<TADOTable *> &tables)
+{
+    std::vector<Reading> readings;
+    readings.reserve(tables.size());
+    for (const TADOTable *table : tables)
+        readings.push_back(table->startReading(std::launch::async));
+    // A failure ends it here: the readings not taken wait for their threads
+    // and let go of their connections.
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        tables[i]->finishOpening(std::move(readings[i]));
 }
 
 void TADOTable::close()
@@ -125,34 +213,13 @@ void TADOTable::closeQuietly()
     m_pending = {};
 }
 
-void TADOTable::readColumns()
-{
-    QSqlQuery query(connection(m_connectionName));
-    query.setForwardOnly(true);
-    prepare(query, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"));
-    query.addBindValue(m_tableName);
-    exec(query);
-    while (query.next()) {
-        const QString column = query.value(0).toString();
-        if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
-            continue;
-        m_columns << column;
-        m_widths.push_back(declaredWidth(query.value(1).toString()));
-    }
-    m_nameColumn = m_columns.indexOf(QLatin1String("name"));
-    m_sealedColumn = m_sealedName.isEmpty() ? -1 : m_columns.indexOf(m_sealedName);
-}
-
 void TADOTable::readRows()
 {
-    const QString name = m_nameColumn < 0 ? QStringLiteral("NULL") : quotedColumns()[m_nameColumn];
-    std::vector<qint64> keys;
-    NameColumn names;
-    readRowNames(connection(m_connectionName),
-                 QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id").arg(name, quotedTable()), keys,
-                 names);
-    m_keys = std::move(keys);
-    m_names = std::move(names);
+    RowNames rows =
+        readRowNames(connection(m_connectionName), rowsQuery(connection(m_connectionName).driver(),
+                                                             m_tableName, m_nameColumn >= 0));
+    m_keys = std::move(rows.keys);
+    m_names = std::move(rows.names);
     forgetReadRow();
 }
 

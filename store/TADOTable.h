@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,6 +50,12 @@ public:
     // it) and reads every row's key and name. Throws StoreError when the file
     // or the table cannot be read.
     void open();
+    // Opens the tables as open() on each in turn does, their rows read at
+    // the same time on threads of their own: the first that fails throws its
+    // error and is closed, the ones before it stay open and the ones after
+    // it are not touched. Each table's settings are taken when the call
+    // begins; every signal is sent from the calling thread, in turn.
+    static void openInOrder(const std::vector<TADOTable *> &tables);
     // Lets go of the file; a pending edit is lost, nothing is written.
     void close();
     bool isOpen() const { return m_open; }
@@ -170,8 +177,12 @@ private:
         bool locked = false;
     };
 
+    // What opening reads, gathered apart from the table: several tables
+    // read at once, and each takes its own in turn.
+    struct Reading;
+    Reading startReading(std::launch rowsRead) const;
+    void finishOpening(Reading reading);
     void closeQuietly();
-    void readColumns();
     void readRows();
     // Ends deleteAll()'s transaction, keeping what it deleted; when the file
     // refuses, nothing of it is kept and the rows are read again.

@@ -131,6 +131,8 @@ private slots:
     void refusedWrite_keepsTheEdit();
     void refusedAppend_cancelsTheNewRow();
     void rowChanged_followsWhatBoxesShow();
+    void openInOrder_asOpenInTurn_data();
+    void openInOrder_asOpenInTurn();
 };
 
 void TstTable::open_readsEveryRowInBrowseOrder()
@@ -750,6 +752,115 @@ void TstTable::rowChanged_followsWhatBoxesShow()
     QVERIFY(emits([&] { table.deleteCurrent(); }));
     QVERIFY(emits([&] { table.refresh(); }));
     QVERIFY(emits([&] { table.close(); }));
+}
+
+void TstTable::openInOrder_asOpenInTurn_data()
+{
+    QTest::addColumn<QString>("firstFile");
+    QTest::addColumn<QString>("firstTable");
+    QTest::addColumn<QString>("secondFile");
+    QTest::addColumn<QString>("secondTable");
+    QTest::addColumn<bool>("secondOpenBefore");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("firstOpen");
+    QTest::addColumn<bool>("secondOpen");
+
+    const QString good = QStringLiteral("affilates.dat");
+    const QString junk = QStringLiteral("junk.dat");
+    const QString missing = QStringLiteral("missing.dat");
+    const QString fine = QStringLiteral("<no error>");
+    const QString noTable = QStringLiteral("no such table: nosuch");
+    const QString notDatabase = QStringLiteral("file is not a database");
+    const QString noFile = QStringLiteral("unable to open database file");
+    QTest::newRow("both open") << good << Affilates << good << Program << false << fine << true
+                               << true;
+    QTest::newRow("both open again")
+        << good << Affilates << good << Program << true << fine << true << true;
+    QTest::newRow("first: missing table")
+        << good << "nosuch" << good << Program << false << noTable << false << false;
+    QTest::newRow("first: not a database")
+        << junk << Affilates << good << Program << false << notDatabase << false << false;
+    QTest::newRow("first: missing data file")
+        << missing << Affilates << good << Program << false << noFile << false << false;
+    QTest::newRow("first fails, the open second is not touched")
+        << good << "nosuch" << good << Program << true << noTable << false << true;
+    QTest::newRow("second: missing table")
+        << good << Affilates << good << "nosuch" << false << noTable << true << false;
+    QTest::newRow("second: not a database")
+        << good << Affilates << junk << Program << false << notDatabase << true << false;
+}
+
+// Opening together ends as open() on each in turn ends: the same error, the
+// same tables open with the same rows, the same signals.
+void TstTable::openInOrder_asOpenInTurn()
+{
+    QFETCH(QString, firstFile);
+    QFETCH(QString, firstTable);
+    QFETCH(QString, secondFile);
+    QFETCH(QString, secondTable);
+    QFETCH(bool, secondOpenBefore);
+    QFETCH(QString, error);
+    QFETCH(bool, firstOpen);
+    QFETCH(bool, secondOpen);
+
+    ProgramFolder folder;
+    folder.addRows(Affilates, {"Bravo", "Alpha", "ünï €"});
+    folder.exec(QStringLiteral("INSERT INTO affilates (id, name) VALUES (10, NULL)"));
+    QStringList programs;
+    for (int i = 5000; i > 0; --i)
+        programs << QStringLiteral("Program %1").arg(i);
+    folder.addRows(Program, programs);
+    folder.write(QStringLiteral("junk.dat"), QByteArray("Not a database at all.\n").repeated(50));
+    const QStringList entriesBefore = folder.entries();
+
+    // The error and each table's end state: open with its columns and rows,
+    // or closed; how often it told its boxes to show anew.
+    const auto openTwo = [&](bool together) {
+        TADOTable first;
+        TADOTable second;
+        first.setDataFile(folder.file(firstFile));
+        first.setTableName(firstTable);
+        second.setDataFile(folder.file(secondFile));
+        second.setTableName(secondTable);
+        if (secondOpenBefore) {
+            second.setDataFile(folder.file(QStringLiteral("affilates.dat")));
+            second.setTableName(Program);
+            second.open();
+            // A table opened again reads the file again; one left alone does not.
+            folder.addRows(Program, {QStringLiteral("added after")});
+            second.setDataFile(folder.file(secondFile));
+            second.setTableName(secondTable);
+        }
+        QSignalSpy firstShown(&first, &TADOTable::rowChanged);
+        QSignalSpy secondShown(&second, &TADOTable::rowChanged);
+        QStringList outcome{errorOf([&] {
+            if (together) {
+                TADOTable::openInOrder({&first, &second});
+            } else {
+                first.open();
+                second.open();
+            }
+        })};
+        for (TADOTable *table : {&first, &second}) {
+            const int shownCount = int((table == &first ? firstShown : secondShown).count());
+            outcome << (table->isOpen()
+                            ? QStringLiteral("open %1: %2")
+                                  .arg(table->columns().join(QLatin1Char(',')),
+                                       namesThroughCursor(*table).join(QLatin1Char('|')))
+                            : QStringLiteral("closed"))
+                    << QStringLiteral("shown %1").arg(shownCount);
+        }
+        if (secondOpenBefore)
+            folder.exec(QStringLiteral("DELETE FROM program WHERE name = 'added after'"));
+        return outcome;
+    };
+    const QStringList inTurn = openTwo(false);
+    const QStringList together = openTwo(true);
+    QCOMPARE(together, inTurn);
+    QCOMPARE(together[0], error);
+    QCOMPARE(together[1] != QLatin1String("closed"), firstOpen);
+    QCOMPARE(together[3] != QLatin1String("closed"), secondOpen);
+    QCOMPARE(folder.entries(), entriesBefore);
 }
 
 QTEST_GUILESS_MAIN(TstTable)
