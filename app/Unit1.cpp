@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <future>
 #include <type_traits>
 
 TForm1 *Form1 = nullptr;
@@ -264,17 +265,22 @@ void TForm1::FormCreate(QObject *)
         return;
     }
 
+    // The tree files are read meanwhile on a thread of their own; their nodes
+    // go into the tree only once both tables are open, and not at all when
+    // one fails. Should a table fail, the reading is waited for and dropped.
+    std::future<TreeFiles::StartupRead> treeRead =
+        std::async(std::launch::async, TreeFiles::readAtStartup, programFolder());
+
     const QString dataFile = programFile(DataFileName);
     ADOTable1->setDataFile(dataFile);
     ADOTable2->setDataFile(dataFile);
     // The passwords' key is found before the rows are read: the table opens
     // with its codec, or with every password locked when there is no key.
     sealPasswordColumn(*ADOTable1, dataFile);
-    ADOTable1->open();
-    ADOTable2->open();
+    TADOTable::openInOrder({ADOTable1, ADOTable2});
 
     TTreeNodes &nodes = TreeView1->items();
-    TreeFiles::loadAtStartup(nodes, programFolder());
+    TreeFiles::applyAtStartup(nodes, treeRead.get());
 
     // A tree of the root alone means a fresh start: the rows of an earlier
     // catalogue belong to no node any more.

@@ -344,35 +344,46 @@ void loadTreeFile(TTreeNodes &nodes, const QString &path)
         throw *tree.error;
 }
 
-void loadAtStartup(TTreeNodes &nodes, const QString &programFolder)
+StartupRead readAtStartup(const QString &programFolder)
 {
     // Anything standing under a file's name counts as present, so that a
     // folder there is reported as unreadable instead of silently skipped.
     const QString treePath = treeFilePath(programFolder);
     const QString recordPath = recordNumberFilePath(programFolder);
-    if (!QFileInfo::exists(treePath)) {
-        if (QFileInfo::exists(recordPath)) {
-            const QByteArray bytes = readWhole(recordPath);
-            nodes.resetWhile([&] { applyRecordNumbers(nodes, bytes); });
+    StartupRead read;
+    try {
+        if (!QFileInfo::exists(treePath)) {
+            if (QFileInfo::exists(recordPath))
+                read.recordNumbers = readWhole(recordPath);
+            return read;
         }
-        return;
+        // The record numbers go onto the nodes before the model takes them,
+        // so the view is told once; whatever stops either file, the tree
+        // file's nodes go in, with the numbers given so far.
+        ReadTree tree = readTree(readWhole(treePath));
+        read.tree = std::move(tree.nodes);
+        read.error = std::move(tree.error);
+        if (!read.error && QFileInfo::exists(recordPath))
+            applyRecordNumbers(*read.tree, readWhole(recordPath));
+    } catch (const TreeError &e) {
+        read.error = e;
     }
+    return read;
+}
 
-    // The record numbers go onto the nodes before the model takes them, so
-    // the view is told once; whatever stops either file, the tree file's
-    // nodes go in, with the numbers given so far.
-    ReadTree tree = readTree(readWhole(treePath));
-    std::optional<TreeError> error = std::move(tree.error);
-    if (!error && QFileInfo::exists(recordPath)) {
-        try {
-            applyRecordNumbers(tree.nodes, readWhole(recordPath));
-        } catch (const TreeError &e) {
-            error = e;
-        }
-    }
-    nodes.replaceAll(std::move(tree.nodes));
-    if (error)
-        throw *error;
+void applyAtStartup(TTreeNodes &nodes, StartupRead read)
+{
+    if (read.tree)
+        nodes.replaceAll(std::move(*read.tree));
+    else if (read.recordNumbers)
+        nodes.resetWhile([&] { applyRecordNumbers(nodes, *read.recordNumbers); });
+    if (read.error)
+        throw *read.error;
+}
+
+void loadAtStartup(TTreeNodes &nodes, const QString &programFolder)
+{
+    applyAtStartup(nodes, readAtStartup(programFolder));
 }
 
 void saveAll(const TTreeNodes &nodes, const QString &programFolder)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "TTreeNodes.h"
+#include "TreeError.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
-
-class TTreeNodes;
 
 // The two files that keep the catalogue tree between runs: the tree file
 // (one caption per line, one tab per level, CR LF endings, UTF-8) and the
@@ -34,6 +36,21 @@ void loadTreeFile(TTreeNodes &nodes, const QString &path);
 // record-number file if present. Anything under a file's name counts as
 // present (a folder there fails to open). Views are told by model resets.
 void loadAtStartup(TTreeNodes &nodes, const QString &programFolder);
+
+// The same loading in two halves, so that the files can be read while other
+// start-up work goes on: readAtStartup() touches no model and may run on any
+// thread; applyAtStartup() puts what it read into the nodes and then throws
+// the error that stopped the reading, if one did.
+struct StartupRead
+{
+    // The tree file's nodes, with the numbers and kinds given so far.
+    std::optional<DetachedNodes> tree;
+    // Without a tree file: the record-number file, for the nodes there are.
+    std::optional<QByteArray> recordNumbers;
+    std::optional<TreeError> error;
+};
+StartupRead readAtStartup(const QString &programFolder);
+void applyAtStartup(TTreeNodes &nodes, StartupRead read);
 
 // Writes the tree file, then the record-number file, into the program folder.
 void saveAll(const TTreeNodes &nodes, const QString &programFolder);
