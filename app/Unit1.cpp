@@ -10,6 +10,7 @@
 #include "PasswordEdit.h"
 #include "Paths.h"
 #include "PictureList.h"
+#include "StartupReads.h"
 #include "TADOTable.h"
 #include "TTreeNodes.h"
 #include "TTreeView.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <future>
 #include <type_traits>
 
 TForm1 *Form1 = nullptr;
@@ -86,12 +86,17 @@ QPushButton *button(QWidget *parent, const char *name, const QRect &geometry,
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent)
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent), m_reads(std::make_unique<StartupReads>(programFolder()))
 {
     buildLayout();
     connectHandlers();
     guarded([this] { FormCreate(this); });
+    // Start-up reads nothing more.
+    m_reads.reset();
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::buildLayout()
 {
@@ -265,12 +270,6 @@ void TForm1::FormCreate(QObject *)
         return;
     }
 
-    // The tree files are read meanwhile on a thread of their own; their nodes
-    // go into the tree only once both tables are open, and not at all when
-    // one fails. Should a table fail, the reading is waited for and dropped.
-    std::future<TreeFiles::StartupRead> treeRead =
-        std::async(std::launch::async, TreeFiles::readAtStartup, programFolder());
-
     const QString dataFile = programFile(DataFileName);
     ADOTable1->setDataFile(dataFile);
     ADOTable2->setDataFile(dataFile);
@@ -280,7 +279,9 @@ void TForm1::FormCreate(QObject *)
     TADOTable::openInOrder({ADOTable1, ADOTable2});
 
     TTreeNodes &nodes = TreeView1->items();
-    TreeFiles::applyAtStartup(nodes, treeRead.get());
+    // Read ahead while the window was built; the nodes go in only once both
+    // tables are open, and not at all when one fails.
+    TreeFiles::applyAtStartup(nodes, m_reads->takeTree());
 
     // A tree of the root alone means a fresh start: the rows of an earlier
     // catalogue belong to no node any more.

@@ -3,6 +3,8 @@
 #include <QPersistentModelIndex>
 #include <QWidget>
 
+#include <memory>
+
 class FlatLook;
 class PictureList;
 class QAction;
@@ -10,6 +12,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
+class StartupReads;
 class TADOTable;
 class TDataSource;
 class TDBEdit;
@@ -25,6 +28,7 @@ class TForm1 : public QWidget
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
 
     QFrame *Panel1;
     TTreeView *TreeView1;
@@ -109,6 +113,8 @@ private:
     QPersistentModelIndex m_affiliateRowShownFor;
     QPersistentModelIndex m_programRowShownFor;
     bool m_startupEnded = false;
+    // Start-up's reading, begun before the controls are built.
+    std::unique_ptr<StartupReads> m_reads;
 };
 
 extern TForm1 *Form1;
