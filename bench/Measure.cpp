@@ -1,5 +1,6 @@
 #include "Measure.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -11,6 +12,9 @@ int runsAt(int size)
 
 double millisecondsOf(const std::function<void()> &op)
 {
+    // What came before may have left events, repaints above all: they are
+    // handled first, so that they are not charged to op.
+    QCoreApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
     op();

@@ -9,7 +9,8 @@
 // How many timed runs a case gets at a size: fewer at the heavy sizes.
 int runsAt(int size);
 
-// The time of one run of op, in milliseconds.
+// The time of one run of op, in milliseconds, once the events waiting
+// before it are handled.
 double millisecondsOf(const std::function<void()> &op);
 
 double median(std::vector<double> values);
