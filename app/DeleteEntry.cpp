@@ -7,6 +7,8 @@
 #include "TTreeView.h"
 #include "Unit1.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 // The table that holds the rows of a node kind; none for the root node and
@@ -40,6 +42,11 @@ void deleteSelectedEntry(TForm1 &form)
     TADOTable *table = tableOf(form, node->imageIndex());
     if (!table)
         return;
+
+    // The boxes show the row that ends up current once, not each row the
+    // lookup, the delete and the next node's lookup pass through.
+    table->disableControls();
+    const auto showRows = qScopeGuard([table] { table->enableControls(); });
 
     // A refused write or delete ends the command here, with the node and the
     // tree files untouched.
