@@ -12,9 +12,11 @@ class TTreeNode;
 using NodeList = std::pmr::vector<TTreeNode *>;
 
 // Where one tree's nodes and their captions live. Nodes and their lists of
-// children come from a pool, so that a large tree is neither one allocation
-// per node to build nor one release per node to drop: the store releases
-// them all at once. Captions are characters in blocks that never move, so a
+// children come from a pool that only grows, so that a large tree is neither
+// one allocation per node to build nor one release per node to drop: the
+// store releases them all at once. What a dropped node or an outgrown list
+// held stays in the pool until then; the user removes entries one at a time,
+// so that is little. Captions are characters in blocks that never move, so a
 // node points into them without a string of its own; a caption replaced or
 // removed keeps its characters until the store goes.
 class NodeStore
@@ -46,7 +48,7 @@ public:
 private:
     char16_t *room(qsizetype size);
 
-    std::pmr::unsynchronized_pool_resource m_pool;
+    std::pmr::monotonic_buffer_resource m_pool;
     NodeList m_topLevel{&m_pool};
     std::vector<std::unique_ptr<char16_t[]>> m_blocks;
     char16_t *m_free = nullptr; // in the newest block

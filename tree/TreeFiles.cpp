@@ -36,7 +36,11 @@ public:
     {
         if (m_rest.isEmpty())
             return std::nullopt;
-        const qsizetype length = lineLength();
+        // Up to the first CR or LF: lines are short, so a plain scan for
+        // either beats a search for each.
+        const auto end = std::find_if(m_rest.begin(), m_rest.end(),
+                                      [](auto c) { return c == '\r' || c == '\n'; });
+        const qsizetype length = end - m_rest.begin();
         const View line = m_rest.first(length);
         qsizetype skip = length;
         if (skip < m_rest.size()) {
@@ -45,27 +49,11 @@ public:
             skip += crLf ? 2 : 1;
         }
         m_rest = m_rest.sliced(skip);
-        m_lineFeed -= skip;
         return line;
     }
 
 private:
-    // Up to the first CR or LF. The next LF is looked for again only once
-    // passed, so a file of CR endings alone is not searched to its end for
-    // every line.
-    qsizetype lineLength()
-    {
-        if (m_lineFeed < 0) {
-            m_lineFeed = m_rest.indexOf('\n');
-            if (m_lineFeed < 0)
-                m_lineFeed = m_rest.size();
-        }
-        const qsizetype cr = m_rest.first(m_lineFeed).indexOf('\r');
-        return cr < 0 ? m_lineFeed : cr;
-    }
-
     View m_rest;
-    qsizetype m_lineFeed = -1; // in m_rest; below 0 while not known
 };
 
 QString treeFilePath(const QString &programFolder)
@@ -170,6 +158,15 @@ private:
 
 std::optional<int> integerValue(QByteArrayView text)
 {
+    // Nearly every line is a plain decimal number that fits: read it at once.
+    if (!text.isEmpty() && text.size() < std::numeric_limits<int>::digits10 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int value = 0;
+        for (const char c : text)
+            value = value * 10 + (c - '0');
+        return value;
+    }
+
     qsizetype at = 0;
     while (at < text.size() && text[at] == ' ')
         ++at;
