@@ -240,16 +240,20 @@ template <class Nodes, class Visit> void forEachNode(const Nodes &nodes, Visit v
     }
 }
 
-// Gives every node the record number on its line of the file, and every
-// node but the first a kind from its parent's caption.
-template <class Nodes> void applyRecordNumbers(Nodes &nodes, const QByteArray &bytes)
+// The record-number file's lines, given to nodes in absolute order: each
+// node its record number, and every node but the first a kind from its
+// parent's caption.
+class RecordNumbers
 {
-    LineCursor<QByteArrayView> lines(textOf(bytes));
-    int i = 0;
-    forEachNode(nodes, [&](TTreeNode *node, int) {
-        const std::optional<QByteArrayView> line = lines.next();
+public:
+    explicit RecordNumbers(const QByteArray &bytes) : m_lines(textOf(bytes)) {}
+
+    // Gives the next node its number and kind; throws at a missing or bad line.
+    template <class Nodes> void give(Nodes &nodes, TTreeNode *node)
+    {
+        const std::optional<QByteArrayView> line = m_lines.next();
         if (!line)
-            throw TreeError(QStringLiteral("List index out of bounds (%1)").arg(i));
+            throw TreeError(QStringLiteral("List index out of bounds (%1)").arg(m_given));
         const std::optional<int> recordNumber = integerValue(*line);
         if (!recordNumber)
             throw notAnInteger(QString::fromUtf8(*line));
@@ -258,28 +262,44 @@ template <class Nodes> void applyRecordNumbers(Nodes &nodes, const QByteArray &b
         // file) has no parent to take a kind from: it stays without one,
         // matches no table and is written back as it was. Its children
         // follow the rule below like any other node.
-        if (i > 0 && node->parent()) {
+        if (m_given > 0 && node->parent()) {
             nodes.setImageIndex(node, node->parent()->captionView() == RootCaption
                                           ? NodeKind::Affiliate
                                           : NodeKind::Program);
         }
-        ++i;
-    });
+        ++m_given;
+    }
+
+private:
+    LineCursor<QByteArrayView> m_lines;
+    int m_given = 0;
+};
+
+template <class Nodes> void applyRecordNumbers(Nodes &nodes, const QByteArray &bytes)
+{
+    RecordNumbers numbers(bytes);
+    forEachNode(nodes, [&](TTreeNode *node, int) { numbers.give(nodes, node); });
 }
 
-// The nodes a tree file's lines make; error: the bad line that stopped the
-// reading, whose earlier lines' nodes stay.
+// The nodes a tree file's lines make. error: the bad line that stopped the
+// reading, whose earlier lines' nodes stay, without record numbers;
+// numbersError: the first bad line of the record numbers, whose earlier
+// nodes keep theirs.
 struct ReadTree
 {
     DetachedNodes nodes;
     std::optional<TreeError> error;
+    std::optional<TreeError> numbersError;
 };
 
-ReadTree readTree(const QByteArray &bytes)
+ReadTree readTree(const QByteArray &bytes, const QByteArray *numberBytes)
 {
     ReadTree tree;
     // The whole text is decoded at once, and the captions are parts of it.
     LineCursor<QStringView> lines(tree.nodes.keepUtf8(textOf(bytes)));
+    std::optional<RecordNumbers> numbers;
+    if (numberBytes)
+        numbers.emplace(*numberBytes);
     std::vector<TTreeNode *> latest; // latest[k]: the last node made at level k
     while (const std::optional<QStringView> line = lines.next()) {
         const qsizetype depth = std::find_if(line->begin(), line->end(),
@@ -298,7 +318,23 @@ ReadTree readTree(const QByteArray &bytes)
         }
         TTreeNode *parent = level > 0 ? latest[static_cast<size_t>(level) - 1] : nullptr;
         latest.resize(static_cast<size_t>(level));
-        latest.push_back(tree.nodes.appendKept(parent, caption));
+        TTreeNode *node = tree.nodes.appendKept(parent, caption);
+        latest.push_back(node);
+        // Numbered while the node is at hand rather than in a second pass.
+        if (numbers && !tree.numbersError) {
+            try {
+                numbers->give(tree.nodes, node);
+            } catch (const TreeError &e) {
+                tree.numbersError = e;
+            }
+        }
+    }
+    // A tree file that stops early gives its nodes no numbers at all.
+    if (tree.error && numbers) {
+        forEachNode(tree.nodes, [&](TTreeNode *node, int) {
+            tree.nodes.setStateIndex(node, -1);
+            tree.nodes.setImageIndex(node, NodeKind::None);
+        });
     }
     return tree;
 }
@@ -335,7 +371,7 @@ void loadTreeFile(TTreeNodes &nodes, const QString &path)
 {
     // The tree is built apart from the model and put in whole, even when a
     // bad line stops the read: the lines before it stay loaded.
-    ReadTree tree = readTree(readWhole(path));
+    ReadTree tree = readTree(readWhole(path), nullptr);
     nodes.replaceAll(std::move(tree.nodes));
     if (tree.error)
         throw *tree.error;
@@ -356,12 +392,23 @@ StartupRead readAtStartup(const QString &programFolder)
         }
         // The record numbers go onto the nodes before the model takes them,
         // so the view is told once; whatever stops either file, the tree
-        // file's nodes go in, with the numbers given so far.
-        ReadTree tree = readTree(readWhole(treePath));
+        // file's nodes go in, with the numbers given so far. A fault of the
+        // tree file counts before any of the record-number file.
+        const QByteArray treeBytes = readWhole(treePath);
+        std::optional<QByteArray> numberBytes;
+        std::optional<TreeError> numbersUnreadable;
+        if (QFileInfo::exists(recordPath)) {
+            try {
+                numberBytes = readWhole(recordPath);
+            } catch (const TreeError &e) {
+                numbersUnreadable = e;
+            }
+        }
+        ReadTree tree = readTree(treeBytes, numberBytes ? &*numberBytes : nullptr);
         read.tree = std::move(tree.nodes);
-        read.error = std::move(tree.error);
-        if (!read.error && QFileInfo::exists(recordPath))
-            applyRecordNumbers(*read.tree, readWhole(recordPath));
+        read.error = tree.error          ? tree.error
+                     : numbersUnreadable ? numbersUnreadable
+                                         : tree.numbersError;
     } catch (const TreeError &e) {
         read.error = e;
     }

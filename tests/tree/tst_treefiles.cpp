@@ -352,6 +352,13 @@ void TestTreeFiles::loadAtStartup_data()
                                << QByteArray("-1\r\n1\r\n2\r\n3\r\n")
                                << S({"My Affilates [0 -1]", ".A [0 -1]"})
                                << "Invalid level (3) for item \"B\"";
+    // A fault of the tree file counts before any of the record-number file.
+    QTest::newRow("bad level after a bad record number")
+        << QByteArray("My Affilates\r\n\tA\r\n\t\t\tB\r\n") << QByteArray("-1\r\nx\r\n")
+        << S({"My Affilates [0 -1]", ".A [0 -1]"}) << "Invalid level (3) for item \"B\"";
+    QTest::newRow("bad level, record-number file cannot be opened")
+        << QByteArray("My Affilates\r\n\tA\r\n\t\t\tB\r\n") << Folder
+        << S({"My Affilates [0 -1]", ".A [0 -1]"}) << "Invalid level (3) for item \"B\"";
     QTest::newRow("bad record number") << program << QByteArray("-1\r\n1\r\n1x\r\n")
                                        << S({"My Affilates [0 -1]", ".A [2 1]", "..P [0 -1]"})
                                        << "'1x' is not a valid integer value";
