@@ -21,6 +21,15 @@ void NameColumn::appendNull()
     m_spans.push_back({0, -1});
 }
 
+void NameColumn::append(const NameColumn &rows)
+{
+    const qsizetype shift = qsizetype(m_chars.size());
+    m_chars.insert(m_chars.end(), rows.m_chars.begin(), rows.m_chars.end());
+    m_spans.reserve(m_spans.size() + rows.m_spans.size());
+    for (const Span &span : rows.m_spans)
+        m_spans.push_back(span.length < 0 ? span : Span{span.start + shift, span.length});
+}
+
 char16_t *NameColumn::room(qsizetype most)
 {
     if (m_room < 0)

@@ -19,6 +19,8 @@ public:
     // Adds a row's name at the end: its characters, or null.
     void append(QStringView name);
     void appendNull();
+    // Adds another column's rows at the end, in their order.
+    void append(const NameColumn &rows);
     // Room at the end for the code units of a name, at most `most` of them,
     // in place of any room asked for before and not committed; commit() then
     // adds the name made of the `used` first of them.

@@ -3,8 +3,8 @@
 #include "DataFile.h"
 #include "PasswordCodec.h"
 #include "RowNames.h"
+#include "TableShape.h"
 
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -16,14 +16,6 @@
 #include <utility>
 
 namespace {
-
-// "VARCHAR(255)" -> 255; a type without a size (TEXT) is unbounded: 0.
-int declaredWidth(const QString &type)
-{
-    static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d+)"));
-    const QRegularExpressionMatch match = size.match(type);
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
-}
 
 // nullopt goes to the file as NULL and any text, the empty one too, as text:
 // Qt would bind a null QString as NULL, so it gets a non-null empty one.
@@ -57,15 +49,6 @@ QSqlDatabase connection(const QString &name)
     return QSqlDatabase::database(name, false);
 }
 
-// Each row's key and "name" (null for a table without one), in browse order.
-QString rowsQuery(const QSqlDriver *driver, const QString &table, bool withName)
-{
-    return QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id")
-        .arg(withName ? driver->escapeIdentifier(QStringLiteral("name"), QSqlDriver::FieldName)
-                      : QStringLiteral("NULL"),
-             driver->escapeIdentifier(table, QSqlDriver::TableName));
-}
-
 } // namespace
 
 TADOTable::TADOTable(QObject *parent) : QObject(parent) {}
@@ -97,9 +80,8 @@ struct TADOTable::Reading
 {
     Reading() = default;
     Reading(Reading &&other) noexcept
-        : connection(std::exchange(other.connection, {})), columns(std::move(other.columns)),
-          widths(std::move(other.widths)), failure(std::move(other.failure)),
-          rows(std::move(other.rows))
+        : connection(std::exchange(other.connection, {})), shape(std::move(other.shape)),
+          failure(std::move(other.failure)), rows(std::move(other.rows))
     {
     }
     Reading &operator=(Reading &&) = delete;
@@ -110,8 +92,7 @@ struct TADOTable::Reading
     }
 
     QString connection;
-    QStringList columns;
-    std::vector<int> widths;
+    TableShape shape;
     std::exception_ptr failure; // a step before the rows failed
     std::future<RowNames> rows;
 };
@@ -122,27 +103,13 @@ TADOTable::Reading TADOTable::startReading(std::launch rowsRead) const
     try {
         reading.connection = connectDataFile(m_dataFile, FileMode::Existing);
         const QSqlDatabase db = connection(reading.connection);
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        prepare(query, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"));
-        query.addBindValue(m_tableName);
-        exec(query);
-        while (query.next()) {
-            const QString column = query.value(0).toString();
-            if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
-                continue;
-            reading.columns << column;
-            reading.widths.push_back(declaredWidth(query.value(1).toString()));
-        }
+        reading.shape = readTableShape(db, m_tableName);
         // A re-read of the rows scans the file on this connection too.
         mapForReading(db);
-        // A connection of the reading's own: QtSql's belongs to this thread.
-        reading.rows = std::async(
-            rowsRead,
-            [path = m_dataFile, sql = rowsQuery(db.driver(), m_tableName,
-                                                reading.columns.contains(QLatin1String("name")))] {
-                return readRowNames(path, sql);
-            });
+        // Connections of the reading's own: QtSql's belongs to this thread.
+        reading.rows = std::async(rowsRead, [path = m_dataFile, source = reading.shape.rows] {
+            return readRowNames(path, source);
+        });
     } catch (const StoreError &) {
         reading.failure = std::current_exception();
     }
@@ -156,8 +123,9 @@ void TADOTable::finishOpening(Reading reading)
         std::rethrow_exception(reading.failure);
     RowNames rows = reading.rows.get();
     m_connectionName = std::exchange(reading.connection, {});
-    m_columns = std::move(reading.columns);
-    m_widths = std::move(reading.widths);
+    m_columns = std::move(reading.shape.columns);
+    m_widths = std::move(reading.shape.widths);
+    m_rowSource = std::move(reading.shape.rows);
     m_nameColumn = m_columns.indexOf(QLatin1String("name"));
     m_sealedColumn = m_sealedName.isEmpty() ? -1 : m_columns.indexOf(m_sealedName);
     m_keys = std::move(rows.keys);
@@ -202,6 +170,7 @@ void TADOTable::closeQuietly()
     m_open = false;
     m_columns.clear();
     m_widths.clear();
+    m_rowSource = {};
     m_nameColumn = -1;
     m_sealedColumn = -1;
     m_keys.clear();
@@ -215,9 +184,7 @@ void TADOTable::closeQuietly()
 
 void TADOTable::readRows()
 {
-    RowNames rows =
-        readRowNames(connection(m_connectionName), rowsQuery(connection(m_connectionName).driver(),
-                                                             m_tableName, m_nameColumn >= 0));
+    RowNames rows = readRowNames(connection(m_connectionName), m_rowSource);
     m_keys = std::move(rows.keys);
     m_names = std::move(rows.names);
     forgetReadRow();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NameColumn.h"
+#include "RowNames.h"
 #include "StoreError.h"
 
 #include <QObject>
@@ -224,6 +225,7 @@ private:
 
     QStringList m_columns;
     std::vector<int> m_widths;
+    RowSource m_rowSource; // where a re-read finds the rows' keys and names
     int m_nameColumn = -1;
     QString m_sealedName;
     std::shared_ptr<const PasswordCodec> m_codec;
