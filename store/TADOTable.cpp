@@ -3,6 +3,7 @@
 #include "DataFile.h"
 #include "PasswordCodec.h"
 #include "RowNames.h"
+#include "RowPrefetch.h"
 #include "TableShape.h"
 
 #include <QScopeGuard>
@@ -97,7 +98,7 @@ struct TADOTable::Reading
     std::future<RowNames> rows;
 };
 
-TADOTable::Reading TADOTable::startReading(std::launch rowsRead) const
+TADOTable::Reading TADOTable::startReading(std::launch rowsRead, RowPrefetch *ahead) const
 {
     Reading reading;
     try {
@@ -106,10 +107,13 @@ TADOTable::Reading TADOTable::startReading(std::launch rowsRead) const
         reading.shape = readTableShape(db, m_tableName);
         // A re-read of the rows scans the file on this connection too.
         mapForReading(db);
+        if (ahead)
+            reading.rows = ahead->take(m_dataFile, m_tableName, reading.shape.rows);
         // Connections of the reading's own: QtSql's belongs to this thread.
-        reading.rows = std::async(rowsRead, [path = m_dataFile, source = reading.shape.rows] {
-            return readRowNames(path, source);
-        });
+        if (!reading.rows.valid())
+            reading.rows = std::async(rowsRead, [path = m_dataFile, source = reading.shape.rows] {
+                return readRowNames(path, source);
+            });
     } catch (const StoreError &) {
         reading.failure = std::current_exception();
     }
@@ -138,15 +142,15 @@ void TADOTable::finishOpening(Reading reading)
 
 void TADOTable::open()
 {
-    finishOpening(startReading(std::launch::deferred));
+    finishOpening(startReading(std::launch::deferred, nullptr));
 }
 
-void TADOTable::openInOrder(const std::vector<TADOTable *> &tables)
+void TADOTable::openInOrder(const std::vector<TADOTable *> &tables, RowPrefetch *ahead)
 {
     std::vector<Reading> readings;
     readings.reserve(tables.size());
     for (const TADOTable *table : tables)
-        readings.push_back(table->startReading(std::launch::async));
+        readings.push_back(table->startReading(std::launch::async, ahead));
     // A failure ends it here: the readings not taken wait for their threads
     // and let go of their connections.
     for (std::size_t i = 0; i < tables.size(); ++i)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class PasswordCodec;
+class RowPrefetch;
 class QSqlQuery;
 
 // One column value as the file holds it: std::nullopt for a column never set.
@@ -55,8 +56,10 @@ public:
     // the same time on threads of their own: the first that fails throws its
     // error and is closed, the ones before it stay open and the ones after
     // it are not touched. Each table's settings are taken when the call
-    // begins; every signal is sent from the calling thread, in turn.
-    static void openInOrder(const std::vector<TADOTable *> &tables);
+    // begins; every signal is sent from the calling thread, in turn. A table
+    // whose rows `ahead` has read, of the same file, takes those (or their
+    // error) instead of reading again.
+    static void openInOrder(const std::vector<TADOTable *> &tables, RowPrefetch *ahead = nullptr);
     // Lets go of the file; a pending edit is lost, nothing is written.
     void close();
     bool isOpen() const { return m_open; }
@@ -181,7 +184,7 @@ private:
     // What opening reads, gathered apart from the table: several tables
     // read at once, and each takes its own in turn.
     struct Reading;
-    Reading startReading(std::launch rowsRead) const;
+    Reading startReading(std::launch rowsRead, RowPrefetch *ahead) const;
     void finishOpening(Reading reading);
     void closeQuietly();
     void readRows();

@@ -1,3 +1,4 @@
+#include "RowPrefetch.h"
 #include "StoreTesting.h"
 
 #include <QSignalSpy>
@@ -133,6 +134,7 @@ private slots:
     void rowChanged_followsWhatBoxesShow();
     void openInOrder_asOpenInTurn_data();
     void openInOrder_asOpenInTurn();
+    void openInOrder_fileFoundOnlyAfterReadAhead_readsAgain();
 };
 
 void TstTable::open_readsEveryRowInBrowseOrder()
@@ -764,6 +766,9 @@ void TstTable::openInOrder_asOpenInTurn_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<bool>("firstOpen");
     QTest::addColumn<bool>("secondOpen");
+    // Tables read ahead of the open, and of which file; none when empty.
+    QTest::addColumn<QString>("aheadFile");
+    QTest::addColumn<QStringList>("aheadTables");
 
     const QString good = QStringLiteral("affilates.dat");
     const QString junk = QStringLiteral("junk.dat");
@@ -772,26 +777,64 @@ void TstTable::openInOrder_asOpenInTurn_data()
     const QString noTable = QStringLiteral("no such table: nosuch");
     const QString notDatabase = QStringLiteral("file is not a database");
     const QString noFile = QStringLiteral("unable to open database file");
+    const QString none;
+    const QStringList both{Affilates, Program};
     QTest::newRow("both open") << good << Affilates << good << Program << false << fine << true
-                               << true;
-    QTest::newRow("both open again")
-        << good << Affilates << good << Program << true << fine << true << true;
-    QTest::newRow("first: missing table")
-        << good << "nosuch" << good << Program << false << noTable << false << false;
+                               << true << none << QStringList();
+    QTest::newRow("both open again") << good << Affilates << good << Program << true << fine << true
+                                     << true << none << QStringList();
+    QTest::newRow("first: missing table") << good << "nosuch" << good << Program << false << noTable
+                                          << false << false << none << QStringList();
     QTest::newRow("first: not a database")
-        << junk << Affilates << good << Program << false << notDatabase << false << false;
-    QTest::newRow("first: missing data file")
-        << missing << Affilates << good << Program << false << noFile << false << false;
+        << junk << Affilates << good << Program << false << notDatabase << false << false << none
+        << QStringList();
+    QTest::newRow("first: missing data file") << missing << Affilates << good << Program << false
+                                              << noFile << false << false << none << QStringList();
     QTest::newRow("first fails, the open second is not touched")
-        << good << "nosuch" << good << Program << true << noTable << false << true;
-    QTest::newRow("second: missing table")
-        << good << Affilates << good << "nosuch" << false << noTable << true << false;
+        << good << "nosuch" << good << Program << true << noTable << false << true << none
+        << QStringList();
+    QTest::newRow("second: missing table") << good << Affilates << good << "nosuch" << false
+                                           << noTable << true << false << none << QStringList();
     QTest::newRow("second: not a database")
-        << good << Affilates << junk << Program << false << notDatabase << true << false;
+        << good << Affilates << junk << Program << false << notDatabase << true << false << none
+        << QStringList();
+    QTest::newRow("both read ahead")
+        << good << Affilates << good << Program << false << fine << true << true << good << both;
+    QTest::newRow("one read ahead") << good << Affilates << good << Program << false << fine << true
+                                    << true << good << QStringList{Program};
+    QTest::newRow("read ahead, opened again")
+        << good << Affilates << good << Program << true << fine << true << true << good << both;
+    QTest::newRow("read ahead of another data file")
+        << good << Affilates << good << Program << false << fine << true << true << "other.dat"
+        << both;
+    QTest::newRow("read ahead of a file that is not a database")
+        << good << Affilates << good << Program << false << fine << true << true << junk << both;
+    QTest::newRow("read ahead of other tables")
+        << good << Affilates << good << Program << false << fine << true << true << good
+        << QStringList{"nosuch", "Program"};
+    QTest::newRow("one read ahead, two tables of it")
+        << good << Program << good << Program << false << fine << true << true << good
+        << QStringList{Program};
+    QTest::newRow("read ahead, first: missing table")
+        << good << "nosuch" << good << Program << false << noTable << false << false << good
+        << QStringList{"nosuch", Program};
+    QTest::newRow("read ahead, second: missing table")
+        << good << Affilates << good << "nosuch" << false << noTable << true << false << good
+        << QStringList{Affilates, "nosuch"};
+    QTest::newRow("read ahead, first fails, the open second is not touched")
+        << good << "nosuch" << good << Program << true << noTable << false << true << good
+        << QStringList{"nosuch", Program};
+    QTest::newRow("read ahead, first: not a database")
+        << junk << Affilates << good << Program << false << notDatabase << false << false << junk
+        << both;
+    QTest::newRow("read ahead, first: missing data file")
+        << missing << Affilates << good << Program << false << noFile << false << false << missing
+        << both;
 }
 
 // Opening together ends as open() on each in turn ends: the same error, the
-// same tables open with the same rows, the same signals.
+// same tables open with the same rows, the same signals; with rows read
+// ahead of the open too, whichever tables and file those are of.
 void TstTable::openInOrder_asOpenInTurn()
 {
     QFETCH(QString, firstFile);
@@ -802,6 +845,8 @@ void TstTable::openInOrder_asOpenInTurn()
     QFETCH(QString, error);
     QFETCH(bool, firstOpen);
     QFETCH(bool, secondOpen);
+    QFETCH(QString, aheadFile);
+    QFETCH(QStringList, aheadTables);
 
     ProgramFolder folder;
     folder.addRows(Affilates, {"Bravo", "Alpha", "ünï €"});
@@ -810,12 +855,21 @@ void TstTable::openInOrder_asOpenInTurn()
     for (int i = 5000; i > 0; --i)
         programs << QStringLiteral("Program %1").arg(i);
     folder.addRows(Program, programs);
+    // Enough rows to be read in several ranges.
+    folder.exec(QStringLiteral(
+        "INSERT INTO program (id, name) WITH RECURSIVE k(id) AS (SELECT 100000 UNION ALL "
+        "SELECT id + 2 FROM k WHERE id < 160000) SELECT id, 'Later ' || id FROM k"));
     folder.write(QStringLiteral("junk.dat"), QByteArray("Not a database at all.\n").repeated(50));
+    ProgramFolder other;
+    other.addRows(Affilates, {"Other affiliate"});
+    other.addRows(Program, {"Other program"});
+    folder.write(QStringLiteral("other.dat"), other.read(QStringLiteral("affilates.dat")));
     const QStringList entriesBefore = folder.entries();
 
     // The error and each table's end state: open with its columns and rows,
     // or closed; how often it told its boxes to show anew.
-    const auto openTwo = [&](bool together) {
+    enum class Open { InTurn, Together, ReadAhead };
+    const auto openTwo = [&](Open how) {
         TADOTable first;
         TADOTable second;
         first.setDataFile(folder.file(firstFile));
@@ -834,11 +888,14 @@ void TstTable::openInOrder_asOpenInTurn()
         QSignalSpy firstShown(&first, &TADOTable::rowChanged);
         QSignalSpy secondShown(&second, &TADOTable::rowChanged);
         QStringList outcome{errorOf([&] {
-            if (together) {
-                TADOTable::openInOrder({&first, &second});
-            } else {
+            if (how == Open::InTurn) {
                 first.open();
                 second.open();
+            } else if (how == Open::Together) {
+                TADOTable::openInOrder({&first, &second});
+            } else {
+                RowPrefetch ahead(folder.file(aheadFile), aheadTables);
+                TADOTable::openInOrder({&first, &second}, &ahead);
             }
         })};
         for (TADOTable *table : {&first, &second}) {
@@ -854,13 +911,32 @@ void TstTable::openInOrder_asOpenInTurn()
             folder.exec(QStringLiteral("DELETE FROM program WHERE name = 'added after'"));
         return outcome;
     };
-    const QStringList inTurn = openTwo(false);
-    const QStringList together = openTwo(true);
+    const QStringList inTurn = openTwo(Open::InTurn);
+    const QStringList together = openTwo(aheadFile.isEmpty() ? Open::Together : Open::ReadAhead);
     QCOMPARE(together, inTurn);
     QCOMPARE(together[0], error);
     QCOMPARE(together[1] != QLatin1String("closed"), firstOpen);
     QCOMPARE(together[3] != QLatin1String("closed"), secondOpen);
     QCOMPARE(folder.entries(), entriesBefore);
+}
+
+// A table whose file was not there for the read ahead, but is at the open:
+// the table reads its rows itself.
+void TstTable::openInOrder_fileFoundOnlyAfterReadAhead_readsAgain()
+{
+    ProgramFolder filled;
+    filled.addRows(Program, {"b", "a"});
+    ProgramFolder folder(false);
+    const QString dataFile = folder.file(QStringLiteral("affilates.dat"));
+    RowPrefetch ahead(dataFile, {Program});
+    // Time for the read ahead to fail; the outcome is the same either way.
+    QTest::qSleep(50);
+    folder.write(QStringLiteral("affilates.dat"), filled.read(QStringLiteral("affilates.dat")));
+    TADOTable table;
+    table.setDataFile(dataFile);
+    table.setTableName(Program);
+    TADOTable::openInOrder({&table}, &ahead);
+    QCOMPARE(namesThroughCursor(table), QStringList({"b", "a"}));
 }
 
 QTEST_GUILESS_MAIN(TstTable)
