@@ -4,10 +4,14 @@
 
 #include <QFileInfo>
 
-StartupReads::StartupReads(const QString &programFolder) : m_programFolder(programFolder)
+StartupReads::StartupReads(const QString &programFolder, const QStringList &tableNames)
+    : m_programFolder(programFolder)
 {
-    if (QFileInfo(programFolder + DataFileName).isFile())
-        m_tree = std::async(std::launch::async, TreeFiles::readAtStartup, programFolder);
+    const QString dataFile = programFolder + DataFileName;
+    if (!QFileInfo(dataFile).isFile())
+        return;
+    m_tree = std::async(std::launch::async, TreeFiles::readAtStartup, programFolder);
+    m_rows = std::make_unique<RowPrefetch>(dataFile, tableNames);
 }
 
 StartupReads::~StartupReads() = default;

@@ -1,19 +1,23 @@
 #pragma once
 
+#include "RowPrefetch.h"
 #include "TreeFiles.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <future>
+#include <memory>
 
 // The files start-up reads, read ahead on threads of their own from the
 // moment the window begins to build, so that the reading goes on while its
-// controls are made. Only a program folder that holds the data file is read
-// ahead: without it start-up reads nothing at all.
+// controls are made: the tree files, and the tables' keys and names. Only a
+// program folder that holds the data file is read ahead: without it
+// start-up reads nothing at all.
 class StartupReads
 {
 public:
-    explicit StartupReads(const QString &programFolder);
+    StartupReads(const QString &programFolder, const QStringList &tableNames);
     StartupReads(const StartupReads &) = delete;
     StartupReads &operator=(const StartupReads &) = delete;
     // Waits for any reading still going on; what was not taken is dropped.
@@ -22,8 +26,12 @@ public:
     // What the tree files hold: the read ahead when there was one, else read
     // now. Once only.
     TreeFiles::StartupRead takeTree();
+    // The tables' rows read ahead, for TADOTable::openInOrder(); null when
+    // nothing was read ahead.
+    RowPrefetch *rows() const { return m_rows.get(); }
 
 private:
     QString m_programFolder;
     std::future<TreeFiles::StartupRead> m_tree;
+    std::unique_ptr<RowPrefetch> m_rows;
 };

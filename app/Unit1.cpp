@@ -35,6 +35,10 @@ namespace {
 constexpr int BorderWidth = 5;
 constexpr QSize ClientSize(689, 305);
 
+// The data file's tables that ADOTable1 and ADOTable2 show.
+const QString AffiliateTable = QStringLiteral("affilates");
+const QString ProgramTable = QStringLiteral("program");
+
 template <class Widget> Widget *place(Widget *widget, const char *name, const QRect &geometry)
 {
     widget->setObjectName(QString::fromLatin1(name));
@@ -87,7 +91,8 @@ QPushButton *button(QWidget *parent, const char *name, const QRect &geometry,
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
-    : QWidget(parent), m_reads(std::make_unique<StartupReads>(programFolder()))
+    : QWidget(parent), m_reads(std::make_unique<StartupReads>(
+                           programFolder(), QStringList{AffiliateTable, ProgramTable}))
 {
     buildLayout();
     connectHandlers();
@@ -112,10 +117,10 @@ void TForm1::buildLayout()
 
     ADOTable1 = new TADOTable(this);
     ADOTable1->setObjectName(QStringLiteral("ADOTable1"));
-    ADOTable1->setTableName(QStringLiteral("affilates"));
+    ADOTable1->setTableName(AffiliateTable);
     ADOTable2 = new TADOTable(this);
     ADOTable2->setObjectName(QStringLiteral("ADOTable2"));
-    ADOTable2->setTableName(QStringLiteral("program"));
+    ADOTable2->setTableName(ProgramTable);
     DataSource1 = new TDataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setDataSet(ADOTable1);
@@ -276,7 +281,7 @@ void TForm1::FormCreate(QObject *)
     // The passwords' key is found before the rows are read: the table opens
     // with its codec, or with every password locked when there is no key.
     sealPasswordColumn(*ADOTable1, dataFile);
-    TADOTable::openInOrder({ADOTable1, ADOTable2});
+    TADOTable::openInOrder({ADOTable1, ADOTable2}, m_reads->rows());
 
     TTreeNodes &nodes = TreeView1->items();
     // Read ahead while the window was built; the nodes go in only once both
