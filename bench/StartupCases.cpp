@@ -43,20 +43,36 @@ Launch launch(const QString &program, const QStringList &arguments, int count)
     return {ms, words[1].toDouble() / 1024};
 }
 
-// The median time and the median peak of a few launches, after one untimed
-// launch that warms the caches (and, for the program, seals the generated
-// passwords as every first start does).
-Launch medianLaunch(int size, const QString &program, const QStringList &arguments, int count)
+// One program to launch: its path, arguments and the count its first
+// paint must show.
+struct Program
 {
-    launch(program, arguments, count);
-    std::vector<double> times;
-    std::vector<double> peaks;
+    QString path;
+    QStringList arguments;
+    int count;
+};
+
+// The median time and the median peak of a few launches of each program,
+// after one untimed launch each that warms the caches (and, for ours, seals
+// the generated passwords as every first start does). The programs are
+// launched in turn, so that all of them meet the machine in the same state.
+std::vector<Launch> medianLaunches(int size, const std::vector<Program> &programs)
+{
+    for (const Program &program : programs)
+        launch(program.path, program.arguments, program.count);
+    std::vector<std::vector<double>> times(programs.size());
+    std::vector<std::vector<double>> peaks(programs.size());
     for (int run = 0; run < runsAt(size); ++run) {
-        const Launch one = launch(program, arguments, count);
-        times.push_back(one.ms);
-        peaks.push_back(one.peakMb);
+        for (size_t i = 0; i < programs.size(); ++i) {
+            const Launch one = launch(programs[i].path, programs[i].arguments, programs[i].count);
+            times[i].push_back(one.ms);
+            peaks[i].push_back(one.peakMb);
+        }
     }
-    return {median(times), median(peaks)};
+    std::vector<Launch> medians;
+    for (size_t i = 0; i < programs.size(); ++i)
+        medians.push_back({median(times[i]), median(peaks[i])});
+    return medians;
 }
 
 } // namespace
@@ -71,10 +87,14 @@ void runStartupCases(const Catalogue &catalogue, const QString &folder, double f
         check(QFile::copy(benchProgram(QStringLiteral("orvanta_startup")), program),
               QStringLiteral("cannot copy the start-up program"));
 
-    const Launch ours = medianLaunch(size, program, {}, size);
-    const Launch bare = medianLaunch(size, benchProgram(QStringLiteral("orvanta_bare")), {}, 0);
-    const Launch filled = medianLaunch(size, benchProgram(QStringLiteral("orvanta_bare")),
-                                       {folder + QStringLiteral("myitems.dat")}, size);
+    const QString bareProgram = benchProgram(QStringLiteral("orvanta_bare"));
+    const std::vector<Launch> launches =
+        medianLaunches(size, {{program, {}, size},
+                              {bareProgram, {}, 0},
+                              {bareProgram, {folder + QStringLiteral("myitems.dat")}, size}});
+    const Launch &ours = launches[0];
+    const Launch &bare = launches[1];
+    const Launch &filled = launches[2];
     figures.push_back({QStringLiteral("start-up to the first paint"), size, ours.ms,
                        bare.ms + fillMs, QStringLiteral("ms")});
     figures.push_back({QStringLiteral("peak memory after start-up"), size, ours.peakMb,
