@@ -23,11 +23,17 @@ void NameColumn::appendNull()
 
 void NameColumn::append(const NameColumn &rows)
 {
+    reserve(rows.size(), rows.charCount());
     const qsizetype shift = qsizetype(m_chars.size());
     m_chars.insert(m_chars.end(), rows.m_chars.begin(), rows.m_chars.end());
-    m_spans.reserve(m_spans.size() + rows.m_spans.size());
     for (const Span &span : rows.m_spans)
         m_spans.push_back(span.length < 0 ? span : Span{span.start + shift, span.length});
+}
+
+void NameColumn::reserve(qsizetype rows, qsizetype chars)
+{
+    m_spans.reserve(m_spans.size() + size_t(rows));
+    m_chars.reserve(m_chars.size() + size_t(chars));
 }
 
 char16_t *NameColumn::room(qsizetype most)

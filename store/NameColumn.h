@@ -21,6 +21,10 @@ public:
     void appendNull();
     // Adds another column's rows at the end, in their order.
     void append(const NameColumn &rows);
+    // Room for this many more rows and characters in all, so that adding
+    // them moves nothing already there.
+    void reserve(qsizetype rows, qsizetype chars);
+    qsizetype charCount() const { return qsizetype(m_chars.size()); }
     // Room at the end for the code units of a name, at most `most` of them,
     // in place of any room asked for before and not committed; commit() then
     // adds the name made of the `used` first of them.

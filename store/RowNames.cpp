@@ -194,13 +194,27 @@ RowNames readRowNames(const QString &dataFilePath, const RowSource &source)
         later.push_back(std::async(std::launch::async, [dataFilePath, sql, range = *range] {
             return readRange(dataFilePath, sql, range);
         }));
-    RowNames rows = readRange(statement.get(), ranges.front());
+    std::vector<RowNames> pieces;
+    pieces.push_back(readRange(statement.get(), ranges.front()));
     // In key order, so that the first range to fail is the error, as the
     // scan would meet it first; the ranges not taken are waited for.
-    for (std::future<RowNames> &piece : later) {
-        RowNames next = piece.get();
-        rows.keys.insert(rows.keys.end(), next.keys.begin(), next.keys.end());
-        rows.names.append(next.names);
+    for (std::future<RowNames> &piece : later)
+        pieces.push_back(piece.get());
+    if (pieces.size() == 1)
+        return std::move(pieces.front());
+    // Joined into room made for all of them at once.
+    RowNames rows;
+    qsizetype keys = 0;
+    qsizetype chars = 0;
+    for (const RowNames &piece : pieces) {
+        keys += qsizetype(piece.keys.size());
+        chars += piece.names.charCount();
+    }
+    rows.keys.reserve(size_t(keys));
+    rows.names.reserve(keys, chars);
+    for (const RowNames &piece : pieces) {
+        rows.keys.insert(rows.keys.end(), piece.keys.begin(), piece.keys.end());
+        rows.names.append(piece.names);
     }
     return rows;
 }
