@@ -1,6 +1,8 @@
 #include "StartupReads.h"
 
+#include "PasswordMigration.h"
 #include "Paths.h"
+#include "StoreError.h"
 
 #include <QFileInfo>
 
@@ -12,9 +14,21 @@ StartupReads::StartupReads(const QString &programFolder, const QStringList &tabl
         return;
     m_tree = std::async(std::launch::async, TreeFiles::readAtStartup, programFolder);
     m_rows = std::make_unique<RowPrefetch>(dataFile, tableNames);
+    m_plainPasswords = std::async(std::launch::async, holdsPlainPasswords, dataFile);
 }
 
 StartupReads::~StartupReads() = default;
+
+bool StartupReads::mayHoldPlainPasswords()
+{
+    if (!m_plainPasswords.valid())
+        return true;
+    try {
+        return m_plainPasswords.get();
+    } catch (const StoreError &) {
+        return true;
+    }
+}
 
 TreeFiles::StartupRead StartupReads::takeTree()
 {

@@ -280,7 +280,7 @@ void TForm1::FormCreate(QObject *)
     ADOTable2->setDataFile(dataFile);
     // The passwords' key is found before the rows are read: the table opens
     // with its codec, or with every password locked when there is no key.
-    sealPasswordColumn(*ADOTable1, dataFile);
+    sealPasswordColumn(*ADOTable1, dataFile, m_reads->mayHoldPlainPasswords());
     TADOTable::openInOrder({ADOTable1, ADOTable2}, m_reads->rows());
 
     TTreeNodes &nodes = TreeView1->items();

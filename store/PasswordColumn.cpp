@@ -8,13 +8,14 @@
 #include <memory>
 #include <utility>
 
-void sealPasswordColumn(TADOTable &affilates, const QString &dataFilePath)
+void sealPasswordColumn(TADOTable &affilates, const QString &dataFilePath, bool mayHoldPlain)
 {
     DataKey dataKey = DataKey::obtain(dataFilePath);
     std::shared_ptr<const PasswordCodec> codec;
     if (dataKey.key) {
         codec = std::make_shared<const PasswordCodec>(std::move(*dataKey.key));
-        encryptPlainPasswords(dataFilePath, *codec);
+        if (mayHoldPlain)
+            encryptPlainPasswords(dataFilePath, *codec);
     }
     affilates.setSealedColumn(QStringLiteral("password"), std::move(codec));
 }

@@ -59,6 +59,13 @@ int encryptAll(const QSqlDatabase &db, const PasswordCodec &codec)
 
 } // namespace
 
+bool holdsPlainPasswords(const QString &dataFilePath)
+{
+    const ScopedConnection connection(dataFilePath);
+    mapForReading(connection.db());
+    return anyPlain(connection.db());
+}
+
 int encryptPlainPasswords(const QString &dataFilePath, const PasswordCodec &codec)
 {
     const ScopedConnection connection(dataFilePath);
