@@ -44,16 +44,6 @@ int DetachedNodes::count() const
     return m_store->count();
 }
 
-int DetachedNodes::topLevelCount() const
-{
-    return static_cast<int>(m_store->topLevel().size());
-}
-
-TTreeNode *DetachedNodes::topLevel(int i) const
-{
-    return m_store->topLevel()[static_cast<size_t>(i)];
-}
-
 NodeList &TTreeNodes::siblingsOf(const TTreeNode *node)
 {
     return node->m_parent ? node->m_parent->m_children : m_store->topLevel();

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 // Node kinds, carried in a node's image index: it both picks the picture and
@@ -36,6 +37,7 @@ public:
     bool hasChildren() const { return !m_children.empty(); }
     int childCount() const { return static_cast<int>(m_children.size()); }
     TTreeNode *child(int i) const { return m_children[static_cast<size_t>(i)]; }
+    std::span<TTreeNode *const> children() const { return m_children; }
     // The number of ancestors: 0 for a top-level node.
     int level() const;
     // This node's position among its parent's children (or the top-level nodes).
@@ -75,8 +77,7 @@ public:
     QStringView keepUtf8(QByteArrayView utf8);
 
     int count() const;
-    int topLevelCount() const;
-    TTreeNode *topLevel(int i) const;
+    std::span<TTreeNode *const> topLevelNodes() const { return m_store->topLevel(); }
 
     // A node's properties, set before any view shows it.
     void setImageIndex(TTreeNode *node, int imageIndex) { node->m_imageIndex = imageIndex; }
@@ -113,6 +114,7 @@ public:
     TTreeNode *nextNode(const TTreeNode *node) const;
     TTreeNode *firstNode() const;
     int topLevelCount() const { return static_cast<int>(m_store->topLevel().size()); }
+    std::span<TTreeNode *const> topLevelNodes() const { return m_store->topLevel(); }
     TTreeNode *topLevel(int i) const { return m_store->topLevel()[static_cast<size_t>(i)]; }
 
     void setCaption(TTreeNode *node, QStringView caption);

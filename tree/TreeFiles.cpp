@@ -13,6 +13,7 @@
 #include <charconv>
 #include <limits>
 #include <optional>
+#include <span>
 
 namespace TreeFiles {
 
@@ -219,24 +220,19 @@ TreeError notAnInteger(const QString &line)
 // each node for its level. Nodes are the model's or a tree still apart from it.
 template <class Nodes, class Visit> void forEachNode(const Nodes &nodes, Visit visit)
 {
-    struct Step
-    {
-        const TTreeNode *parent; // null: the top level
-        int next;
-    };
-    std::vector<Step> path{{nullptr, 0}};
+    // path[k]: the siblings at level k still to visit.
+    std::vector<std::span<TTreeNode *const>> path{nodes.topLevelNodes()};
     while (!path.empty()) {
-        Step &step = path.back();
-        const int count = step.parent ? step.parent->childCount() : nodes.topLevelCount();
-        if (step.next == count) {
+        std::span<TTreeNode *const> &rest = path.back();
+        if (rest.empty()) {
             path.pop_back();
             continue;
         }
-        TTreeNode *node = step.parent ? step.parent->child(step.next) : nodes.topLevel(step.next);
-        ++step.next;
+        TTreeNode *node = rest.front();
+        rest = rest.subspan(1);
         visit(node, static_cast<int>(path.size()) - 1);
         if (node->hasChildren())
-            path.push_back({node, 0});
+            path.push_back(node->children());
     }
 }
 
