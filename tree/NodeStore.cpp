@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -37,7 +38,7 @@ int NodeStore::drop(TTreeNode *node)
     // One by one from a list of its own, not by recursion: a tree file may
     // nest deeper than the stack would go.
     std::pmr::polymorphic_allocator<TTreeNode> allocator(&m_pool);
-    NodeList doomed({node}, &m_pool);
+    std::vector<TTreeNode *> doomed{node};
     int dropped = 0;
     while (!doomed.empty()) {
         TTreeNode *next = doomed.back();
@@ -74,8 +75,8 @@ QStringView NodeStore::keep(QStringView text)
 
 QStringView NodeStore::keepUtf8(QByteArrayView utf8)
 {
-    // A block of its own, the newest one for small captions stays as it is.
-    // UTF-8 never takes fewer bytes than UTF-16 takes code units.
+    // In a block of its own, so that the block small captions go into stays
+    // as it is. UTF-8 never takes fewer bytes than UTF-16 takes code units.
     auto block =
         std::make_unique_for_overwrite<char16_t[]>(size_t(std::max<qsizetype>(utf8.size(), 1)));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless |
