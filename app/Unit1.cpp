@@ -278,8 +278,9 @@ void TForm1::FormCreate(QObject *)
     const QString dataFile = programFile(DataFileName);
     ADOTable1->setDataFile(dataFile);
     ADOTable2->setDataFile(dataFile);
-    // The passwords' key is found before the rows are read: the table opens
-    // with its codec, or with every password locked when there is no key.
+    // The passwords' key is found before the tables open: the affiliates'
+    // table opens with its codec, or with every password locked when there
+    // is no key. The rows' keys and names, read ahead, hold no password.
     sealPasswordColumn(*ADOTable1, dataFile, m_reads->mayHoldPlainPasswords());
     TADOTable::openInOrder({ADOTable1, ADOTable2}, m_reads->rows());
 
