@@ -1,5 +1,6 @@
 #include "DataAware.h"
 
+#include "Messages.h"
 #include "TADOTable.h"
 
 #include <QFocusEvent>
@@ -40,6 +41,8 @@ protected:
     // Puts a value in the box; width is the column's declared width, 0 for none.
     virtual void putText(const QString &text, int width) = 0;
     virtual void setBoxReadOnly(bool readOnly) = 0;
+    // Whether the key would change the box's text, were the box writable.
+    virtual bool keyEdits(const QKeyEvent &key) const = 0;
 
     // The box's text changed. A change made by the user needs an edit of the
     // shown row: edit() opens one unless it is open already. A closed table
@@ -63,15 +66,22 @@ protected:
                 return true;
             }
             break;
-        case QEvent::KeyPress:
+        case QEvent::KeyPress: {
+            const auto *key = static_cast<QKeyEvent *>(event);
             // Esc gives the box back its column of the edited row and is not
             // passed on to close anything.
-            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            if (key->key() == Qt::Key_Escape) {
                 show();
                 event->accept();
                 return true;
             }
+            if (m_source && !m_source->editRefusal().isEmpty() && keyEdits(*key)) {
+                showApplicationError(m_source->editRefusal());
+                event->accept();
+                return true;
+            }
             break;
+        }
         case QEvent::FocusOut: {
             // The box's own context menu and a switch to another window do not
             // leave the box.
@@ -90,14 +100,14 @@ private:
     TADOTable *table() const { return m_source ? m_source->dataSet() : nullptr; }
 
     // Shows the current row's value of the column (the edited value while an
-    // edit is open) and forgets what was typed; a closed table shows nothing
-    // and takes no typing.
+    // edit is open) and forgets what was typed; a closed table shows nothing,
+    // and neither it nor a source that refuses edits takes typing.
     void show()
     {
         TADOTable *table = this->table();
         const bool open = table && table->isOpen();
         QScopedValueRollback showing(m_showing, true);
-        setBoxReadOnly(!open);
+        setBoxReadOnly(!open || !m_source->editRefusal().isEmpty());
         putText(open ? table->value(m_column).value_or(QString()) : QString(),
                 open ? table->fieldWidth(m_column) : 0);
         m_typed = false;
@@ -124,6 +134,23 @@ private:
 
 namespace {
 
+// Keys that change an editable box's text: a printable character, the
+// deleting keys, and cutting, pasting and undoing.
+bool keyEditsText(const QKeyEvent &key)
+{
+    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete)
+        return true;
+    for (const auto standard :
+         {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
+          QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord}) {
+        if (key.matches(standard))
+            return true;
+    }
+    const QString text = key.text();
+    return !text.isEmpty() && text.front().isPrint() &&
+           !(key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+}
+
 class EditLink final : public DataLink
 {
 public:
@@ -145,6 +172,7 @@ protected:
         emit m_box->rowShown();
     }
     void setBoxReadOnly(bool readOnly) override { m_box->setReadOnly(readOnly); }
+    bool keyEdits(const QKeyEvent &key) const override { return keyEditsText(key); }
 
 private:
     TDBEdit *m_box;
@@ -162,6 +190,11 @@ protected:
     QString boxText() const override { return m_box->toPlainText(); }
     void putText(const QString &text, int) override { m_box->setPlainText(text); }
     void setBoxReadOnly(bool readOnly) override { m_box->setReadOnly(readOnly); }
+    // In a memo Enter starts a new line.
+    bool keyEdits(const QKeyEvent &key) const override
+    {
+        return keyEditsText(key) || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    }
 
 private:
     QPlainTextEdit *m_box;
@@ -190,6 +223,12 @@ void TDataSource::setDataSet(TADOTable *table)
 TADOTable *TDataSource::dataSet() const
 {
     return m_table;
+}
+
+void TDataSource::refuseEdits(const QString &reason)
+{
+    m_refusal = reason;
+    emit dataChanged();
 }
 
 TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent), m_link(new EditLink(this)) {}

@@ -17,6 +17,10 @@ public:
     explicit TDataSource(QObject *parent = nullptr);
     void setDataSet(TADOTable *table);
     TADOTable *dataSet() const;
+    // From now on the bound boxes take no typing: a key that would change a
+    // box's text shows this reason in the application error box instead.
+    void refuseEdits(const QString &reason);
+    QString editRefusal() const { return m_refusal; }
 
 signals:
     // The table moved, re-read its rows or dropped its edit: show it anew.
@@ -26,6 +30,7 @@ signals:
 
 private:
     QPointer<TADOTable> m_table;
+    QString m_refusal;
 };
 
 // A single-line box bound to one column; it accepts no more characters than

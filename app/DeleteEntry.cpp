@@ -29,6 +29,7 @@ TADOTable *tableOf(const TForm1 &form, int kind)
 
 void deleteSelectedEntry(TForm1 &form)
 {
+    form.requireWritable();
     TTreeNode *node = form.TreeView1->selected();
     if (!node)
         return;

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "DataAware.h"
+#include "DataFile.h"
 #include "DeleteEntry.h"
 #include "FlatLook.h"
 #include "Guard.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <stdexcept>
 #include <type_traits>
 
 TForm1 *Form1 = nullptr;
@@ -38,6 +40,10 @@ constexpr QSize ClientSize(689, 305);
 // The data file's tables that ADOTable1 and ADOTable2 show.
 const QString AffiliateTable = QStringLiteral("affilates");
 const QString ProgramTable = QStringLiteral("program");
+
+const QString ReadOnlyMessage = QStringLiteral(
+    "The catalogue could not be read at start-up, so nothing will be changed until Orvanta is "
+    "started again and its data file opens.");
 
 template <class Widget> Widget *place(Widget *widget, const char *name, const QRect &geometry)
 {
@@ -274,8 +280,23 @@ void TForm1::FormCreate(QObject *)
         m_startupEnded = true;
         return;
     }
+    try {
+        openCatalogue();
+    } catch (...) {
+        // What did load stays for reading; writing any of it would replace
+        // the catalogue on file with this part of it.
+        holdReadOnly();
+        throw;
+    }
+}
 
+void TForm1::openCatalogue()
+{
     const QString dataFile = programFile(DataFileName);
+    // Before anything touches the file: a lock held by another program is
+    // waited for once, and a damaged file or a missing table is reported in
+    // the engine's words, with nothing written to it.
+    requireTables(dataFile, {AffiliateTable, ProgramTable});
     ADOTable1->setDataFile(dataFile);
     ADOTable2->setDataFile(dataFile);
     // The passwords' key is found before the tables open: the affiliates'
@@ -290,8 +311,11 @@ void TForm1::FormCreate(QObject *)
     TreeFiles::applyAtStartup(nodes, m_reads->takeTree());
 
     // A tree of the root alone means a fresh start: the rows of an earlier
-    // catalogue belong to no node any more.
+    // catalogue belong to no node any more. They are kept in a backup first,
+    // for a data file brought back without its tree files.
     if (nodes.count() == 1) {
+        if (ADOTable1->RecordCount() > 0 || ADOTable2->RecordCount() > 0)
+            backUpDataFile(dataFile, programFile(BackupFileName));
         ADOTable1->deleteAll();
         ADOTable2->deleteAll();
     }
@@ -299,6 +323,19 @@ void TForm1::FormCreate(QObject *)
     TTreeNode *root = nodes.nodeAt(0);
     TreeView1->expand(root);
     nodes.setImageIndex(root, NodeKind::Root);
+}
+
+void TForm1::holdReadOnly()
+{
+    m_readOnly = true;
+    DataSource1->refuseEdits(ReadOnlyMessage);
+    DataSource2->refuseEdits(ReadOnlyMessage);
+}
+
+void TForm1::requireWritable() const
+{
+    if (m_readOnly)
+        throw std::runtime_error(ReadOnlyMessage.toStdString());
 }
 
 void TForm1::TreeView1Click(QObject *)
@@ -313,6 +350,7 @@ void TForm1::Button1Click(QObject *)
 
 void TForm1::Button2Click(QObject *)
 {
+    requireWritable();
     ADOTable1->refresh();
 }
 
@@ -323,6 +361,7 @@ void TForm1::Button3Click(QObject *)
 
 void TForm1::Button4Click(QObject *)
 {
+    requireWritable();
     ADOTable2->refresh();
 }
 
@@ -401,6 +440,7 @@ void TForm1::showPane(QFrame *pane)
 
 void TForm1::savesettings()
 {
+    requireWritable();
     TreeFiles::saveAll(TreeView1->items(), programFolder());
 }
 

@@ -90,8 +90,14 @@ public:
     // True when start-up found no data file: the program ends without
     // showing a window.
     bool startupEnded() const { return m_startupEnded; }
+    // Throws the error that the commands show when start-up did not read the
+    // whole catalogue: that run changes no row and no file.
+    void requireWritable() const;
 
 private:
+    // Start-up's steps after the data file check.
+    void openCatalogue();
+    void holdReadOnly();
     void buildLayout();
     void buildTree();
     void buildPlaceholderPane();
@@ -113,6 +119,7 @@ private:
     QPersistentModelIndex m_affiliateRowShownFor;
     QPersistentModelIndex m_programRowShownFor;
     bool m_startupEnded = false;
+    bool m_readOnly = false;
     // Start-up's reading, begun before the controls are built.
     std::unique_ptr<StartupReads> m_reads;
 };

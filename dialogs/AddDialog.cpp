@@ -121,6 +121,7 @@ TADOTable &AddDialog::table() const
 void AddDialog::Button1Click(QObject *)
 {
     TForm1 &main = *Form1;
+    main.requireWritable();
     main.Panel2->show();
     main.Label9->setText(PleaseWait);
     main.Panel3->hide();

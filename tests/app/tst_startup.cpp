@@ -171,8 +171,13 @@ void TestStartup::startup()
     QCOMPARE(folder.names(QStringLiteral("affilates")),
              rowsKept ? SampleAffiliates : QStringList());
     QCOMPARE(folder.names(QStringLiteral("program")), rowsKept ? SamplePrograms : QStringList());
-    // Start-up writes neither tree file.
-    QCOMPARE(folder.entries(), entriesBefore);
+    // Start-up writes neither tree file; a wipe keeps the rows it deletes.
+    QStringList entriesAfter = entriesBefore;
+    if (!rowsKept) {
+        entriesAfter << BackupFileName;
+        entriesAfter.sort();
+    }
+    QCOMPARE(folder.entries(), entriesAfter);
 }
 
 void TestStartup::missingDataFile_data()

@@ -1,0 +1,285 @@
+// A start-up that could not read the whole catalogue: the window shows what
+// did load, and no command of that run changes a row or a file.
+#include "DataAware.h"
+#include "Paths.h"
+#include "TADOTable.h"
+#include "TTreeNodes.h"
+#include "TTreeView.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "WindowTesting.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+const QString ReadOnly = QStringLiteral(
+    "Orvanta|The catalogue could not be read at start-up, so nothing will be changed until "
+    "Orvanta is started again and its data file opens.");
+
+const QByteArray ThreeNodes("My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n");
+const QByteArray ThreeNumbers("-1\r\n1\r\n1\r\n");
+
+// Every file of the folder with its bytes.
+std::map<QString, QByteArray> snapshot(const ProgramFolder &folder)
+{
+    std::map<QString, QByteArray> files;
+    for (const QString &name : folder.entries())
+        files[name] = folder.read(name);
+    return files;
+}
+
+void fillCatalogue(const ProgramFolder &folder)
+{
+    folder.addRows(QStringLiteral("affilates"), {QStringLiteral("ShopA")});
+    folder.addRows(QStringLiteral("program"), {QStringLiteral("PlanB")});
+    folder.write(QStringLiteral("myitems.dat"), ThreeNodes);
+    folder.write(QStringLiteral("settings.dat"), ThreeNumbers);
+}
+
+using Damage = std::function<void(const ProgramFolder &)>;
+
+// The names of a table in a data file apart from the fixture's own.
+QStringList namesIn(const QString &dataFile, const QString &table)
+{
+    QStringList names;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), dataFile);
+        db.setDatabaseName(dataFile);
+        if (!db.open())
+            return {QStringLiteral("cannot open ") + dataFile};
+        QSqlQuery q(QStringLiteral("SELECT name FROM %1 ORDER BY id").arg(table), db);
+        while (q.next())
+            names << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(dataFile);
+    return names;
+}
+
+} // namespace
+
+class TestReadOnly : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commandsChangeNothing_data();
+    void commandsChangeNothing();
+    void lockedDataFileIsWaitedForOnce();
+    void emptiedDataFileIsBackedUp();
+    void noWipeWithoutItsBackup();
+
+private:
+    // Gives every command that writes, one after the other; each must show
+    // the read-only error alone.
+    // typeIn: the node whose pane is typed in, none when no node has a pane.
+    void giveEveryWritingCommand(WindowFixture &fixture, const QString &typeIn);
+    void expectOnly(WindowFixture &fixture, const QString &message);
+};
+
+Q_DECLARE_METATYPE(Damage)
+
+void TestReadOnly::expectOnly(WindowFixture &fixture, const QString &message)
+{
+    QCOMPARE(fixture.messages(), QStringList{message});
+    fixture.messages().clear();
+}
+
+void TestReadOnly::giveEveryWritingCommand(WindowFixture &fixture, const QString &typeIn)
+{
+    // Right after start nothing is selected: an Ok that adds nothing still
+    // writes the tree files as it stands.
+    for (AddDialog *dialog : {static_cast<AddDialog *>(Form2), static_cast<AddDialog *>(Form3)}) {
+        dialog->showModeless();
+        QTest::keyClicks(dialog->Edit1, QStringLiteral("New"));
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+        expectOnly(fixture, ReadOnly);
+        QCOMPARE(dialog->Edit1->text(), QStringLiteral("New"));
+        dialog->close();
+    }
+
+    clickNode(*Form1->TreeView1, RootCaption);
+    Form1->Addaffilateprogram1->trigger();
+    Form3->Edit1->setText(QStringLiteral("Under the root"));
+    QTest::mouseClick(Form3->Button1, Qt::LeftButton);
+    expectOnly(fixture, ReadOnly);
+
+    if (!typeIn.isEmpty()) {
+        // What did load can be read, but typing there begins no edit.
+        clickNode(*Form1->TreeView1, typeIn);
+        QVERIFY(Form1->Panel3->isVisible());
+        const QString shown = Form1->DBEdit2->text();
+        QTest::mouseClick(Form1->DBEdit2, Qt::LeftButton);
+        QTest::keyClick(Form1->DBEdit2, Qt::Key_X);
+        expectOnly(fixture, ReadOnly);
+        QCOMPARE(Form1->DBEdit2->text(), shown);
+        QTest::keyClick(Form1->DBMemo1, Qt::Key_Return);
+        expectOnly(fixture, ReadOnly);
+        QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+        expectOnly(fixture, ReadOnly);
+    }
+
+    Form1->Removeselected1->trigger();
+    expectOnly(fixture, ReadOnly);
+    Form1->Button1->click();
+    expectOnly(fixture, ReadOnly);
+    Form1->Button3->click();
+    expectOnly(fixture, ReadOnly);
+    Form1->Button4->click();
+    expectOnly(fixture, ReadOnly);
+}
+
+void TestReadOnly::commandsChangeNothing_data()
+{
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<QString>("startupMessage");
+    QTest::addColumn<QStringList>("tree"); // the captions the window shows
+    QTest::addColumn<QString>("typeIn");
+
+    const QStringList rootAlone{RootCaption};
+    QTest::newRow("data file is not a database") << Damage([](const ProgramFolder &f) {
+        f.write(DataFileName, "this is a text file, not a database\r\n");
+    }) << QStringLiteral("Orvanta|file is not a database.")
+                                                 << rootAlone << RootCaption;
+    QTest::newRow("zero-byte data file")
+        << Damage([](const ProgramFolder &f) { f.write(DataFileName, {}); })
+        << QStringLiteral("Orvanta|no such table: affilates.") << rootAlone << RootCaption;
+    QTest::newRow("table missing")
+        << Damage([](const ProgramFolder &f) { f.exec(QStringLiteral("DROP TABLE program")); })
+        << QStringLiteral("Orvanta|no such table: program.") << rootAlone << RootCaption;
+    QTest::newRow("tree file line at a wrong level") << Damage([](const ProgramFolder &f) {
+        f.write(QStringLiteral("myitems.dat"), "My Affilates\r\n\t\t\tDeep\r\n\tShopA\r\n");
+    }) << QStringLiteral("Orvanta|Invalid level (3) for item \"Deep\"")
+                                                     << rootAlone << QString();
+    QTest::newRow("record-number file too short")
+        << Damage([](const ProgramFolder &f) {
+               f.write(QStringLiteral("settings.dat"), "-1\r\n1\r\n");
+           })
+        << QStringLiteral("Orvanta|List index out of bounds (2)")
+        << QStringList{RootCaption, QStringLiteral("ShopA"), QStringLiteral("PlanB")}
+        << QStringLiteral("ShopA");
+}
+
+void TestReadOnly::commandsChangeNothing()
+{
+    QFETCH(Damage, damage);
+    QFETCH(QString, startupMessage);
+    QFETCH(QStringList, tree);
+    QFETCH(QString, typeIn);
+
+    WindowFixture fixture;
+    fillCatalogue(fixture.folder());
+    damage(fixture.folder());
+
+    fixture.openWindows();
+    expectOnly(fixture, startupMessage);
+    // Taken once start-up is over: a data file that opens may have been
+    // given its passwords' key record by then.
+    const auto before = snapshot(fixture.folder());
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QStringList captions;
+    for (TTreeNode *node = Form1->TreeView1->items().firstNode(); node;
+         node = Form1->TreeView1->items().nextNode(node))
+        captions << node->caption();
+    QCOMPARE(captions, tree);
+
+    giveEveryWritingCommand(fixture, typeIn);
+    fixture.closeWindows();
+    QVERIFY(snapshot(fixture.folder()) == before);
+}
+
+void TestReadOnly::lockedDataFileIsWaitedForOnce()
+{
+    WindowFixture fixture;
+    fillCatalogue(fixture.folder());
+    const auto before = snapshot(fixture.folder());
+
+    // Another program holds the file under an exclusive lock while this one
+    // starts, and lets go of it right after.
+    fixture.folder().exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    fixture.folder().exec(QStringLiteral("UPDATE affilates SET notes = 'held' WHERE 0"));
+    QElapsedTimer startup;
+    startup.start();
+    fixture.openWindows();
+    const qint64 waited = startup.elapsed();
+    fixture.folder().exec(QStringLiteral("COMMIT"));
+
+    expectOnly(fixture, QStringLiteral("Orvanta|database is locked."));
+    // One lock wait of five seconds, not one for each reader of the file.
+    QVERIFY2(waited < 8000, qPrintable(QString::number(waited)));
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    giveEveryWritingCommand(fixture, RootCaption);
+    fixture.closeWindows();
+    QVERIFY(snapshot(fixture.folder()) == before);
+
+    // Once the file opens again, the whole catalogue is there.
+    fixture.openExpanded();
+    QCOMPARE(Form1->ADOTable1->RecordCount(), 1);
+    QCOMPARE(Form1->ADOTable2->RecordCount(), 1);
+    QVERIFY(nodeCalled(*Form1->TreeView1, QStringLiteral("PlanB")));
+}
+
+void TestReadOnly::emptiedDataFileIsBackedUp()
+{
+    // A data file brought back without its tree files: start-up empties it
+    // as on every fresh start, but keeps a whole copy beside it first.
+    WindowFixture fixture;
+    fixture.folder().addRows(QStringLiteral("affilates"),
+                             {QStringLiteral("ShopA"), QStringLiteral("ShopB")});
+    fixture.folder().addRows(QStringLiteral("program"), {QStringLiteral("PlanB")});
+    fixture.folder().write(BackupFileName, "an older backup");
+
+    fixture.openExpanded();
+    fixture.closeWindows();
+    QCOMPARE(fixture.folder().rowCount(QStringLiteral("affilates")), 0);
+    QCOMPARE(fixture.folder().rowCount(QStringLiteral("program")), 0);
+    QCOMPARE(namesIn(fixture.folder().file(BackupFileName), QStringLiteral("affilates")),
+             (QStringList{QStringLiteral("ShopA"), QStringLiteral("ShopB")}));
+    QCOMPARE(namesIn(fixture.folder().file(BackupFileName), QStringLiteral("program")),
+             QStringList{QStringLiteral("PlanB")});
+    const QByteArray backup = fixture.folder().read(BackupFileName);
+
+    // An empty data file has nothing to keep: the backup stays as it was.
+    fixture.openExpanded();
+    fixture.closeWindows();
+    QCOMPARE(fixture.folder().read(BackupFileName), backup);
+    QCOMPARE(fixture.folder().entries(), (QStringList{DataFileName, BackupFileName}));
+}
+
+void TestReadOnly::noWipeWithoutItsBackup()
+{
+    WindowFixture fixture;
+    fixture.folder().addRows(QStringLiteral("affilates"), {QStringLiteral("ShopA")});
+    // Something that is no file stands at the backup's name.
+    QVERIFY(QDir(fixture.folder().path()).mkdir(BackupFileName));
+
+    fixture.openWindows();
+    QCOMPARE(fixture.messages().size(), 1);
+    QVERIFY2(
+        fixture.messages().front().startsWith(QStringLiteral("Orvanta|Cannot create file \"%1\"")
+                                                  .arg(fixture.folder().file(BackupFileName))),
+        qPrintable(fixture.messages().front()));
+    fixture.messages().clear();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    giveEveryWritingCommand(fixture, RootCaption);
+    fixture.closeWindows();
+    QCOMPARE(fixture.folder().names(QStringLiteral("affilates")), QStringList{"ShopA"});
+    QCOMPARE(fixture.folder().entries(), (QStringList{DataFileName, BackupFileName}));
+}
+
+QTEST_MAIN(TestReadOnly)
+#include "tst_readonly.moc"
