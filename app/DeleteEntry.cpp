@@ -49,9 +49,14 @@ void deleteSelectedEntry(TForm1 &form)
     table->disableControls();
     const auto showRows = qScopeGuard([table] { table->enableControls(); });
 
-    // A refused write or delete ends the command here, with the node and the
-    // tree files untouched.
-    if (findByName(*table, node->caption()))
+    // The row's own pending edit goes with it, unwritten: written by the
+    // lookup, a value the file refuses would stop the delete. An edit of
+    // another row is written or dropped by the lookup as always. A refused
+    // write or delete ends the command here, with the node and the tree
+    // files untouched.
+    const QString caption = node->caption();
+    table->cancelEditOfRowNamed(caption);
+    if (findByName(*table, caption))
         table->deleteCurrent();
     form.TreeView1->deleteNode(node);
 

@@ -9,5 +9,6 @@ class TForm1;
 //
 // The row is the one of the node's own kind's table that bears its caption,
 // found afresh just before the delete: the table's current row may belong to
-// another node by then. When no row bears the caption, the node goes alone.
+// another node by then. A pending edit of that row is dropped with it, not
+// written. When no row bears the caption, the node goes alone.
 void deleteSelectedEntry(TForm1 &form);

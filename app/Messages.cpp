@@ -19,6 +19,8 @@ void show(MessageKind kind, const QString &title, const QString &text)
     }
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    // A caption in the text may look like markup ("<b>X</b>"): shown as it is.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -22,6 +22,7 @@ TTreeView::TTreeView(QWidget *parent) : QTreeView(parent), m_items(new TTreeNode
     setItemsExpandable(true);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TTreeView::selectionChangedBy);
+    connect(this, &QTreeView::collapsed, this, &TTreeView::selectIfHidden);
     showSelection(false);
 }
 
@@ -96,6 +97,19 @@ void TTreeView::selectionChangedBy()
         return;
     }
     emit Change();
+}
+
+void TTreeView::selectIfHidden(const QModelIndex &collapsed)
+{
+    // A hidden node left selected would keep its pane, and "Remove selected"
+    // would delete a node the user cannot see.
+    const TTreeNode *folded = TTreeNodes::nodeOf(collapsed);
+    for (const TTreeNode *up = selected(); up; up = up->parent()) {
+        if (up->parent() == folded) {
+            selectionModel()->setCurrentIndex(collapsed, QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+    }
 }
 
 void TTreeView::keyPressEvent(QKeyEvent *event)

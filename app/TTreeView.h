@@ -15,6 +15,10 @@ class TTreeNodes;
 // double-click gives one), after the press has been applied to the
 // selection. Change() comes when the selection changed by anything else (the
 // keyboard, the view on its own), never for setSelected() or deleteNode().
+//
+// As the platform's tree control does, a collapse that hides the selected
+// node selects the collapsed node, reported as the click or the key that
+// collapsed it (Click() or Change()).
 class TTreeView : public QTreeView
 {
     Q_OBJECT
@@ -66,6 +70,7 @@ private:
     enum class Press { None, Click, DoubleClick };
 
     void selectionChangedBy();
+    void selectIfHidden(const QModelIndex &collapsed);
     void showSelection(bool shown);
     void selectSilently(TTreeNode *node);
 

@@ -7,6 +7,7 @@
 #include "TADOTable.h"
 #include "TTreeNodes.h"
 #include "TTreeView.h"
+#include "TreeFiles.h"
 #include "Unit1.h"
 
 #include <QFrame>
@@ -25,16 +26,6 @@ constexpr int BorderWidth = 5;
 const QString PleaseWait = QStringLiteral("Please wait, adding data");
 const QString UnsafeName =
     QStringLiteral("A name cannot begin with a space or a tab, nor contain a line break");
-
-// The tree file keeps a caption as one line after its indentation of tabs
-// and spaces, and its text ends at a NUL: a name the file cannot carry
-// would come back elsewhere, or cut the tree, at the next start.
-bool treeFileCarries(const QString &name)
-{
-    if (name.startsWith(u' ') || name.startsWith(u'\t'))
-        return false;
-    return !name.contains(u'\r') && !name.contains(u'\n') && !name.contains(QChar(u'\0'));
-}
 
 } // namespace
 
@@ -141,7 +132,9 @@ QString AddDialog::refusalOf(const QString &name)
 {
     if (name.isEmpty())
         return m_design.refusal;
-    if (!treeFileCarries(name))
+    // A name the tree file cannot carry would come back changed, elsewhere
+    // in the tree, or cut it short at the next start.
+    if (!TreeFiles::carries(name))
         return UnsafeName;
     if (alreadyexists(name))
         return m_design.refusal;

@@ -452,6 +452,15 @@ void TADOTable::cancel()
     showRow();
 }
 
+void TADOTable::cancelEditOfRowNamed(const QString &text)
+{
+    if (m_state != State::Edit)
+        return;
+    const int row = m_names.find(text, 0);
+    if (row >= 0 && m_keys[row] == m_pending.key)
+        cancel();
+}
+
 void TADOTable::writeOrDrop()
 {
     if (m_state == State::Browse)

@@ -118,6 +118,11 @@ public:
     void postIfChanged();
     // Drops the pending edit; the table shows its stored values again.
     void cancel();
+    // Drops the pending edit as cancel() does when it is an edit of the row
+    // the name lookup finds for text (the first whose "name" has exactly its
+    // characters); any other pending edit stays. For a delete of that row:
+    // its edit goes with it, unwritten.
+    void cancelEditOfRowNamed(const QString &text);
 
     // Adds a row with this name (other columns null) and makes it current:
     // begin a new row, set "name", post. When the post is refused the new

@@ -76,6 +76,33 @@ QByteArray readWhole(const QString &path)
     return file.readAll();
 }
 
+// The most bytes a caption's tree-file line takes.
+qsizetype captionLineSize(int tabs, QStringView caption)
+{
+    // UTF-8 takes at most three bytes for each UTF-16 code unit.
+    return tabs + 3 * caption.size() + 2;
+}
+
+char *endLine(char *end)
+{
+    *end++ = '\r';
+    *end++ = '\n';
+    return end;
+}
+
+// A caption's tree-file line, put at out: one tab per level, the caption in
+// UTF-8, CR LF. Returns its end.
+char *putCaptionLine(char *out, int tabs, QStringView caption, QStringEncoder &utf8)
+{
+    out = std::fill_n(out, tabs, '\t');
+    return endLine(utf8.appendToBuffer(out, caption));
+}
+
+QStringEncoder treeFileEncoder()
+{
+    return QStringEncoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+}
+
 // Writes a file's lines and replaces the file with them in one step: until
 // the new file is complete, the old one stays as it was. The lines go out in
 // chunks from a buffer of fixed size, so that no copy of the whole file is
@@ -94,17 +121,15 @@ public:
 
     void appendLine(int tabs, QStringView text)
     {
-        // UTF-8 takes at most three bytes for each UTF-16 code unit.
-        char *out = room(tabs + 3 * text.size() + 2);
-        out = std::fill_n(out, tabs, '\t');
-        finishLine(m_utf8.appendToBuffer(out, text));
+        char *out = room(captionLineSize(tabs, text));
+        usedUpTo(putCaptionLine(out, tabs, text, m_utf8));
     }
 
     void appendLine(int number)
     {
         constexpr int longest = std::numeric_limits<int>::digits10 + 2; // "-2147483648"
         char *out = room(longest + 2);
-        finishLine(std::to_chars(out, out + longest, number).ptr);
+        usedUpTo(endLine(std::to_chars(out, out + longest, number).ptr));
     }
 
     bool failed() const { return m_failed; }
@@ -133,12 +158,7 @@ private:
         return m_buffer.data() + m_used;
     }
 
-    void finishLine(char *end)
-    {
-        *end++ = '\r';
-        *end++ = '\n';
-        m_used = end - m_buffer.constData();
-    }
+    void usedUpTo(char *end) { m_used = end - m_buffer.constData(); }
 
     void flush()
     {
@@ -154,7 +174,7 @@ private:
     bool m_failed = false;
     QByteArray m_buffer;
     qsizetype m_used = 0;
-    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    QStringEncoder m_utf8 = treeFileEncoder();
 };
 
 std::optional<int> integerValue(QByteArrayView text)
@@ -336,6 +356,23 @@ ReadTree readTree(const QByteArray &bytes, const QByteArray *numberBytes)
 }
 
 } // namespace
+
+bool carries(QStringView caption)
+{
+    // The root's line and the caption's below it, as saving writes them,
+    // read back as loading reads them.
+    QStringEncoder utf8 = treeFileEncoder();
+    QByteArray bytes(captionLineSize(0, RootCaption) + captionLineSize(1, caption),
+                     Qt::Uninitialized);
+    char *end = putCaptionLine(bytes.data(), 0, RootCaption, utf8);
+    end = putCaptionLine(end, 1, caption, utf8);
+    bytes.truncate(end - bytes.constData());
+
+    const ReadTree tree = readTree(bytes, nullptr);
+    const std::span<TTreeNode *const> top = tree.nodes.topLevelNodes();
+    return !tree.error && top.size() == 1 && top.front()->childCount() == 1 &&
+           top.front()->child(0)->captionView() == caption;
+}
 
 std::vector<QByteArray> splitLines(const QByteArray &bytes)
 {

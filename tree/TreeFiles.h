@@ -23,6 +23,12 @@ inline const QString RecordNumberFileName = QStringLiteral("settings.dat");
 // ends at CR, LF or CR LF; an ending at the very end starts no empty line.
 std::vector<QByteArray> splitLines(const QByteArray &bytes);
 
+// Whether a caption written as a tree-file line one level below the root
+// reads back as the same caption at the same level: the reader takes leading
+// blanks for depth, ends the text at a NUL and a line at CR or LF, and drops
+// a leading byte-order mark; UTF-8 cannot hold a lone surrogate.
+bool carries(QStringView caption);
+
 // "  42", "-7", "$1F", "0x1f", "x1F" ...; throws "'%s' is not a valid integer value".
 int parseInteger(const QString &line);
 

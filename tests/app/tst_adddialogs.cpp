@@ -325,6 +325,8 @@ void TestAddDialogs::names_data()
     affiliate("affiliate: differs by a trailing blank", QStringLiteral("ShopA "));
     affiliate("affiliate: blanks inside", QStringLiteral("Shop  A"));
     affiliate("affiliate: not plain ASCII", QStringLiteral("Caf\u00e9 M\u00fcller"));
+    program("program: CJK, an emoji and a byte-order mark inside",
+            QStringLiteral("\u5546\u5e97 \U0001F6D2\ufeffB"));
 
     refused("affiliate: begins with a blank", Dialog::Affiliate, QStringLiteral(" ShopC"),
             UnsafeName);
@@ -338,6 +340,12 @@ void TestAddDialogs::names_data()
             UnsafeName);
     refused("affiliate: NUL inside", Dialog::Affiliate,
             QStringLiteral("Shop") + QChar(u'\0') + QStringLiteral("C"), UnsafeName);
+    // The tree file's reader drops a leading byte-order mark: the blank after
+    // it would be read as indentation at the next start.
+    refused("affiliate: byte-order mark, then a blank", Dialog::Affiliate,
+            QStringLiteral("\ufeff ShopC"), UnsafeName);
+    refused("program: lone high surrogate", Dialog::Program,
+            QStringLiteral("Plan") + QChar(0xD83D) + QStringLiteral("C"), UnsafeName);
 }
 
 void TestAddDialogs::names()

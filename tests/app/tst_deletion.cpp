@@ -131,6 +131,8 @@ private slots:
     void theNodesOwnRowGoes();
     void editOfTheDeletedRowIsDropped_data();
     void editOfTheDeletedRowIsDropped();
+    void editOfAnotherRowFollowsTheLookup_data();
+    void editOfAnotherRowFollowsTheLookup();
     void editOfTheOtherTableSurvives();
     void refusedDeleteChangesNothing_data();
     void refusedDeleteChangesNothing();
@@ -446,33 +448,108 @@ void TestDeletion::theNodesOwnRowGoes()
 void TestDeletion::editOfTheDeletedRowIsDropped_data()
 {
     QTest::addColumn<Command>("command");
-    QTest::newRow("Delete affilate") << Command::DeleteAffilate;
-    QTest::newRow("Remove selected") << Command::RemoveSelected;
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("next"); // selected after the delete
+    QTest::addColumn<int>("pane");
+
+    // Ghost, selected next, has no row: the placeholder shows.
+    QTest::newRow("Delete affilate") << Command::DeleteAffilate << "ShopC"
+                                     << "Ghost" << 2;
+    QTest::newRow("Remove selected, affiliate") << Command::RemoveSelected << "ShopC"
+                                                << "Ghost" << 2;
+    QTest::newRow("Delete program") << Command::DeleteProgram << "PlanA2"
+                                    << "PlanA1" << 4;
+    QTest::newRow("Remove selected, program") << Command::RemoveSelected << "PlanA2"
+                                              << "PlanA1" << 4;
 }
 
+// The file refuses the typed value: had the delete written the edit first,
+// the refusal would have shown and the row stayed.
 void TestDeletion::editOfTheDeletedRowIsDropped()
 {
     QFETCH(Command, command);
+    QFETCH(QString, target);
+    QFETCH(QString, next);
+    QFETCH(int, pane);
     start(false, QStringLiteral("UPDATE affilates SET mainurl = 'http://' || name || '.example'"));
-    click(QStringLiteral("ShopC"));
-    typeInto(Form1->DBEdit2, QStringLiteral("/typed"));
+    ProgramFolder &folder = m_window->folder();
+    folder.exec(QStringLiteral("CREATE TRIGGER typed_a BEFORE UPDATE ON affilates WHEN NEW.mainurl "
+                               "LIKE '%typed%' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    folder.exec(QStringLiteral("CREATE TRIGGER typed_p BEFORE UPDATE ON program WHEN NEW.codes "
+                               "LIKE '%typed%' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const bool affiliate = folder.names(Affilates).contains(target);
+    const QString table = affiliate ? Affilates : Program;
+    const QString column = affiliate ? QStringLiteral("mainurl") : QStringLiteral("codes");
+    QWidget *box = affiliate ? static_cast<QWidget *>(Form1->DBEdit2) : Form1->DBMemo2;
+    TADOTable *rows = affiliate ? Form1->ADOTable1 : Form1->ADOTable2;
+    // The other rows' values as they are: the edit must reach none of them.
+    std::vector<std::optional<QString>> values = folder.column(table, column);
+    values.erase(values.begin() + folder.names(table).indexOf(target));
 
+    click(target);
+    typeInto(box, QStringLiteral("/typed"));
     give(command);
 
     QCOMPARE(m_window->messages(), QStringList());
-    QCOMPARE(m_window->folder().names(Affilates), (QStringList{"ShopA", "ShopB", "Loose"}));
-    const std::vector<std::optional<QString>> urls{"http://ShopA.example", "http://ShopB.example",
-                                                   "http://Loose.example"};
-    QCOMPARE(m_window->folder().column(Affilates, QStringLiteral("mainurl")), urls);
-    QCOMPARE(Form1->ADOTable1->state(), TADOTable::State::Browse);
-    // Ghost, selected next, has no row: the placeholder shows.
-    QCOMPARE(visiblePane(), 2);
+    QVERIFY(!node(target));
+    QCOMPARE(folder.names(table), without(affiliate ? AffiliateRows : ProgramRows, {target}));
+    QCOMPARE(folder.column(table, column), values);
+    QCOMPARE(rows->state(), TADOTable::State::Browse);
+    QCOMPARE(Form1->TreeView1->selected(), node(next));
+    QCOMPARE(visiblePane(), pane);
 
     // Nothing of the edit is left to reach another row.
-    click(QStringLiteral("ShopB"));
-    Form1->Button2->click();
-    QCOMPARE(m_window->folder().column(Affilates, QStringLiteral("mainurl")), urls);
-    QCOMPARE(Form1->DBEdit2->text(), QStringLiteral("http://ShopB.example"));
+    const QString other = folder.names(table).first();
+    click(other);
+    (affiliate ? Form1->Button2 : Form1->Button4)->click();
+    QCOMPARE(m_window->messages(), QStringList());
+    QCOMPARE(folder.column(table, column), values);
+    const QString shown = affiliate ? Form1->DBEdit2->text() : Form1->DBMemo2->toPlainText();
+    QCOMPARE(shown, values.front().value_or(QString()));
+}
+
+// An edit of another row of the same table is written by the delete's lookup
+// as by any lookup; refused, it stops the delete. The tree's silent selection
+// (setSelected(), as the add dialogs select) leaves PlanA1 with its edit open.
+void TestDeletion::editOfAnotherRowFollowsTheLookup_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<bool>("refused");
+    for (const auto &[name, command] : Commands) {
+        if (command == Command::DeleteAffilate)
+            continue;
+        QTest::addRow("%s: written", name) << command << false;
+        QTest::addRow("%s: refused", name) << command << true;
+    }
+}
+
+void TestDeletion::editOfAnotherRowFollowsTheLookup()
+{
+    QFETCH(Command, command);
+    QFETCH(bool, refused);
+    start(false, refused ? QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE ON program BEGIN "
+                                          "SELECT RAISE(ABORT, 'no writes now'); END")
+                         : QString());
+    click(QStringLiteral("PlanA1"));
+    typeInto(Form1->DBMemo2, QStringLiteral("typed"));
+    Form1->TreeView1->setSelected(node(QStringLiteral("PlanA2")));
+
+    give(command);
+
+    TADOTable &programs = *Form1->ADOTable2;
+    if (refused) {
+        QCOMPARE(m_window->messages(), QStringList{"Orvanta|no writes now."});
+        verifyUnchanged(QStringLiteral("PlanA2"), 4);
+        QCOMPARE(programs.state(), TADOTable::State::Edit);
+        QCOMPARE(programs.name(), QStringLiteral("PlanA1"));
+        return;
+    }
+    QCOMPARE(m_window->messages(), QStringList());
+    QCOMPARE(m_window->folder().names(Program), without(ProgramRows, {"PlanA2"}));
+    QCOMPARE(m_window->folder().column(Program, QStringLiteral("codes")),
+             (std::vector<std::optional<QString>>{"typed", {}, {}}));
+    QCOMPARE(dumpNodes(), catalogueNodesWithout({"PlanA2"}));
+    QCOMPARE(programs.state(), TADOTable::State::Browse);
 }
 
 void TestDeletion::editOfTheOtherTableSurvives()
@@ -502,7 +579,6 @@ void TestDeletion::refusedDeleteChangesNothing_data()
     QTest::addColumn<Command>("command");
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<bool>("typing"); // an edit of the target's row, to be written first
     QTest::addColumn<int>("pane");
     QTest::addColumn<QString>("message");
 
@@ -512,16 +588,11 @@ void TestDeletion::refusedDeleteChangesNothing_data()
     const QString keepAffiliates = QStringLiteral(
         "CREATE TRIGGER keep BEFORE DELETE ON affilates BEGIN SELECT RAISE(ABORT, 'affiliates "
         "are kept'); END");
-    const QString noWrites = QStringLiteral(
-        "CREATE TRIGGER keep BEFORE UPDATE ON program BEGIN SELECT RAISE(ABORT, 'no writes "
-        "now'); END");
     for (const auto &[name, command] : Commands) {
         QTest::addRow("%s: program delete refused", name)
-            << command << keepPrograms << "PlanA1" << false << 4 << "Orvanta|programs are kept.";
+            << command << keepPrograms << "PlanA1" << 4 << "Orvanta|programs are kept.";
         QTest::addRow("%s: affiliate delete refused", name)
-            << command << keepAffiliates << "ShopC" << false << 3 << "Orvanta|affiliates are kept.";
-        QTest::addRow("%s: writing the pending edit refused", name)
-            << command << noWrites << "PlanA1" << true << 4 << "Orvanta|no writes now.";
+            << command << keepAffiliates << "ShopC" << 3 << "Orvanta|affiliates are kept.";
     }
 }
 
@@ -530,24 +601,16 @@ void TestDeletion::refusedDeleteChangesNothing()
     QFETCH(Command, command);
     QFETCH(QString, trigger);
     QFETCH(QString, target);
-    QFETCH(bool, typing);
     QFETCH(int, pane);
     QFETCH(QString, message);
 
     start(false, trigger);
     click(target);
-    if (typing)
-        typeInto(Form1->DBMemo2, QStringLiteral("typed"));
 
     give(command);
 
     QCOMPARE(m_window->messages(), QStringList{message});
     verifyUnchanged(target, pane);
-    if (typing) {
-        // The typed change waits on its row, to be corrected or written later.
-        QCOMPARE(Form1->ADOTable2->state(), TADOTable::State::Edit);
-        QCOMPARE(Form1->ADOTable2->name(), target);
-    }
 }
 
 // The program's row and node are gone when showing the affiliate selected

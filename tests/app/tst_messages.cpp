@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -89,20 +90,33 @@ void TestMessages::boxes_data()
     QTest::addColumn<bool>("application");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
     QTest::newRow("error box") << false << "Error"
+                               << "You must delete the sub-items first"
                                << "You must delete the sub-items first";
     QTest::newRow("application error box") << true << "Orvanta"
+                                           << "Invalid index"
                                            << "Invalid index.";
+    // A caption from the tree file that looks like markup is shown as typed.
+    QTest::newRow("error box, markup") << false << "Error"
+                                       << "<b>ShopA</b> &amp; <i>x"
+                                       << "<b>ShopA</b> &amp; <i>x";
+    QTest::newRow("application error box, markup") << true << "Orvanta"
+                                                   << "Invalid level (2) for item \"<b>X</b>\""
+                                                   << "Invalid level (2) for item \"<b>X</b>\"";
 }
 
-// The real boxes: modal, error icon, one OK button; the test presses OK.
+// The real boxes: modal, error icon, one OK button, the text as plain text
+// in the box's label; the test presses OK.
 void TestMessages::boxes()
 {
     QFETCH(bool, application);
     QFETCH(QString, title);
     QFETCH(QString, text);
+    QFETCH(QString, shown);
 
-    QString seenTitle, seenText;
+    QString seenTitle, seenText, labelText;
+    Qt::TextFormat boxFormat = Qt::AutoText, labelFormat = Qt::AutoText;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
     QList<QAbstractButton *> seenButtons;
     bool modal = false;
@@ -111,18 +125,30 @@ void TestMessages::boxes()
         QVERIFY(box);
         seenTitle = box->windowTitle();
         seenText = box->text();
+        boxFormat = box->textFormat();
+        // The label that draws the text: the one that shows it.
+        const QList<QLabel *> labels = box->findChildren<QLabel *>();
+        for (const QLabel *label : labels) {
+            if (label->text() == seenText) {
+                labelText = label->text();
+                labelFormat = label->textFormat();
+            }
+        }
         seenIcon = box->icon();
         seenButtons = box->buttons();
         modal = box->isModal();
         box->button(QMessageBox::Ok)->click();
     });
     if (application)
-        showApplicationError(QStringLiteral("Invalid index"));
+        showApplicationError(text);
     else
         showError(text);
 
     QCOMPARE(seenTitle, title);
-    QCOMPARE(seenText, text);
+    QCOMPARE(seenText, shown);
+    QCOMPARE(boxFormat, Qt::PlainText);
+    QCOMPARE(labelText, shown);
+    QCOMPARE(labelFormat, Qt::PlainText);
     QCOMPARE(seenIcon, QMessageBox::Critical);
     QCOMPARE(seenButtons.size(), 1);
     QVERIFY(modal);

@@ -93,6 +93,8 @@ private slots:
     void nameBoxesTakeNeitherFocusNorTyping_data();
     void nameBoxesTakeNeitherFocusNorTyping();
     void keyboardSelectionMovesThePane();
+    void collapseHidingTheSelectedNodeMovesThePane_data();
+    void collapseHidingTheSelectedNodeMovesThePane();
     void ctrlLeavesTheNodeSelected_data();
     void ctrlLeavesTheNodeSelected();
     void rootShowsTheAffiliateTablesCurrentRow_data();
@@ -635,6 +637,65 @@ void TestPanes::keyboardSelectionMovesThePane()
     QCOMPARE(stored(Affilates, QStringLiteral("mainurl"), QStringLiteral("ShopA")),
              "http://a.example/k");
     QCOMPARE(m_window->messages(), QStringList());
+}
+
+void TestPanes::collapseHidingTheSelectedNodeMovesThePane_data()
+{
+    QTest::addColumn<QString>("before"); // clicked first
+    // "button X": a click on X's expand button; "Left": the key in the tree.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QStringList>("shown");
+
+    const QStringList shopA{"Panel3", "ShopA", "http://a.example"};
+    QTest::newRow("button of the program's affiliate")
+        << "PlanA1" << QStringList{"button ShopA"} << "ShopA" << shopA;
+    // The root shows wherever the affiliate table stands: its first row here.
+    QTest::newRow("button of the root, a program selected")
+        << "PlanA1" << QStringList{"button My Affilates"} << Root << shopA;
+    QTest::newRow("button of the root, an affiliate selected")
+        << "ShopB" << QStringList{"button My Affilates"} << Root
+        << QStringList{"Panel3", "ShopB", "http://b.example"};
+    // Every node starts expanded, the leaf PlanA1 too: the first Left folds
+    // it, the second goes up to ShopA, the third collapses ShopA.
+    QTest::newRow("Left up to the affiliate, Left to collapse it")
+        << "PlanA1" << QStringList{"Left", "Left", "Left"} << "ShopA" << shopA;
+}
+
+// A collapse never leaves a hidden node selected: its pane would stay, and
+// "Remove selected" would delete a node the user cannot see.
+void TestPanes::collapseHidingTheSelectedNodeMovesThePane()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, selected);
+    QFETCH(QStringList, shown);
+
+    start();
+    click(before);
+    TTreeView &tree = *Form1->TreeView1;
+    for (const QString &step : steps) {
+        if (step == QStringLiteral("Left")) {
+            keyInTree(Qt::Key_Left);
+            continue;
+        }
+        const QRect row =
+            tree.visualRect(tree.items().indexOf(node(step.section(QLatin1Char(' '), 1))));
+        const QPoint button(row.left() - tree.indentation() / 2, row.center().y());
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, button);
+    }
+
+    QVERIFY(!tree.isExpanded(tree.items().indexOf(node(selected))));
+    QCOMPARE(tree.selected(), node(selected));
+    QCOMPARE(this->shown(), shown);
+    QCOMPARE(paneMismatch(), QString());
+
+    Form1->Removeselected1->trigger();
+    QCOMPARE(m_window->messages(),
+             QStringList{QStringLiteral("Error|You must delete the sub-items first")});
+    QVERIFY(node(before));
+    QCOMPARE(m_window->folder().rowCount(Program), 2);
+    QCOMPARE(m_window->folder().rowCount(Affilates), 3);
 }
 
 void TestPanes::ctrlLeavesTheNodeSelected_data()

@@ -20,6 +20,9 @@ private slots:
     void leftClickOnANode();
     void leftClickOnEmptySpace();
     void leftClickOnAnExpandButton();
+    void collapseHidingTheSelectionSelectsTheCollapsedNode_data();
+    void collapseHidingTheSelectionSelectsTheCollapsedNode();
+    void keysGoOnFromTheCollapsedNode();
     void doubleClickGivesOneClick();
     void releaseOutsideGivesAChange();
     void rightPressLeavesTheSelection();
@@ -33,7 +36,9 @@ private slots:
     void connectingLines();
 
 private:
+    TTreeNode *called(const QString &caption) const;
     QPoint centreOf(TTreeNode *node) const;
+    void clickExpandButtonOf(TTreeNode *node);
     QColor pixelAt(const QPoint &pos) const;
 
     std::unique_ptr<TTreeView> m_tree;
@@ -75,6 +80,22 @@ void TestTreeView::cleanup()
     m_tree.reset();
 }
 
+TTreeNode *TestTreeView::called(const QString &caption) const
+{
+    const TTreeNodes &nodes = m_tree->items();
+    for (TTreeNode *n = nodes.firstNode(); n; n = nodes.nextNode(n))
+        if (n->caption() == caption)
+            return n;
+    return nullptr;
+}
+
+void TestTreeView::clickExpandButtonOf(TTreeNode *node)
+{
+    const QRect row = m_tree->visualRect(m_tree->items().indexOf(node));
+    const QPoint button(row.left() - m_tree->indentation() / 2, row.center().y());
+    QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, button);
+}
+
 QPoint TestTreeView::centreOf(TTreeNode *node) const
 {
     return m_tree->visualRect(m_tree->items().indexOf(node)).center();
@@ -112,12 +133,84 @@ void TestTreeView::leftClickOnEmptySpace()
 void TestTreeView::leftClickOnAnExpandButton()
 {
     m_tree->setSelected(m_shopB);
-    const QRect row = m_tree->visualRect(m_tree->items().indexOf(m_shopA));
-    const QPoint button(row.left() - m_tree->indentation() / 2, row.center().y());
-    QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, button);
+    clickExpandButtonOf(m_shopA);
     QVERIFY(!m_tree->isExpanded(m_tree->items().indexOf(m_shopA)));
     QCOMPARE(m_clicks->count(), 1);
     QCOMPARE(m_tree->selected(), m_shopB);
+}
+
+void TestTreeView::collapseHidingTheSelectionSelectsTheCollapsedNode_data()
+{
+    QTest::addColumn<QString>("before");
+    // "button": a click on the collapsed node's expand button; "collapse()":
+    // the view's own collapse; else Left pressed as often as it is named,
+    // the tree focused.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("collapsed");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<int>("changes");
+
+    const auto row = [](const char *name, const char *before, const char *how,
+                        const char *collapsed, const char *after, int clicks, int changes) {
+        QTest::newRow(name) << QString::fromLatin1(before) << QString::fromLatin1(how)
+                            << QString::fromLatin1(collapsed) << QString::fromLatin1(after)
+                            << clicks << changes;
+    };
+    row("button of the program's affiliate", "PlanB", "button", "ShopA", "ShopA", 1, 0);
+    row("button of the root, a program selected", "PlanB", "button", "My Affilates", "My Affilates",
+        1, 0);
+    row("button of the root, an affiliate selected", "ShopC", "button", "My Affilates",
+        "My Affilates", 1, 0);
+    row("button of the selected node itself", "ShopA", "button", "ShopA", "ShopA", 1, 0);
+    row("Left on the selected affiliate", "ShopA", "Left", "ShopA", "ShopA", 0, 0);
+    row("Left from a program to its affiliate, Left again", "PlanB", "Left Left", "ShopA", "ShopA",
+        0, 1);
+    row("collapse() of the program's affiliate", "PlanB", "collapse()", "ShopA", "ShopA", 0, 1);
+}
+
+// As the platform's tree control does: the collapsed node takes the
+// selection from the node it hides, reported once, as its click or key.
+void TestTreeView::collapseHidingTheSelectionSelectsTheCollapsedNode()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, how);
+    QFETCH(QString, collapsed);
+    QFETCH(QString, after);
+    QFETCH(int, clicks);
+    QFETCH(int, changes);
+    const QModelIndex folded = m_tree->items().indexOf(called(collapsed));
+
+    m_tree->setSelected(called(before));
+    if (how == QStringLiteral("button")) {
+        clickExpandButtonOf(called(collapsed));
+    } else if (how == QStringLiteral("collapse()")) {
+        m_tree->collapse(folded);
+    } else {
+        m_tree->setFocus();
+        for (qsizetype i = 0; i < how.count(QStringLiteral("Left")); ++i)
+            QTest::keyClick(m_tree.get(), Qt::Key_Left);
+    }
+
+    QVERIFY(!m_tree->isExpanded(folded));
+    QCOMPARE(m_tree->selected(), called(after));
+    QCOMPARE(m_tree->currentIndex(), m_tree->items().indexOf(called(after)));
+    QCOMPARE(m_clicks->count(), clicks);
+    QCOMPARE(m_changes->count(), changes);
+}
+
+// The keys move on from the node the collapse selected, over the visible rows.
+void TestTreeView::keysGoOnFromTheCollapsedNode()
+{
+    m_tree->setSelected(m_planB);
+    clickExpandButtonOf(m_shopA);
+    m_tree->setFocus();
+    QTest::keyClick(m_tree.get(), Qt::Key_Down);
+    QCOMPARE(m_tree->selected(), m_shopB);
+    QTest::keyClick(m_tree.get(), Qt::Key_Up);
+    QCOMPARE(m_tree->selected(), m_shopA);
+    QTest::keyClick(m_tree.get(), Qt::Key_Up);
+    QCOMPARE(m_tree->selected(), m_root);
 }
 
 void TestTreeView::doubleClickGivesOneClick()
@@ -205,20 +298,13 @@ void TestTreeView::deleteNodeSelectsANeighbour()
 {
     QFETCH(QStringList, deleted);
     QFETCH(QString, selectedAfter);
-    TTreeNodes &nodes = m_tree->items();
-    auto byCaption = [&](const QString &caption) {
-        for (TTreeNode *n = nodes.firstNode(); n; n = nodes.nextNode(n))
-            if (n->caption() == caption)
-                return n;
-        return static_cast<TTreeNode *>(nullptr);
-    };
     for (const QString &caption : deleted) {
-        TTreeNode *node = byCaption(caption);
+        TTreeNode *node = called(caption);
         m_tree->setSelected(node);
         m_tree->deleteNode(node);
-        QVERIFY(!byCaption(caption));
+        QVERIFY(!called(caption));
     }
-    QCOMPARE(m_tree->selected(), byCaption(selectedAfter));
+    QCOMPARE(m_tree->selected(), called(selectedAfter));
     QCOMPARE(m_changes->count(), 0);
 }
 

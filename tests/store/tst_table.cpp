@@ -74,6 +74,8 @@ void run(TADOTable &t, const QString &script)
             t.deleteCurrent();
         else if (op == QLatin1String("cancel"))
             t.cancel();
+        else if (op == QLatin1String("cancelEditOf"))
+            t.cancelEditOfRowNamed(arg);
         else if (op == QLatin1String("close"))
             t.close();
         else
@@ -560,6 +562,20 @@ void TstTable::pendingEdit_data()
         << QStringList{Null, "x"} << "browse" << 1 << Null;
     QTest::newRow("cancel drops it")
         << "moveTo 2; set x; cancel" << none << stored << "browse" << 2 << "";
+    QTest::newRow("cancelEditOf the edited row's name drops it")
+        << "moveTo 2; set x; cancelEditOf b; first" << none << stored << "browse" << 1 << Null;
+    QTest::newRow("cancelEditOf the edited row's name, not shown any more, drops it")
+        << "moveTo 2; set x; moveTo 3; cancelEditOf b"
+        << none << stored << "browse" << 3 << "url-c";
+    QTest::newRow("cancelEditOf another row's name keeps it")
+        << "moveTo 2; set x; cancelEditOf c; first"
+        << QStringList{"update b"} << bIsX << "browse" << 1 << Null;
+    QTest::newRow("cancelEditOf a name no row has keeps it")
+        << "moveTo 2; set x; cancelEditOf B; first"
+        << QStringList{"update b"} << bIsX << "browse" << 1 << Null;
+    QTest::newRow("cancelEditOf keeps a new row")
+        << "moveTo 2; insert; set x; cancelEditOf b; first"
+        << QStringList{"insert <null>"} << newRowX << "browse" << 1 << Null;
     QTest::newRow("close loses it")
         << "moveTo 2; set x; close" << none << stored << "browse" << 0 << Null;
     QTest::newRow("new row unchanged: dropped, the row before shows again")

@@ -81,6 +81,8 @@ private slots:
     void writeFiles();
     void roundTrip_data();
     void roundTrip();
+    void carries_data();
+    void carries();
     void loadAtStartup_data();
     void loadAtStartup();
     void failedSaveKeepsOldFiles_data();
@@ -310,6 +312,78 @@ void TestTreeFiles::roundTrip()
     design(after);
     QCOMPARE(errorOf([&] { TreeFiles::loadAtStartup(after, folder.path()); }), error);
     QCOMPARE(TreeShape::of(after), loaded);
+}
+
+void TestTreeFiles::carries_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("carried");
+    const QChar bom = QChar::ByteOrderMark;
+    const QChar nul(u'\0');
+    const QChar high(0xD83D); // the first half of U+1F6D2, a cart
+    const QChar low(0xDED2);  // its second half
+    auto carried = [](const char *row, const QString &caption) {
+        QTest::newRow(row) << caption << true;
+    };
+    auto refused = [](const char *row, const QString &caption) {
+        QTest::newRow(row) << caption << false;
+    };
+
+    carried("plain", "ShopA");
+    carried("accents", QStringLiteral("Caf\u00e9 M\u00fcller"));
+    carried("CJK", QStringLiteral("\u5546\u5e97"));
+    carried("emoji, a surrogate pair", QStringLiteral("Shop ") + high + low);
+    carried("byte-order mark inside", QStringLiteral("Shop") + bom + QStringLiteral("A"));
+    carried("byte-order mark at the end", QStringLiteral("ShopA") + bom);
+    carried("blank and tab at the end", "ShopA \t");
+    carried("tab inside", "Shop\tA");
+    carried("replacement character", QStringLiteral("Shop\ufffd"));
+    carried("empty (the dialogs refuse it apart)", "");
+
+    refused("leading byte-order mark", bom + QStringLiteral("ShopA"));
+    refused("byte-order mark alone", QString(bom));
+    refused("two leading byte-order marks", QString(bom) + bom + QStringLiteral("ShopA"));
+    refused("byte-order mark, then a blank", bom + QStringLiteral(" ShopA"));
+    refused("byte-order mark, then a tab", bom + QStringLiteral("\tShopA"));
+    refused("lone high surrogate", QStringLiteral("Shop") + high + QStringLiteral("A"));
+    refused("lone low surrogate", QStringLiteral("Shop") + low + QStringLiteral("A"));
+    refused("high surrogate at the end", QStringLiteral("Shop") + high);
+    refused("low surrogate first", low + QStringLiteral("Shop"));
+    refused("halves swapped", QStringLiteral("Shop ") + low + high);
+    refused("NUL inside", QStringLiteral("Shop") + nul + QStringLiteral("A"));
+    refused("NUL first", nul + QStringLiteral("ShopA"));
+    refused("NUL at the end", QStringLiteral("ShopA") + nul);
+    refused("LF inside", "Shop\nA");
+    refused("CR inside", "Shop\rA");
+    refused("CR LF at the end", "ShopA\r\n");
+    refused("CR at the end", "ShopA\r");
+    refused("leading blank", " ShopA");
+    refused("leading tab", "\tShopA");
+    refused("blanks only", "  ");
+}
+
+// The answer agrees with what saving and loading the files really do: the
+// caption comes back in its place, and the node after it in its own.
+void TestTreeFiles::carries()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, carried);
+    QCOMPARE(TreeFiles::carries(caption), carried);
+
+    ProgramFolder folder(false);
+    TTreeNodes before;
+    TTreeNode *root = before.addChild(nullptr, RootCaption);
+    before.addChild(root, caption);
+    before.addChild(root, QStringLiteral("After"));
+    saveAll(before, folder.path());
+    TTreeNodes after;
+    design(after);
+    const QString error = errorOf([&] { TreeFiles::loadAtStartup(after, folder.path()); });
+    const std::vector<TTreeNode *> nodes = TreeShape::preOrder(after);
+    const bool cameBack = error.isEmpty() && nodes.size() == 3 && nodes[1]->level() == 1 &&
+                          nodes[1]->caption() == caption && nodes[2]->level() == 1 &&
+                          nodes[2]->caption() == QStringLiteral("After");
+    QCOMPARE(cameBack, carried);
 }
 
 void TestTreeFiles::loadAtStartup_data()
