@@ -468,7 +468,6 @@ void TestAddDialogs::addsUnderTheirParentsAndRestartReadsThemBack()
 void TestAddDialogs::noNodeSelected_data()
 {
     QTest::addColumn<Dialog>("d");
-    QTest::addColumn<QVariant>("startTree"); // invalid: no tree file
     QTest::addColumn<QStringList>("nodes");
     QTest::addColumn<QByteArray>("treeFile");
     QTest::addColumn<QByteArray>("settingsFile");
@@ -477,24 +476,17 @@ void TestAddDialogs::noNodeSelected_data()
     for (Dialog d : {Dialog::Affiliate, Dialog::Program}) {
         const char *which = d == Dialog::Affiliate ? "affiliate" : "program";
         QTest::addRow("%s, first run: nothing selected yet", which)
-            << d << QVariant() << rootAlone << QByteArray("My Affilates\r\n")
-            << QByteArray("-1\r\n");
-        QTest::addRow("%s, empty tree file: no node at all", which)
-            << d << QVariant(QByteArray()) << QStringList() << QByteArray() << QByteArray();
+            << d << rootAlone << QByteArray("My Affilates\r\n") << QByteArray("-1\r\n");
     }
 }
 
 void TestAddDialogs::noNodeSelected()
 {
     QFETCH(Dialog, d);
-    QFETCH(QVariant, startTree);
     QFETCH(QStringList, nodes);
     QFETCH(QByteArray, treeFile);
     QFETCH(QByteArray, settingsFile);
-    if (startTree.isValid())
-        m_window->folder().write(TreeFile, startTree.toByteArray());
     start();
-    m_window->messages().clear(); // an empty tree file has start-up say "Invalid index."
     QCOMPARE(Form1->TreeView1->selected(), nullptr);
 
     open(d);

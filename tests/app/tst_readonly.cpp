@@ -162,6 +162,9 @@ void TestReadOnly::commandsChangeNothing_data()
         f.write(QStringLiteral("myitems.dat"), "My Affilates\r\n\t\t\tDeep\r\n\tShopA\r\n");
     }) << QStringLiteral("Orvanta|Invalid level (3) for item \"Deep\"")
                                                      << rootAlone << QString();
+    QTest::newRow("empty tree file: no node at all")
+        << Damage([](const ProgramFolder &f) { f.write(QStringLiteral("myitems.dat"), {}); })
+        << QStringLiteral("Orvanta|Invalid index.") << QStringList() << QString();
     QTest::newRow("record-number file too short")
         << Damage([](const ProgramFolder &f) {
                f.write(QStringLiteral("settings.dat"), "-1\r\n1\r\n");
