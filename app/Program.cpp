@@ -2,11 +2,14 @@
 
 #include "FlatLook.h"
 #include "Messages.h"
+#include "Paths.h"
+#include "SingleInstance.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <cstdlib>
 #include <memory>
@@ -19,10 +22,29 @@ int runProgram()
     QGuiApplication::setApplicationDisplayName(QString());
     FlatLook::applyToApplication();
 
+    // One running copy per catalogue: a second one on this folder hands over
+    // to the first and ends without opening anything.
+    SingleInstance instance(programFolder());
+    switch (instance.claim()) {
+    case SingleInstance::Claim::Won:
+        break;
+    case SingleInstance::Claim::HandedOver:
+        return EXIT_SUCCESS;
+    case SingleInstance::Claim::Unreachable:
+        showError(QStringLiteral("Orvanta is already running with this catalogue (%1), but it "
+                                 "does not answer; end that copy before you start Orvanta again.")
+                      .arg(QDir::toNativeSeparators(programFolder())));
+        return EXIT_FAILURE;
+    case SingleInstance::Claim::Failed:
+        showApplicationError(instance.errorString());
+        return EXIT_FAILURE;
+    }
+
     // Start-up runs inside the main window's construction; the dialogs come
     // after it, in this order, and stay hidden.
     auto form1 = std::make_unique<TForm1>();
     Form1 = form1.get();
+    instance.setWindow(Form1);
     if (Form1->startupEnded())
         return EXIT_FAILURE;
     auto form2 = std::make_unique<TForm2>();

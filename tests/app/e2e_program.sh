@@ -1,43 +1,66 @@
 #!/usr/bin/env bash
-# One run of the real program on an X display (Xvfb), from a temporary
-# program folder holding a copy of the executable.
-#   e2e_program.sh PROGRAM DATAFILE WM_DELETE missing|fresh
-#   missing: no data file; the error box shows, Return ends the program with a
-#            failure, and the folder still holds only the executable.
+# Runs of the real program on an X display (Xvfb), from a temporary program
+# folder holding a copy of the executable.
+#   e2e_program.sh PROGRAM DATAFILE WM_DELETE missing|fresh|second
+#   missing: no data file; the error box shows, a second copy started then
+#            ends by itself without a box of its own, Return ends the program
+#            with a failure, and the folder still holds only the executable.
 #   fresh:   the shipped, empty data file; the main window shows and closes
 #            cleanly, and nothing is written at exit.
+#   second:  the shipped data file; a second copy on the folder ends by itself
+#            with success while the first runs on, and adds nothing to the
+#            folder; a copy on a copy of the folder elsewhere opens its own
+#            window; while the first is stopped, a copy on the folder says in
+#            the error box that it is running and ends with a failure; after
+#            the first is killed, the next start opens as usual, and the
+#            runtime folder keeps nothing of them at the end.
 set -euo pipefail
 program=$1 datafile=$2 wm_delete=$3 mode=$4
 
 folder=$(mktemp -d)
-pid=
+elsewhere=
+pids=()
 cleanup() {
-    [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
-    rm -rf "$folder"
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$folder" ${elsewhere:+"$elsewhere"}
 }
 trap cleanup EXIT
 cp "$program" "$folder/orvanta"
-[[ $mode == fresh ]] && cp "$datafile" "$folder/affilates.dat"
+[[ $mode != missing ]] && cp "$datafile" "$folder/affilates.dat"
 expected_entries=$(ls -A "$folder")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The one window whose title is exactly $1 (regular expressions anchor it).
+# The one window whose title is exactly $1 (regular expressions anchor it),
+# of the process $2 when given.
 window_titled() {
     local id
-    id=$(timeout 30 xdotool search --sync --name "^$1\$" | head -n 1) || fail "no window titled '$1'"
+    id=$(timeout 30 xdotool search --sync --all ${2:+--pid "$2"} --name "^$1\$" | head -n 1) ||
+        fail "no window titled '$1'"
     [[ $(xdotool getwindowname "$id") == "$1" ]] || fail "title is '$(xdotool getwindowname "$id")'"
     echo "$id"
 }
 
-# Waits up to 30 s for the program to end and sets rc to its exit code (in
-# this shell: only the shell that started it can wait for it).
+# How many windows are titled exactly $1.
+windows_titled() {
+    xdotool search --name "^$1\$" | wc -l
+}
+
+# Starts the program in the folder $1; pid is its process.
+start_in() {
+    (cd "$1" && exec ./orvanta) &
+    pid=$!
+    pids+=("$pid")
+}
+
+# Waits up to $2 tenths of a second (30 s unless given) for the process $1 to
+# end and sets rc to its exit code (in this shell: only the shell that started
+# it can wait for it).
 await_exit() {
-    for _ in $(seq 300); do
-        if ! kill -0 "$pid" 2>/dev/null; then
+    for _ in $(seq "${2:-300}"); do
+        if ! kill -0 "$1" 2>/dev/null; then
             rc=0
-            wait "$pid" || rc=$?
-            pid=
+            wait "$1" || rc=$?
             return
         fi
         sleep 0.1
@@ -45,21 +68,69 @@ await_exit() {
     fail "the program did not end"
 }
 
-(cd "$folder" && exec ./orvanta) &
-pid=$!
+# The catalogues' locks and sockets in the user's runtime folder.
+runtime_claims() {
+    ls -A "$XDG_RUNTIME_DIR" | grep '^orvanta-' || true
+}
+
+claims_before=$(runtime_claims)
+start_in "$folder"
+first=$pid
 
 case $mode in
 missing)
     box=$(window_titled Error)
+    start_in "$folder"
+    await_exit "$pid" 50
+    [[ $rc -eq 0 ]] || fail "the second copy ended with code $rc"
+    [[ $(windows_titled Error) -eq 1 ]] || fail "the second copy showed a box"
     xdotool windowfocus --sync "$box" key Return
-    await_exit
+    await_exit "$first"
     [[ $rc -ne 0 ]] || fail "the program ended with success after the missing data file"
     ;;
 fresh)
     main=$(window_titled Orvanta)
     "$wm_delete" "$main"
-    await_exit
+    await_exit "$first"
     [[ $rc -eq 0 ]] || fail "the program ended with code $rc"
+    ;;
+second)
+    window_titled Orvanta "$first" >/dev/null
+    start_in "$folder"
+    await_exit "$pid" 50
+    [[ $rc -eq 0 ]] || fail "the second copy ended with code $rc"
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+    [[ $(windows_titled Orvanta) -eq 1 ]] || fail "the second copy opened a window"
+    [[ $(windows_titled Error) -eq 0 ]] || fail "the second copy showed a box"
+    [[ $(ls -A "$folder") == "$expected_entries" ]] ||
+        fail "the folder holds: $(ls -A "$folder" | tr '\n' ' ')"
+
+    elsewhere=$(mktemp -d)
+    cp -a "$folder/." "$elsewhere"
+    start_in "$elsewhere"
+    other=$pid
+    "$wm_delete" "$(window_titled Orvanta "$other")"
+    await_exit "$other"
+    [[ $rc -eq 0 ]] || fail "the copy elsewhere ended with code $rc"
+
+    # Stopped, the first holds the folder and answers nothing: the next copy
+    # says so in its own box and ends with a failure.
+    kill -STOP "$first"
+    start_in "$folder"
+    xdotool windowfocus --sync "$(window_titled Error "$pid")" key Return
+    await_exit "$pid"
+    [[ $rc -ne 0 ]] || fail "the copy that found no answer ended with success"
+    kill -CONT "$first"
+
+    # Killed, the first leaves its lock and its socket behind.
+    kill -KILL "$first"
+    await_exit "$first"
+    start_in "$folder"
+    "$wm_delete" "$(window_titled Orvanta "$pid")"
+    await_exit "$pid"
+    [[ $rc -eq 0 ]] || fail "the start after the kill ended with code $rc"
+    [[ $(runtime_claims) == "$claims_before" ]] ||
+        fail "the runtime folder keeps: $(runtime_claims | tr '\n' ' ')"
     ;;
 *)
     fail "unknown mode $mode"

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+
+class QDeadlineTimer;
+class QWidget;
+
+// One running copy of the program per catalogue. The copy that claims a
+// program folder first holds a lock and listens on a local socket, both in
+// the user's runtime folder and named after a hash of the folder's canonical
+// path; a later copy on that folder asks it to come to the front instead of
+// opening the catalogue as well. Nothing goes into the program folder. The
+// lock and the socket go when this object does; a copy that was killed leaves
+// them behind, and the next claim takes them over.
+class SingleInstance
+{
+public:
+    enum class Claim {
+        Won,         // this copy opens the catalogue
+        HandedOver,  // a running copy has it and was asked to come to the front
+        Unreachable, // a running copy has it and did not answer in time
+        Failed       // the lock or the socket could not be made: errorString()
+    };
+
+    explicit SingleInstance(const QString &programFolder);
+    Q_DISABLE_COPY_MOVE(SingleInstance)
+
+    // Once. Runs the events of the answer while it waits, up to `patience`
+    // for a running copy that is busy or just ending.
+    Claim claim(std::chrono::milliseconds patience = std::chrono::seconds(5));
+    QString errorString() const { return m_error; }
+
+    // The window that comes to the front when another copy starts on this
+    // folder. Before one is given (during start-up) only a message box that
+    // waits for an answer does.
+    void setWindow(QWidget *window);
+
+private:
+    bool listen();
+    bool askRunningCopy(const QDeadlineTimer &deadline) const;
+    void bringForward() const;
+
+    QString m_lockName;
+    QString m_socketName;
+    QLockFile m_lock;
+    QLocalServer m_server;
+    QPointer<QWidget> m_window;
+    QString m_error;
+};
