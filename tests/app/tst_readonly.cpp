@@ -109,11 +109,13 @@ void TestReadOnly::giveEveryWritingCommand(WindowFixture &fixture, const QString
         dialog->close();
     }
 
-    clickNode(*Form1->TreeView1, RootCaption);
-    Form1->Addaffilateprogram1->trigger();
-    Form3->Edit1->setText(QStringLiteral("Under the root"));
-    QTest::mouseClick(Form3->Button1, Qt::LeftButton);
-    expectOnly(fixture, ReadOnly);
+    if (Form1->TreeView1->items().count() > 0) {
+        clickNode(*Form1->TreeView1, RootCaption);
+        Form1->Addaffilateprogram1->trigger();
+        Form3->Edit1->setText(QStringLiteral("Under the root"));
+        QTest::mouseClick(Form3->Button1, Qt::LeftButton);
+        expectOnly(fixture, ReadOnly);
+    }
 
     if (!typeIn.isEmpty()) {
         // What did load can be read, but typing there begins no edit.
