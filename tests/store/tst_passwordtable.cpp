@@ -98,6 +98,7 @@ void TestPasswordTable::roundTrip_data()
         QTest::addRow("%s, one character", how) << how << QStringLiteral("k");
         QTest::addRow("%s, non-ASCII", how) << how << QStringLiteral("pässwörd €✓ 密码");
         QTest::addRow("%s, column width", how) << how << longest;
+        QTest::addRow("%s, byte-order mark first", how) << how << QStringLiteral("\uFEFF\uFEFFpw1");
     }
 }
 
