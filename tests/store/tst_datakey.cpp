@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The data key on a computer without a credential store: no session bus at
 // all, and a HOME of the test's own, so the key file lands in a known place.
@@ -24,6 +28,8 @@ private slots:
     void keyMissingStaysMissing_data();
     void keyMissingStaysMissing();
     void recordRefusedMeansNoKey();
+    void readOnlyDataFileMakesNoKey_data();
+    void readOnlyDataFileMakesNoKey();
     void missingDataFileIsNotMade();
 
 private:
@@ -70,6 +76,56 @@ std::vector<std::optional<QString>> recorded(const ProgramFolder &folder)
 {
     return folder.column(QStringLiteral("orvanta_datakey"), QStringLiteral("keyid"));
 }
+
+bool setMode(const QString &path, int mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+// A file no one may write while it lives: 0444, and for root, who writes past
+// permissions, the immutable attribute as well.
+class ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFile(const QString &path) : m_path(QFile::encodeName(path))
+    {
+        setMode(path, 0444);
+        if (::geteuid() == 0)
+            m_immutable = setImmutable(true);
+    }
+    ~ReadOnlyFile()
+    {
+        if (m_immutable)
+            setImmutable(false);
+        ::chmod(m_path.constData(), 0644);
+    }
+    ReadOnlyFile(const ReadOnlyFile &) = delete;
+    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+
+    bool holds() const
+    {
+        const int fd = ::open(m_path.constData(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+        return fd < 0;
+    }
+
+private:
+    bool setImmutable(bool on) const
+    {
+        const int fd = ::open(m_path.constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+    QByteArray m_path;
+    bool m_immutable = false;
+};
 
 } // namespace
 
@@ -194,6 +250,38 @@ void TestDataKey::recordRefusedMeansNoKey()
     const DataKey made = DataKey::obtain(dataFile(folder));
     QVERIFY2(made.key.has_value(), qPrintable(made.reason));
     QCOMPARE(recorded(folder), std::vector<std::optional<QString>>{made.identifier});
+}
+
+void TestDataKey::readOnlyDataFileMakesNoKey_data()
+{
+    QTest::addColumn<bool>("recordTable");
+    QTest::newRow("no record table yet") << false;
+    QTest::newRow("record table, no record") << true;
+}
+
+// A data file that cannot take the record of a new key gets no key made, at
+// any start: every password stays locked, and the reason says why.
+void TestDataKey::readOnlyDataFileMakesNoKey()
+{
+    QFETCH(bool, recordTable);
+    const ProgramFolder folder;
+    if (recordTable)
+        folder.exec(QStringLiteral(
+            "CREATE TABLE orvanta_datakey (id INTEGER PRIMARY KEY, keyid TEXT NOT NULL)"));
+    const QByteArray before = folder.read(QStringLiteral("affilates.dat"));
+    const ReadOnlyFile readOnly(dataFile(folder));
+    if (!readOnly.holds())
+        QSKIP("This system lets the test's user write a read-only file.");
+
+    for (int start = 1; start <= 3; ++start) {
+        const DataKey none = DataKey::obtain(dataFile(folder));
+        QVERIFY(!none.key.has_value());
+        QCOMPARE(none.place, DataKey::Place::Nowhere);
+        QVERIFY2(none.reason.contains(QStringLiteral("readonly")), qPrintable(none.reason));
+        QVERIFY(userFiles().isEmpty());
+        QCOMPARE(folder.read(QStringLiteral("affilates.dat")), before);
+        QCOMPARE(folder.entries(), QStringList{QStringLiteral("affilates.dat")});
+    }
 }
 
 void TestDataKey::missingDataFileIsNotMade()
