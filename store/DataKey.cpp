@@ -120,8 +120,13 @@ DataKey findKey(const QString &identifier)
     // An identifier names one key wherever it is kept. The key file is a
     // local read; the credential store's answer takes milliseconds, seconds
     // when it hangs, so it is asked only when there is no key file.
-    if (std::optional<SecretKey> key = KeyFile::read(identifier))
+    QString refusal;
+    if (std::optional<SecretKey> key = KeyFile::read(identifier, refusal))
         return found(identifier, std::move(*key), DataKey::Place::KeyFile);
+    // A key file open to other users is not passed over for the credential
+    // store either: the passwords stay locked until the user has closed it.
+    if (!refusal.isEmpty())
+        return unavailable(identifier, refusal);
     if (std::optional<SecretKey> key = CredentialStore::read(identifier, storeWait))
         return found(identifier, std::move(*key), DataKey::Place::CredentialStore);
     return unavailable(identifier,

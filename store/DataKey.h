@@ -24,9 +24,11 @@ struct DataKey
     // the file takes the record first (a file that cannot, read-only, gets
     // no key made), the key goes to the credential store when it answers,
     // else to a key file, and only then is the record kept. Reading takes
-    // whichever place holds the key, the key file first. When the file
-    // records an identifier whose key is in neither place (a data file
-    // brought from another computer), nothing is made or overwritten: no key.
+    // whichever place holds the key, the key file first; a key file that
+    // other users may read or change gives no key, and the reason says so.
+    // When the file records an identifier whose key is in neither place (a
+    // data file brought from another computer), nothing is made or
+    // overwritten: no key.
     // Each credential store call waits 3 seconds at most; a store that does
     // not answer counts as absent. Runs a local event loop: start-up only.
     static DataKey obtain(const QString &dataFilePath);
