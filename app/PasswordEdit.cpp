@@ -76,7 +76,10 @@ void PasswordEdit::showRow()
         setReadOnly(true);
     m_reveal->setVisible(!locked);
     setPlaceholderText(locked ? LockedNotice : QString());
-    setToolTip(locked ? LockedExplanation : QString());
+    // Where the computer has no key, the tooltip says why.
+    const QString why = locked ? table->whyNoCodec() : QString();
+    setToolTip(locked ? LockedExplanation + (why.isEmpty() ? QString() : QLatin1Char('\n') + why)
+                      : QString());
 }
 
 void PasswordEdit::hideEvent(QHideEvent *event)

@@ -44,26 +44,47 @@ class KeyRecord
 public:
     explicit KeyRecord(const QString &dataFilePath) : m_connection(dataFilePath) {}
 
-    // The recorded identifier, std::nullopt when there is none; makes the
-    // table where the data file lacks it (files from older builds).
+    // The recorded identifier, std::nullopt when there is none; a file from
+    // an older build has no table for it yet. Reads only.
     std::optional<QString> read() const
     {
         QSqlQuery q(m_connection.db());
-        run(q, QStringLiteral("CREATE TABLE IF NOT EXISTS orvanta_datakey "
-                              "(id INTEGER PRIMARY KEY, keyid TEXT NOT NULL)"));
+        run(q, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                              "AND name = 'orvanta_datakey' COLLATE NOCASE"));
+        if (!q.next())
+            return std::nullopt;
         run(q, QStringLiteral("SELECT keyid FROM orvanta_datakey ORDER BY id LIMIT 1"));
         if (!q.next())
             return std::nullopt;
         return q.value(0).toString();
     }
 
-    void record(const QString &identifier) const
+    // Writes the record, making the table where the file lacks it, in a
+    // transaction that keep() ends; throws StoreError when the file refuses
+    // (a read-only file), having written nothing.
+    void begin(const QString &identifier) const
     {
-        QSqlQuery q(m_connection.db());
-        q.prepare(QStringLiteral("INSERT INTO orvanta_datakey (keyid) VALUES (?)"));
-        q.addBindValue(identifier);
-        run(q);
+        QSqlDatabase db = m_connection.db();
+        if (!db.transaction())
+            throw StoreError(db.lastError());
+        try {
+            QSqlQuery q(db);
+            run(q, QStringLiteral("CREATE TABLE IF NOT EXISTS orvanta_datakey "
+                                  "(id INTEGER PRIMARY KEY, keyid TEXT NOT NULL)"));
+            q.prepare(QStringLiteral("INSERT INTO orvanta_datakey (keyid) VALUES (?)"));
+            q.addBindValue(identifier);
+            run(q);
+        } catch (const StoreError &) {
+            db.rollback();
+            throw;
+        }
     }
+    void keep() const
+    {
+        if (!m_connection.db().commit())
+            throw StoreError(m_connection.db().lastError());
+    }
+    void drop() const { m_connection.db().rollback(); }
 
 private:
     static void run(QSqlQuery &q, const QString &sql = {})
@@ -99,8 +120,13 @@ DataKey findKey(const QString &identifier)
     // An identifier names one key wherever it is kept. The key file is a
     // local read; the credential store's answer takes milliseconds, seconds
     // when it hangs, so it is asked only when there is no key file.
-    if (std::optional<SecretKey> key = KeyFile::read(identifier))
+    QString refusal;
+    if (std::optional<SecretKey> key = KeyFile::read(identifier, refusal))
         return found(identifier, std::move(*key), DataKey::Place::KeyFile);
+    // A key file open to other users is not passed over for the credential
+    // store either: the passwords stay locked until the user has closed it.
+    if (!refusal.isEmpty())
+        return unavailable(identifier, refusal);
     if (std::optional<SecretKey> key = CredentialStore::read(identifier, storeWait))
         return found(identifier, std::move(*key), DataKey::Place::CredentialStore);
     return unavailable(identifier,
@@ -112,20 +138,25 @@ DataKey findKey(const QString &identifier)
 DataKey makeKey(const KeyRecord &record)
 {
     const QString identifier = newIdentifier();
+    // The file takes the record before the key is kept anywhere: one that
+    // cannot (read-only) would have a new key made at every start.
+    record.begin(identifier);
     SecretKey key = SecretKey::generate();
     QString storeWhyNot;
     QString fileWhyNot;
     DataKey::Place place = DataKey::Place::CredentialStore;
     if (!CredentialStore::write(identifier, key, storeWait, storeWhyNot)) {
         place = DataKey::Place::KeyFile;
-        if (!KeyFile::write(identifier, key, fileWhyNot))
+        if (!KeyFile::write(identifier, key, fileWhyNot)) {
+            record.drop();
             return unavailable({}, QStringLiteral("No place would keep a key for the passwords: "
                                                   "credential store: %1 key file: %2")
                                        .arg(storeWhyNot, fileWhyNot));
+        }
     }
-    // Recorded only once the key is kept, so that the record never names a
-    // key that was never stored.
-    record.record(identifier);
+    // The record is kept only once the key is, so that it never names a key
+    // that was never stored.
+    record.keep();
     return found(identifier, std::move(key), place);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -12,6 +13,50 @@ constexpr QFileDevice::Permissions userOnlyFolder = userOnlyFile | QFileDevice::
 
 // The key's text form is a few dozen bytes; anything longer is not a key file.
 constexpr qint64 longestKeyFile = 256;
+
+// Whether other users hold any of these permissions. Not on Windows: Qt reads
+// its access lists only roughly there (every file readable by all), and the
+// keys live in the user's own profile, closed to others; the files and
+// folders are used as they are, as ever.
+bool othersMay(QFileDevice::Permissions held, QFileDevice::Permissions asked)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(held);
+    Q_UNUSED(asked);
+    return false;
+#else
+    return (held & asked) != 0;
+#endif
+}
+
+// Why the keys folder or its "Orvanta" parent may not be used: in a folder
+// other users may change, they may put a key of their own in place of ours.
+// Empty when both may be used, or are not there yet.
+QString folderRefusal(const QString &folder)
+{
+    for (const QString &each : {QFileInfo(folder).path(), folder}) {
+        if (othersMay(QFileInfo(each).permissions(),
+                      QFileDevice::WriteGroup | QFileDevice::WriteOther))
+            return QStringLiteral("The folder \"%1\" can be changed by other users, so no "
+                                  "password key is read from it or kept in it. Make it yours "
+                                  "alone (chmod 700 \"%1\") and start the program again.")
+                .arg(each);
+    }
+    return {};
+}
+
+// Why an open key file may not be used: other users may read the key, or
+// change it. Empty when it may.
+QString fileRefusal(const QFile &file)
+{
+    if (!othersMay(file.permissions(), QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                           QFileDevice::ReadOther | QFileDevice::WriteOther))
+        return {};
+    return QStringLiteral("The key file \"%1\" can be read or changed by other users, so it is "
+                          "not used. Make it yours alone (chmod 600 \"%1\") and start the "
+                          "program again.")
+        .arg(file.fileName());
+}
 
 // Makes the folder and its "Orvanta" parent, both for the user alone.
 bool makeFolder(const QString &folder)
@@ -41,12 +86,21 @@ QString path(const QString &identifier)
     return folder() + QLatin1Char('/') + identifier + QStringLiteral(".key");
 }
 
-std::optional<SecretKey> read(const QString &identifier)
+std::optional<SecretKey> read(const QString &identifier, QString &refusal)
 {
-    if (folder().isEmpty())
+    refusal.clear();
+    const QString where = folder();
+    if (where.isEmpty())
         return std::nullopt;
     QFile file(path(identifier));
     if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Judged once open: the file's permissions are then those of the key
+    // that would be read.
+    refusal = folderRefusal(where);
+    if (refusal.isEmpty())
+        refusal = fileRefusal(file);
+    if (!refusal.isEmpty())
         return std::nullopt;
     QByteArray text = file.read(longestKeyFile + 1);
     std::optional<SecretKey> key;
@@ -63,6 +117,9 @@ bool write(const QString &identifier, const SecretKey &key, QString &whyNot)
         whyNot = QStringLiteral("This system names no folder for application data.");
         return false;
     }
+    whyNot = folderRefusal(where);
+    if (!whyNot.isEmpty())
+        return false;
     if (!makeFolder(where)) {
         whyNot = QStringLiteral("The folder \"%1\" could not be made.").arg(where);
         return false;

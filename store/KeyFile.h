@@ -16,12 +16,14 @@ QString folder();
 QString path(const QString &identifier);
 
 // The key in the identifier's file; std::nullopt when the file is missing,
-// unreadable or does not hold a key.
-std::optional<SecretKey> read(const QString &identifier);
+// unreadable or does not hold a key. A key file that other users may read or
+// change, or one in a folder they may change, is not used: std::nullopt,
+// and refusal says why and what to do (empty otherwise).
+std::optional<SecretKey> read(const QString &identifier, QString &refusal);
 
 // Writes the identifier's file whole, readable by the user alone (0600), in a
-// folder only the user may enter (0700). On failure returns false and says
-// why in whyNot.
+// folder only the user may enter (0700). Refuses a folder that other users may
+// change. On failure returns false and says why in whyNot.
 bool write(const QString &identifier, const SecretKey &key, QString &whyNot);
 
 } // namespace KeyFile

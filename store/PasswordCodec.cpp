@@ -1,6 +1,7 @@
 #include "PasswordCodec.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <sodium.h>
@@ -73,8 +74,12 @@ std::optional<QString> PasswordCodec::decrypt(const QString &stored, qint64 rowK
             nonce + nonceSize, static_cast<unsigned long long>(sealed->size() - nonceSize),
             ad.data(), ad.size(), nonce, m_key.bytes()) == 0;
     std::optional<QString> plain;
-    if (opened)
-        plain = QString::fromUtf8(message);
+    if (opened) {
+        // QString::fromUtf8() drops a leading byte-order mark, which here is
+        // the password's first character, typed or pasted.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        plain.emplace(utf8.decode(message));
+    }
     wipe(message);
     return plain;
 }

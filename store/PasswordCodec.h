@@ -27,9 +27,10 @@ public:
 
     // The stored form of a password for the row with this key; "" for "".
     QString encrypt(const QString &plain, qint64 rowKey) const;
-    // The password a stored value holds; "" for "". std::nullopt when the
-    // value does not open: another key, another row, a damaged value, or
-    // text that is not in the stored form at all.
+    // The password a stored value holds, character for character (a leading
+    // byte-order mark too); "" for "". std::nullopt when the value does not
+    // open: another key, another row, a damaged value, or text that is not
+    // in the stored form at all.
     std::optional<QString> decrypt(const QString &stored, qint64 rowKey) const;
 
     // Whether a stored value has the encrypted form (the prefix and a

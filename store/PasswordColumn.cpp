@@ -17,5 +17,5 @@ void sealPasswordColumn(TADOTable &affilates, const QString &dataFilePath, bool 
         if (mayHoldPlain)
             encryptPlainPasswords(dataFilePath, *codec);
     }
-    affilates.setSealedColumn(QStringLiteral("password"), std::move(codec));
+    affilates.setSealedColumn(QStringLiteral("password"), std::move(codec), dataKey.reason);
 }

@@ -8,7 +8,8 @@ class TADOTable;
 // rows: finds the data file's key (DataKey, which makes one for a file that
 // records none), encrypts the passwords the file still holds as plain text,
 // and gives the table the codec for the column. Without a key nothing is
-// written and every password stays locked; the other columns work as ever.
+// written and every password stays locked, the table told why; the other
+// columns work as ever.
 // Throws StoreError when the file refuses the encryption. A caller that
 // already knows the file holds no plain text (holdsPlainPasswords()) says so,
 // and the file is not searched again.

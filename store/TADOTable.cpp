@@ -69,10 +69,12 @@ void TADOTable::setTableName(const QString &name)
     m_tableName = name;
 }
 
-void TADOTable::setSealedColumn(const QString &column, std::shared_ptr<const PasswordCodec> codec)
+void TADOTable::setSealedColumn(const QString &column, std::shared_ptr<const PasswordCodec> codec,
+                                const QString &whyNoCodec)
 {
     m_sealedName = column;
     m_codec = std::move(codec);
+    m_whyNoCodec = m_codec ? QString() : whyNoCodec;
 }
 
 // The connection made for a table and what was read on it, let go of unless

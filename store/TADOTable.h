@@ -45,8 +45,13 @@ public:
     // The table keeps them as stored and opens one only when value() asks,
     // with the row's key; a write seals the new text afresh. Null and empty
     // stay as they are. Without a codec (no key on this computer) the column
-    // is locked on every row. Takes effect at the next open().
-    void setSealedColumn(const QString &column, std::shared_ptr<const PasswordCodec> codec);
+    // is locked on every row, and whyNoCodec says why. Takes effect at the
+    // next open().
+    void setSealedColumn(const QString &column, std::shared_ptr<const PasswordCodec> codec,
+                         const QString &whyNoCodec = {});
+    // Why the sealed column is locked on every row, for the user; empty when
+    // the table has a codec.
+    QString whyNoCodec() const { return m_whyNoCodec; }
 
     // Connects to the data file (which must exist: the table never creates
     // it) and reads every row's key and name. Throws StoreError when the file
@@ -237,6 +242,7 @@ private:
     int m_nameColumn = -1;
     QString m_sealedName;
     std::shared_ptr<const PasswordCodec> m_codec;
+    QString m_whyNoCodec;
     int m_sealedColumn = -1;
     // Each row's key, ascending (the browse order), and its "name".
     std::vector<qint64> m_keys;

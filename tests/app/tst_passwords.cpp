@@ -283,6 +283,7 @@ void TestPasswords::lockedRow_data()
     QTest::addColumn<QString>("cause");
     QTest::newRow("value moved from another row") << QStringLiteral("moved");
     QTest::newRow("key not on this computer") << QStringLiteral("no key");
+    QTest::newRow("key file readable by others") << QStringLiteral("open key file");
 }
 
 // A password this computer cannot open: the box says so and takes no typing,
@@ -301,8 +302,16 @@ void TestPasswords::lockedRow()
     if (cause == QLatin1String("moved")) {
         folder().exec(QStringLiteral("UPDATE affilates SET password = (SELECT password FROM "
                                      "affilates WHERE name = 'ShopA') WHERE name = 'ShopB'"));
-    } else {
+    }
+    const QStringList keysBefore = keyFiles();
+    QCOMPARE(keysBefore.size(), 1);
+    const QString keyPath = KeyFile::folder() + QLatin1Char('/') + keysBefore.front();
+    if (cause == QLatin1String("no key")) {
         QVERIFY(QDir(KeyFile::folder()).removeRecursively());
+    } else if (cause == QLatin1String("open key file")) {
+        QVERIFY(QFile::setPermissions(keyPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup |
+                                                   QFileDevice::ReadOther));
     }
     const QString lockedBytes = stored(Password, 1);
 
@@ -312,7 +321,18 @@ void TestPasswords::lockedRow()
     QVERIFY(box()->isReadOnly());
     QCOMPARE(box()->text(), QString());
     QCOMPARE(box()->placeholderText(), PasswordEdit::LockedNotice);
-    QCOMPARE(box()->toolTip(), PasswordEdit::LockedExplanation);
+    // Where the key is not at hand, the tooltip says why after the explanation.
+    const QString why = cause == QLatin1String("moved")    ? QString()
+                        : cause == QLatin1String("no key") ? QStringLiteral("not on this computer")
+                                                           : QStringLiteral("other users");
+    if (why.isEmpty()) {
+        QCOMPARE(box()->toolTip(), PasswordEdit::LockedExplanation);
+    } else {
+        QVERIFY2(box()->toolTip().startsWith(PasswordEdit::LockedExplanation + QLatin1Char('\n')),
+                 qPrintable(box()->toolTip()));
+        QVERIFY2(box()->toolTip().contains(why), qPrintable(box()->toolTip()));
+        QVERIFY2(box()->toolTip().contains(keyPath), qPrintable(box()->toolTip()));
+    }
     QVERIFY(!box()->revealAction()->isVisible());
     QTest::mouseClick(box(), Qt::LeftButton);
     QTest::keyClicks(box(), QStringLiteral("typed"));
@@ -336,8 +356,8 @@ void TestPasswords::lockedRow()
     QCOMPARE(box()->placeholderText(), keyHere ? QString() : PasswordEdit::LockedNotice);
     QCOMPARE(box()->revealAction()->isVisible(), keyHere);
     m_window->closeWindows();
-    // No key was made in place of the missing one.
-    QCOMPARE(keyFiles().isEmpty(), !keyHere);
+    // No key was made in place of the missing or refused one.
+    QCOMPARE(keyFiles(), cause == QLatin1String("no key") ? QStringList() : keysBefore);
     QCOMPARE(m_window->messages(), QStringList());
 }
 

@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The data key on a computer without a credential store: no session bus at
 // all, and a HOME of the test's own, so the key file lands in a known place.
@@ -24,6 +28,12 @@ private slots:
     void keyMissingStaysMissing_data();
     void keyMissingStaysMissing();
     void recordRefusedMeansNoKey();
+    void openToOthersIsRefused_data();
+    void openToOthersIsRefused();
+    void noNewKeyInAFolderOpenToOthers_data();
+    void noNewKeyInAFolderOpenToOthers();
+    void readOnlyDataFileMakesNoKey_data();
+    void readOnlyDataFileMakesNoKey();
     void missingDataFileIsNotMade();
 
 private:
@@ -70,6 +80,56 @@ std::vector<std::optional<QString>> recorded(const ProgramFolder &folder)
 {
     return folder.column(QStringLiteral("orvanta_datakey"), QStringLiteral("keyid"));
 }
+
+bool setMode(const QString &path, int mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+// A file no one may write while it lives: 0444, and for root, who writes past
+// permissions, the immutable attribute as well.
+class ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFile(const QString &path) : m_path(QFile::encodeName(path))
+    {
+        setMode(path, 0444);
+        if (::geteuid() == 0)
+            m_immutable = setImmutable(true);
+    }
+    ~ReadOnlyFile()
+    {
+        if (m_immutable)
+            setImmutable(false);
+        ::chmod(m_path.constData(), 0644);
+    }
+    ReadOnlyFile(const ReadOnlyFile &) = delete;
+    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+
+    bool holds() const
+    {
+        const int fd = ::open(m_path.constData(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+        return fd < 0;
+    }
+
+private:
+    bool setImmutable(bool on) const
+    {
+        const int fd = ::open(m_path.constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+    QByteArray m_path;
+    bool m_immutable = false;
+};
 
 } // namespace
 
@@ -194,6 +254,134 @@ void TestDataKey::recordRefusedMeansNoKey()
     const DataKey made = DataKey::obtain(dataFile(folder));
     QVERIFY2(made.key.has_value(), qPrintable(made.reason));
     QCOMPARE(recorded(folder), std::vector<std::optional<QString>>{made.identifier});
+}
+
+void TestDataKey::openToOthersIsRefused_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("key file readable by all (0644)") << QStringLiteral("file") << 0644 << false;
+    QTest::newRow("key file readable by the group (0640)")
+        << QStringLiteral("file") << 0640 << false;
+    QTest::newRow("key file writable by others (0602)") << QStringLiteral("file") << 0602 << false;
+    QTest::newRow("key file the user's, read-only (0400)")
+        << QStringLiteral("file") << 0400 << true;
+    QTest::newRow("keys folder open to all (0777)") << QStringLiteral("keys") << 0777 << false;
+    QTest::newRow("keys folder writable by the group (0770)")
+        << QStringLiteral("keys") << 0770 << false;
+    QTest::newRow("keys folder only listed by others (0755)")
+        << QStringLiteral("keys") << 0755 << true;
+    QTest::newRow("Orvanta folder writable by others (0703)")
+        << QStringLiteral("Orvanta") << 0703 << false;
+}
+
+// A key that other users may read, or replace with one of their own, is not
+// used, as ssh treats a private key; no key is made in its place, and once
+// closed to others it opens as before.
+void TestDataKey::openToOthersIsRefused()
+{
+    QFETCH(QString, which);
+    QFETCH(int, mode);
+    QFETCH(bool, used);
+    const ProgramFolder folder;
+    const DataKey made = DataKey::obtain(dataFile(folder));
+    QVERIFY2(made.key.has_value(), qPrintable(made.reason));
+    const QString keyPath = KeyFile::path(made.identifier);
+    const QString target = which == QLatin1String("file")   ? keyPath
+                           : which == QLatin1String("keys") ? KeyFile::folder()
+                                                            : QFileInfo(KeyFile::folder()).path();
+    const int closedMode = which == QLatin1String("file") ? 0600 : 0700;
+    QVERIFY(setMode(target, mode));
+    const auto recordBefore = recorded(folder);
+    const auto filesBefore = userFiles();
+
+    for (int start = 1; start <= 2; ++start) {
+        const DataKey next = DataKey::obtain(dataFile(folder));
+        QCOMPARE(next.key.has_value(), used);
+        QCOMPARE(next.identifier, made.identifier);
+        if (used) {
+            QCOMPARE(next.place, DataKey::Place::KeyFile);
+            QCOMPARE(next.key->toText(), made.key->toText());
+        } else {
+            QCOMPARE(next.place, DataKey::Place::Nowhere);
+            // The notice names what is open and how to close it.
+            QVERIFY2(next.reason.contains(QLatin1Char('"') + target + QLatin1Char('"')),
+                     qPrintable(next.reason));
+            QVERIFY2(next.reason.contains(QStringLiteral("other users")), qPrintable(next.reason));
+            QVERIFY2(next.reason.contains(QStringLiteral("chmod %1").arg(closedMode, 0, 8)),
+                     qPrintable(next.reason));
+        }
+        QCOMPARE(recorded(folder), recordBefore);
+        QCOMPARE(userFiles(), filesBefore);
+        QCOMPARE(modeOf(target), mode);
+    }
+
+    QVERIFY(setMode(target, closedMode));
+    const DataKey closed = DataKey::obtain(dataFile(folder));
+    QVERIFY2(closed.key.has_value(), qPrintable(closed.reason));
+    QCOMPARE(closed.identifier, made.identifier);
+    QCOMPARE(closed.key->toText(), made.key->toText());
+}
+
+void TestDataKey::noNewKeyInAFolderOpenToOthers_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("keys folder") << QStringLiteral("keys");
+    QTest::newRow("Orvanta folder") << QStringLiteral("Orvanta");
+}
+
+// A data file that records no key yet gets none kept where others may change
+// it; nothing is recorded, and the folder's permissions are left to the user.
+void TestDataKey::noNewKeyInAFolderOpenToOthers()
+{
+    QFETCH(QString, which);
+    const ProgramFolder folder;
+    QVERIFY(QDir().mkpath(KeyFile::folder()));
+    const QString target =
+        which == QLatin1String("keys") ? KeyFile::folder() : QFileInfo(KeyFile::folder()).path();
+    QVERIFY(setMode(target, 0777));
+    const QByteArray before = folder.read(QStringLiteral("affilates.dat"));
+
+    const DataKey none = DataKey::obtain(dataFile(folder));
+    QVERIFY(!none.key.has_value());
+    QVERIFY2(none.reason.contains(QLatin1Char('"') + target + QLatin1Char('"')),
+             qPrintable(none.reason));
+    QVERIFY(userFiles().isEmpty());
+    QCOMPARE(modeOf(target), 0777);
+    QCOMPARE(folder.read(QStringLiteral("affilates.dat")), before);
+}
+
+void TestDataKey::readOnlyDataFileMakesNoKey_data()
+{
+    QTest::addColumn<bool>("recordTable");
+    QTest::newRow("no record table yet") << false;
+    QTest::newRow("record table, no record") << true;
+}
+
+// A data file that cannot take the record of a new key gets no key made, at
+// any start: every password stays locked, and the reason says why.
+void TestDataKey::readOnlyDataFileMakesNoKey()
+{
+    QFETCH(bool, recordTable);
+    const ProgramFolder folder;
+    if (recordTable)
+        folder.exec(QStringLiteral(
+            "CREATE TABLE orvanta_datakey (id INTEGER PRIMARY KEY, keyid TEXT NOT NULL)"));
+    const QByteArray before = folder.read(QStringLiteral("affilates.dat"));
+    const ReadOnlyFile readOnly(dataFile(folder));
+    if (!readOnly.holds())
+        QSKIP("This system lets the test's user write a read-only file.");
+
+    for (int start = 1; start <= 3; ++start) {
+        const DataKey none = DataKey::obtain(dataFile(folder));
+        QVERIFY(!none.key.has_value());
+        QCOMPARE(none.place, DataKey::Place::Nowhere);
+        QVERIFY2(none.reason.contains(QStringLiteral("readonly")), qPrintable(none.reason));
+        QVERIFY(userFiles().isEmpty());
+        QCOMPARE(folder.read(QStringLiteral("affilates.dat")), before);
+        QCOMPARE(folder.entries(), QStringList{QStringLiteral("affilates.dat")});
+    }
 }
 
 void TestDataKey::missingDataFileIsNotMade()

@@ -25,6 +25,8 @@ class TestPasswordCodec : public QObject
 private slots:
     void roundTrip_data();
     void roundTrip();
+    void sealedEarlierOpensAsTyped_data();
+    void sealedEarlierOpensAsTyped();
     void refused_data();
     void refused();
     void everyFlippedBitRefused();
@@ -51,6 +53,14 @@ void TestPasswordCodec::roundTrip_data()
     QTest::newRow("white space only") << QStringLiteral(" \t ") << qint64(4);
     QTest::newRow("looks like the stored form") << QStringLiteral("orv1:AAAA") << qint64(5);
     QTest::newRow("large row key") << QStringLiteral("secret") << (qint64(1) << 40);
+    // A byte-order mark is a character like any other, at the start above all.
+    QTest::newRow("byte-order mark first") << QStringLiteral("\uFEFFpw1") << qint64(6);
+    QTest::newRow("byte-order mark alone") << QStringLiteral("\uFEFF") << qint64(6);
+    QTest::newRow("two byte-order marks first") << QStringLiteral("\uFEFF\uFEFFx") << qint64(6);
+    QTest::newRow("byte-order mark inside and last")
+        << QStringLiteral("p\uFEFFw\uFEFF") << qint64(6);
+    QTest::newRow("non-ASCII after a byte-order mark")
+        << QStringLiteral("\uFEFF\u00e4\u20ac\U0001F511") << qint64(6);
 }
 
 void TestPasswordCodec::roundTrip()
@@ -67,6 +77,32 @@ void TestPasswordCodec::roundTrip()
         QCOMPARE(QString::fromLatin1(stored.toLatin1()), stored);
     }
     QCOMPARE(m_codec.decrypt(stored, rowKey), std::optional<QString>(plain));
+}
+
+void TestPasswordCodec::sealedEarlierOpensAsTyped_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    // Sealed by an earlier build for row 42, which read the first two back
+    // without their leading byte-order mark: the mark was sealed all along.
+    QTest::newRow("byte-order mark first")
+        << QStringLiteral("orv1:ZozEquh8Lp7Sqpc3envzKPrYRbDfFMT5gkiHwC8D+IGClO0MOBEhhCblxzs4Sg==")
+        << QStringLiteral("\uFEFFpw1");
+    QTest::newRow("two byte-order marks first")
+        << QStringLiteral("orv1:Cl5muGoX6HgFIBAmDq9FJZ2Q5ENrIJxY5UHamy6sCAML9qc2ZyfNt8K+wlIhu34=")
+        << QStringLiteral("\uFEFF\uFEFFx");
+    QTest::newRow("non-ASCII") << QStringLiteral("orv1:v/DRGznIor+TpVdj4zn1IZmglu/+kAw4dLj4dXOg1mc2"
+                                                 "3WfMM6Q3THiSJ2+vV5I5KGzlpB/j")
+                               << QStringLiteral("p\u00e4ssw\u00f6rd \u20ac");
+}
+
+// Values already in users' data files open to what was typed.
+void TestPasswordCodec::sealedEarlierOpensAsTyped()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    const PasswordCodec codec(*SecretKey::fromText("b3J2YW50YSB0ZXN0IGtleSwgbm90IGEgc2VjcmV0ISE="));
+    QCOMPARE(codec.decrypt(stored, 42), std::optional<QString>(typed));
 }
 
 void TestPasswordCodec::refused_data()

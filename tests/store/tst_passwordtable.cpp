@@ -98,6 +98,7 @@ void TestPasswordTable::roundTrip_data()
         QTest::addRow("%s, one character", how) << how << QStringLiteral("k");
         QTest::addRow("%s, non-ASCII", how) << how << QStringLiteral("pässwörd €✓ 密码");
         QTest::addRow("%s, column width", how) << how << longest;
+        QTest::addRow("%s, byte-order mark first", how) << how << QStringLiteral("\uFEFF\uFEFFpw1");
     }
 }
 
@@ -347,6 +348,7 @@ void TestPasswordTable::sealPasswordColumn_migratesAndOpens()
         QVERIFY(PasswordCodec::isCiphertext(stored(folder, Password, 0).value_or(QString())));
         QCOMPARE(table.value(Password), FieldValue(QStringLiteral("plain-a")));
         QVERIFY(!table.isLocked(Password));
+        QCOMPARE(table.whyNoCodec(), QString());
         table.moveTo(2);
         QCOMPARE(table.value(Password), FieldValue());
         QVERIFY(!table.isLocked(Password));
@@ -373,6 +375,8 @@ void TestPasswordTable::sealPasswordColumn_withoutKeyLocksEverything()
     sealPasswordColumn(table, dataFile);
     table.open();
     QVERIFY(table.isLocked(Password));
+    QVERIFY2(table.whyNoCodec().contains(QStringLiteral("not on this computer")),
+             qPrintable(table.whyNoCodec()));
     QCOMPARE(table.value(Password), FieldValue());
     QCOMPARE(stored(folder, Password, 0), FieldValue(QStringLiteral("plain-a")));
     QCOMPARE(table.value(QStringLiteral("name")), FieldValue(QStringLiteral("ShopA")));
