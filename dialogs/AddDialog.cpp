@@ -36,6 +36,14 @@ bool treeFileCarries(const QString &name)
     return !name.contains(u'\r') && !name.contains(u'\n') && !name.contains(QChar(u'\0'));
 }
 
+// The placeholder pane alone, as while an add is under way.
+void showPlaceholder(TForm1 &main)
+{
+    main.Panel2->show();
+    main.Panel3->hide();
+    main.Panel4->hide();
+}
+
 } // namespace
 
 AddDialog::AddDialog(const AddDialogDesign &design, QWidget *parent)
@@ -121,10 +129,8 @@ TADOTable &AddDialog::table() const
 void AddDialog::Button1Click(QObject *)
 {
     TForm1 &main = *Form1;
-    main.Panel2->show();
+    showPlaceholder(main);
     main.Label9->setText(PleaseWait);
-    main.Panel3->hide();
-    main.Panel4->hide();
 
     // Exactly as typed: a name of blanks is not empty.
     const QString name = Edit1->text();
@@ -151,20 +157,43 @@ void AddDialog::add(const QString &name)
 {
     TForm1 &main = *Form1;
     TTreeView &tree = *main.TreeView1;
+    TTreeNode *selected = tree.selected();
+    TTreeNode *added = nullptr;
     tree.beginUpdate();
     {
         // Also when the store refuses the row: the tree must go on redrawing.
         const auto endUpdate = qScopeGuard([&tree] { tree.endUpdate(); });
         // With no node selected nothing is added, and nothing is said.
-        if (TTreeNode *selected = tree.selected())
-            addNode(selected, name);
+        if (selected)
+            added = addNode(selected, name);
     }
-    main.updateclick();
-    main.savesettings();
+    try {
+        main.updateclick();
+        main.savesettings();
+    } catch (...) {
+        // The tree files still hold the catalogue without the entry: a row
+        // kept now would have no node at the next start, and its name could
+        // never be added again.
+        if (added)
+            undoAdd(added, selected, name);
+        throw;
+    }
     close();
 }
 
-void AddDialog::addNode(TTreeNode *selected, const QString &name)
+void AddDialog::undoAdd(TTreeNode *added, TTreeNode *selected, const QString &name)
+{
+    TForm1 &main = *Form1;
+    if (findByName(table(), name))
+        table().deleteCurrent();
+    main.TreeView1->deleteNode(added);
+    // As when the store refuses the row: the node selected before, the
+    // placeholder shown and the dialog left open with the name.
+    main.TreeView1->setSelected(selected);
+    showPlaceholder(main);
+}
+
+TTreeNode *AddDialog::addNode(TTreeNode *selected, const QString &name)
 {
     TADOTable &rows = table();
     rows.appendRow(name);
@@ -177,4 +206,5 @@ void AddDialog::addNode(TTreeNode *selected, const QString &name)
     nodes.setImageIndex(node, m_design.kind);
     tree.expand(parent);
     tree.setSelected(node);
+    return node;
 }

@@ -1,5 +1,6 @@
 // The tree file and the record-number file, byte for byte, on real files in a
 // temporary program folder.
+#include "FileSizeLimit.h"
 #include "ProgramFolder.h"
 #include "TTreeNodes.h"
 #include "TreeFiles.h"
@@ -9,9 +10,7 @@
 #include <QFile>
 #include <QTest>
 
-#include <csignal>
 #include <optional>
-#include <sys/resource.h>
 
 using namespace TreeFiles;
 
@@ -45,25 +44,6 @@ void place(const ProgramFolder &folder, const QString &name, const QByteArray &c
     else if (content != Absent)
         folder.write(name, content);
 }
-
-// Lowers the file size limit for one scope, so that writes past it fail as
-// on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 } // namespace
 
