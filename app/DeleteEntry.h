@@ -10,4 +10,5 @@ class TForm1;
 // The row is the one of the node's own kind's table that bears its caption,
 // found afresh just before the delete: the table's current row may belong to
 // another node by then. When no row bears the caption, the node goes alone.
+// When the tree files cannot be written, the row and the node are put back.
 void deleteSelectedEntry(TForm1 &form);
