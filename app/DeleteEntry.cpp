@@ -9,6 +9,8 @@
 
 #include <QScopeGuard>
 
+#include <optional>
+
 namespace {
 
 // The table that holds the rows of a node kind; none for the root node and
@@ -24,6 +26,35 @@ TADOTable *tableOf(const TForm1 &form, int kind)
         return nullptr;
     }
 }
+
+// An entry as it was before its delete: its node's place and properties, and
+// its row as the file held it (none when no row bore the caption).
+struct RemovedEntry
+{
+    TTreeNode *parent;
+    int row;
+    QString caption;
+    int kind;
+    int recordNumber;
+    TADOTable *table;
+    std::optional<TADOTable::StoredRow> stored;
+
+    // Node and row back where they were, the node selected and its pane shown.
+    void putBack(TForm1 &form) const
+    {
+        TTreeView &tree = *form.TreeView1;
+        TTreeNodes &nodes = tree.items();
+        TTreeNode *node = nodes.insertChild(parent, row, caption);
+        nodes.setImageIndex(node, kind);
+        nodes.setStateIndex(node, recordNumber);
+        if (parent)
+            tree.expand(parent);
+        tree.setSelected(node);
+        if (stored)
+            table->putBack(*stored);
+        form.updateclick();
+    }
+};
 
 } // namespace
 
@@ -56,15 +87,26 @@ void deleteSelectedEntry(TForm1 &form)
     // files untouched.
     const QString caption = node->caption();
     table->cancelEditOfRowNamed(caption);
-    if (findByName(*table, caption))
+    RemovedEntry removed{node->parent(),     node->row(), caption,     node->imageIndex(),
+                         node->stateIndex(), table,       std::nullopt};
+    if (findByName(*table, caption)) {
+        removed.stored = table->storedRow();
         table->deleteCurrent();
+    }
     form.TreeView1->deleteNode(node);
 
     // The row and the node are gone, so the tree files must follow even when
     // showing the next node fails (the store refusing to write that node's
-    // pending edit); else the entry would come back at the next start.
+    // pending edit); else the entry would come back at the next start. When
+    // they cannot be written they still hold the entry, and so it comes back
+    // now, row and node, as it was before the delete.
     const auto writeTree = [&] {
-        form.savesettings();
+        try {
+            form.savesettings();
+        } catch (...) {
+            removed.putBack(form);
+            throw;
+        }
         nodes.setImageIndex(nodes.nodeAt(0), NodeKind::Root);
     };
     try {

@@ -10,5 +10,6 @@ class TForm1;
 // The row is the one of the node's own kind's table that bears its caption,
 // found afresh just before the delete: the table's current row may belong to
 // another node by then. A pending edit of that row is dropped with it, not
-// written. When no row bears the caption, the node goes alone.
+// written. When no row bears the caption, the node goes alone. When the tree
+// files cannot be written, the row and the node are put back.
 void deleteSelectedEntry(TForm1 &form);

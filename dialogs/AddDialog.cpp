@@ -27,6 +27,14 @@ const QString PleaseWait = QStringLiteral("Please wait, adding data");
 const QString UnsafeName =
     QStringLiteral("A name cannot begin with a space or a tab, nor contain a line break");
 
+// The placeholder pane alone, as while an add is under way.
+void showPlaceholder(TForm1 &main)
+{
+    main.Panel2->show();
+    main.Panel3->hide();
+    main.Panel4->hide();
+}
+
 } // namespace
 
 AddDialog::AddDialog(const AddDialogDesign &design, QWidget *parent)
@@ -113,10 +121,8 @@ void AddDialog::Button1Click(QObject *)
 {
     TForm1 &main = *Form1;
     main.requireWritable();
-    main.Panel2->show();
+    showPlaceholder(main);
     main.Label9->setText(PleaseWait);
-    main.Panel3->hide();
-    main.Panel4->hide();
 
     // Exactly as typed: a name of blanks is not empty.
     const QString name = Edit1->text();
@@ -145,20 +151,43 @@ void AddDialog::add(const QString &name)
 {
     TForm1 &main = *Form1;
     TTreeView &tree = *main.TreeView1;
+    TTreeNode *selected = tree.selected();
+    TTreeNode *added = nullptr;
     tree.beginUpdate();
     {
         // Also when the store refuses the row: the tree must go on redrawing.
         const auto endUpdate = qScopeGuard([&tree] { tree.endUpdate(); });
         // With no node selected nothing is added, and nothing is said.
-        if (TTreeNode *selected = tree.selected())
-            addNode(selected, name);
+        if (selected)
+            added = addNode(selected, name);
     }
-    main.updateclick();
-    main.savesettings();
+    try {
+        main.updateclick();
+        main.savesettings();
+    } catch (...) {
+        // The tree files still hold the catalogue without the entry: a row
+        // kept now would have no node at the next start, and its name could
+        // never be added again.
+        if (added)
+            undoAdd(added, selected, name);
+        throw;
+    }
     close();
 }
 
-void AddDialog::addNode(TTreeNode *selected, const QString &name)
+void AddDialog::undoAdd(TTreeNode *added, TTreeNode *selected, const QString &name)
+{
+    TForm1 &main = *Form1;
+    if (findByName(table(), name))
+        table().deleteCurrent();
+    main.TreeView1->deleteNode(added);
+    // As when the store refuses the row: the node selected before, the
+    // placeholder shown and the dialog left open with the name.
+    main.TreeView1->setSelected(selected);
+    showPlaceholder(main);
+}
+
+TTreeNode *AddDialog::addNode(TTreeNode *selected, const QString &name)
 {
     TADOTable &rows = table();
     rows.appendRow(name);
@@ -171,4 +200,5 @@ void AddDialog::addNode(TTreeNode *selected, const QString &name)
     nodes.setImageIndex(node, m_design.kind);
     tree.expand(parent);
     tree.setSelected(node);
+    return node;
 }

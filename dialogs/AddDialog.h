@@ -39,7 +39,8 @@ struct AddDialogDesign
 
 // A small modeless window that asks for one name and adds an entry of that
 // name: a row of its table, a node in the main window's tree, both tree
-// files. It reaches the main window only through Form1.
+// files; all of them or, when the files cannot be written, none. It reaches
+// the main window only through Form1.
 class AddDialog : public QWidget
 {
     Q_OBJECT
@@ -69,7 +70,11 @@ private:
     // The message that refuses the name, or an empty text when it may be added.
     QString refusalOf(const QString &name);
     void add(const QString &name);
-    void addNode(TTreeNode *selected, const QString &name);
+    // The new row and its node, the node selected; returns the node.
+    TTreeNode *addNode(TTreeNode *selected, const QString &name);
+    // Takes the new row and node away again, when the tree files could not
+    // be written with them.
+    void undoAdd(TTreeNode *added, TTreeNode *selected, const QString &name);
     TADOTable &table() const;
 
     const AddDialogDesign m_design;

@@ -520,7 +520,6 @@ void TADOTable::writePending()
 void TADOTable::insertPending()
 {
     QSqlDatabase db = connection(m_connectionName);
-    const QStringList columns = quotedColumns();
     std::vector<FieldValue> stored = m_pending.values;
     const int c = m_sealedColumn;
     const bool sealAfter = c >= 0 && !stored[c].value_or(QString()).isEmpty();
@@ -531,20 +530,12 @@ void TADOTable::insertPending()
     }
     qint64 key = 0;
     try {
-        QSqlQuery query(db);
-        const QStringList marks(columns.size(), QStringLiteral("?"));
-        prepare(query, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(quotedTable(), columns.join(QLatin1String(", ")),
-                                marks.join(QLatin1String(", "))));
-        for (const FieldValue &value : stored)
-            query.addBindValue(bindable(value));
-        exec(query);
-        key = query.lastInsertId().toLongLong();
+        key = insertStored(stored, std::nullopt);
         if (sealAfter) {
             stored[c] = seal(m_pending.values[c], key);
-            prepare(
-                query,
-                QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?").arg(quotedTable(), columns[c]));
+            QSqlQuery query(db);
+            prepare(query, QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?")
+                               .arg(quotedTable(), quotedColumns()[c]));
             query.addBindValue(bindable(stored[c]));
             query.addBindValue(key);
             exec(query);
@@ -556,17 +547,41 @@ void TADOTable::insertPending()
             db.rollback();
         throw;
     }
-    const auto at = std::upper_bound(m_keys.begin(), m_keys.end(), key);
-    const int index = static_cast<int>(at - m_keys.begin());
-    m_keys.insert(at, key);
-    m_names.insert(index, std::nullopt);
-    keepWritten(index, key, std::move(stored));
+    const int index = keepInserted(key, std::move(stored));
     if (m_current < 0) {
         m_current = index; // the new row was the one shown
         m_eof = false;
     } else if (m_current >= index) {
         ++m_current;
     }
+}
+
+qint64 TADOTable::insertStored(const std::vector<FieldValue> &stored, std::optional<qint64> key)
+{
+    QStringList columns = quotedColumns();
+    if (key)
+        columns.prepend(QStringLiteral("id"));
+    const QStringList marks(columns.size(), QStringLiteral("?"));
+    QSqlQuery query(connection(m_connectionName));
+    prepare(query, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(quotedTable(), columns.join(QLatin1String(", ")),
+                            marks.join(QLatin1String(", "))));
+    if (key)
+        query.addBindValue(*key);
+    for (const FieldValue &value : stored)
+        query.addBindValue(bindable(value));
+    exec(query);
+    return key ? *key : query.lastInsertId().toLongLong();
+}
+
+int TADOTable::keepInserted(qint64 key, std::vector<FieldValue> stored)
+{
+    const auto at = std::upper_bound(m_keys.begin(), m_keys.end(), key);
+    const int index = static_cast<int>(at - m_keys.begin());
+    m_keys.insert(at, key);
+    m_names.insert(index, std::nullopt);
+    keepWritten(index, key, std::move(stored));
+    return index;
 }
 
 void TADOTable::dropPending()
@@ -616,6 +631,21 @@ void TADOTable::deleteCurrent()
         forgetReadRow();
     m_current = std::min(m_current, RecordCount() - 1);
     m_eof = m_keys.empty();
+    showRow();
+}
+
+TADOTable::StoredRow TADOTable::storedRow() const
+{
+    if (m_current < 0)
+        throw StoreError(QStringLiteral("No current row"));
+    return {m_keys[m_current], storedValues()};
+}
+
+void TADOTable::putBack(const StoredRow &row)
+{
+    insertStored(row.values, row.key);
+    m_current = keepInserted(row.key, row.values);
+    m_eof = false;
     showRow();
 }
 

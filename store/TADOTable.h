@@ -140,6 +140,21 @@ public:
     // Throws when there is no current row.
     void deleteCurrent();
 
+    // A row as the file holds it: its key and every column, a sealed one as
+    // stored. Taken before a delete, so that putBack() can undo it.
+    struct StoredRow
+    {
+        qint64 key = 0;
+        std::vector<FieldValue> values;
+    };
+    // The current row as the file holds it; throws StoreError when there is
+    // none or the file does not give it.
+    StoredRow storedRow() const;
+    // Writes a deleted row back into the file as it was, under its own key
+    // (a sealed value still opens), and makes it current. A pending edit of
+    // another row is left alone, as moveTo() leaves it.
+    void putBack(const StoredRow &row);
+
     // Empties the table: from the last row to the first, moves to each and
     // deletes it as deleteCurrent() does, all in one transaction, with the
     // bound boxes shown the end once. A delete refused on the way ends it
@@ -227,6 +242,12 @@ private:
     Opened openSealed(const FieldValue &stored, qint64 key) const;
     FieldValue seal(const FieldValue &plain, qint64 key) const;
     void insertPending();
+    // Inserts a row of stored values into the file, under this key or a new
+    // one the file gives; returns the key.
+    qint64 insertStored(const std::vector<FieldValue> &stored, std::optional<qint64> key);
+    // A row just inserted into the file joins the rows in key order; returns
+    // its row number. The current row is left to the caller.
+    int keepInserted(qint64 key, std::vector<FieldValue> stored);
     // Sends rowChanged, or holds it back while controls are disabled.
     void showRow();
 

@@ -23,12 +23,20 @@ NodeStore::~NodeStore() = default;
 
 TTreeNode *NodeStore::append(NodeList &siblings, TTreeNode *parent, QStringView keptCaption)
 {
+    return insert(siblings, static_cast<int>(siblings.size()), parent, keptCaption);
+}
+
+TTreeNode *NodeStore::insert(NodeList &siblings, int row, TTreeNode *parent,
+                             QStringView keptCaption)
+{
     std::pmr::polymorphic_allocator<TTreeNode> allocator(&m_pool);
     TTreeNode *node = new (allocator.allocate(1)) TTreeNode(&m_pool);
     node->m_caption = keptCaption;
     node->m_parent = parent;
-    node->m_row = static_cast<int>(siblings.size());
-    siblings.push_back(node);
+    node->m_row = row;
+    siblings.insert(siblings.begin() + row, node);
+    for (size_t i = static_cast<size_t>(row) + 1; i < siblings.size(); ++i)
+        siblings[i]->m_row = static_cast<int>(i);
     ++m_count;
     return node;
 }

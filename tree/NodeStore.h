@@ -30,6 +30,9 @@ public:
     // A new node as the last of siblings (the parent's children or the top
     // level), captioned with characters this store keeps (see keep()).
     TTreeNode *append(NodeList &siblings, TTreeNode *parent, QStringView keptCaption);
+    // The same at a position among the siblings; the ones from there on move
+    // one place on.
+    TTreeNode *insert(NodeList &siblings, int row, TTreeNode *parent, QStringView keptCaption);
     // Drops a node and its whole subtree, already taken out of its siblings;
     // returns how many nodes went.
     int drop(TTreeNode *node);

@@ -56,10 +56,14 @@ const NodeList &TTreeNodes::siblingsOf(const TTreeNode *node) const
 
 TTreeNode *TTreeNodes::addChild(TTreeNode *parent, QStringView caption)
 {
-    const int row = parent ? parent->childCount() : topLevelCount();
+    return insertChild(parent, parent ? parent->childCount() : topLevelCount(), caption);
+}
+
+TTreeNode *TTreeNodes::insertChild(TTreeNode *parent, int row, QStringView caption)
+{
     beginInsertRows(indexOf(parent), row, row);
-    TTreeNode *node = m_store->append(parent ? parent->m_children : m_store->topLevel(), parent,
-                                      m_store->keep(caption));
+    TTreeNode *node = m_store->insert(parent ? parent->m_children : m_store->topLevel(), row,
+                                      parent, m_store->keep(caption));
     forgetLastVisited();
     endInsertRows();
     return node;

@@ -101,6 +101,9 @@ public:
     // Appends a node as the last child of parent (the last top-level node
     // when parent is null): image index 0, state index -1, no children.
     TTreeNode *addChild(TTreeNode *parent, QStringView caption);
+    // The same at a position among the parent's children (or the top-level
+    // nodes): a removed node goes back where it was.
+    TTreeNode *insertChild(TTreeNode *parent, int row, QStringView caption);
     // Removes the node with its whole subtree.
     void deleteNode(TTreeNode *node);
     void clear();

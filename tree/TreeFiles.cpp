@@ -4,8 +4,10 @@
 #include "TreeError.h"
 
 #include <QByteArrayView>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringEncoder>
 
@@ -14,6 +16,12 @@
 #include <limits>
 #include <optional>
 #include <span>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace TreeFiles {
 
@@ -103,13 +111,14 @@ QStringEncoder treeFileEncoder()
     return QStringEncoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
 }
 
-// Writes a file's lines and replaces the file with them in one step: until
-// the new file is complete, the old one stays as it was. The lines go out in
-// chunks from a buffer of fixed size, so that no copy of the whole file is
-// made, and unbuffered by the file, so that a short write (a full disk) is
-// seen here; through the file's own buffer it could go unnoticed and the
-// commit would put a cut file in place of the old one. The first failure
-// stops the writing; commit() reports it.
+// Writes a file's lines under a temporary name, and replaces the file with
+// them in one step once they are all on the disk: until then the old file
+// stays as it was. The lines go out in chunks from a buffer of fixed size, so
+// that no copy of the whole file is made, and unbuffered by the file, so that
+// a short write (a full disk) is seen here; through the file's own buffer it
+// could go unnoticed and the rename would put a cut file in place of the old
+// one. The first failure stops the writing; finish() reports it. A writer
+// that goes before replace() takes its temporary file with it.
 class LineWriter
 {
 public:
@@ -132,20 +141,47 @@ public:
         usedUpTo(endLine(std::to_chars(out, out + longest, number).ptr));
     }
 
-    bool failed() const { return m_failed; }
+    // Throws "Cannot create file" when the file could not be opened.
+    void requireOpen() const
+    {
+        if (m_failed)
+            fail(m_file.errorString());
+    }
 
-    // Throws "Cannot create file" when the file could not be opened,
-    // written or put in place.
-    void commit()
+    // Writes what is left and has the whole file reach the disk, still under
+    // its temporary name; throws "Cannot create file" when it could not be
+    // written.
+    void finish()
     {
         flush();
-        if (m_failed || !m_file.commit())
-            throw TreeError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(m_file.fileName(), m_file.errorString()));
+        requireOpen();
+#ifdef Q_OS_UNIX
+        if (::fsync(m_file.handle()) != 0)
+            fail(qt_error_string(errno));
+#else
+        // Windows gives no descriptor to sync here: commit() flushes the
+        // file itself before its rename, so it is whole on the disk before
+        // it takes the name; only the second file's flush then falls
+        // between the two renames.
+#endif
+    }
+
+    // Puts the finished file in place of the old one; throws "Cannot create
+    // file" when the rename fails.
+    void replace()
+    {
+        if (!m_file.commit())
+            fail(m_file.errorString());
     }
 
 private:
     static constexpr qsizetype ChunkSize = 256 * 1024;
+
+    [[noreturn]] void fail(const QString &reason) const
+    {
+        throw TreeError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(m_file.fileName(), reason));
+    }
 
     // Makes room for at most `most` more bytes and returns where they go.
     char *room(qsizetype most)
@@ -158,7 +194,10 @@ private:
         return m_buffer.data() + m_used;
     }
 
-    void usedUpTo(char *end) { m_used = end - m_buffer.constData(); }
+    void usedUpTo(char *end)
+    {
+        m_used = end - m_buffer.constData();
+    }
 
     void flush()
     {
@@ -176,6 +215,46 @@ private:
     qsizetype m_used = 0;
     QStringEncoder m_utf8 = treeFileEncoder();
 };
+
+// Has the folder's entries, the renames of a save, reach the disk. Both files
+// are in place by then, so a folder that cannot be synced (a file system that
+// does not sync folders) changes nothing of the save and is not reported.
+// Windows keeps a rename in its file system's journal and has no call to sync
+// a folder.
+void syncFolder([[maybe_unused]] const QString &programFolder)
+{
+#ifdef Q_OS_UNIX
+    const int folder =
+        ::open(QFile::encodeName(programFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+#endif
+}
+
+// Removes the temporary files the writer leaves when the program is stopped
+// in the middle of a save: a file's name, a dot and six letters or digits
+// (QSaveFile adds them to the name). Such a file never took its place: the
+// files under their own names are what the next start reads. Nothing else
+// is touched.
+void removeLeftovers(const QString &programFolder)
+{
+    static const QRegularExpression leftover(
+        QStringLiteral("^(?:%1|%2)\\.[A-Za-z0-9]{6}$")
+            .arg(QRegularExpression::escape(TreeFileName),
+                 QRegularExpression::escape(RecordNumberFileName)));
+    const QDir folder(programFolder);
+    const QStringList candidates = folder.entryList(
+        {TreeFileName + QStringLiteral(".*"), RecordNumberFileName + QStringLiteral(".*")},
+        QDir::Files | QDir::NoSymLinks);
+    for (const QString &name : candidates) {
+        // One that cannot go now is tried again at the next start; a folder
+        // where nothing can be removed fails the next save all the same.
+        if (leftover.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
+}
 
 std::optional<int> integerValue(QByteArrayView text)
 {
@@ -397,7 +476,8 @@ void saveTreeFile(const TTreeNodes &nodes, const QString &path)
     forEachNode(nodes, [&](const TTreeNode *node, int level) {
         file.appendLine(level, node->captionView());
     });
-    file.commit();
+    file.finish();
+    file.replace();
 }
 
 void loadTreeFile(TTreeNodes &nodes, const QString &path)
@@ -412,6 +492,7 @@ void loadTreeFile(TTreeNodes &nodes, const QString &path)
 
 StartupRead readAtStartup(const QString &programFolder)
 {
+    removeLeftovers(programFolder);
     // Anything standing under a file's name counts as present, so that a
     // folder there is reported as unreadable instead of silently skipped.
     const QString treePath = treeFilePath(programFolder);
@@ -465,18 +546,24 @@ void loadAtStartup(TTreeNodes &nodes, const QString &programFolder)
 
 void saveAll(const TTreeNodes &nodes, const QString &programFolder)
 {
-    // Both files from one pass over the nodes. The tree file is put in place
-    // first; a record-number file that fails is reported after it.
+    // Both files from one pass over the nodes, each whole and on the disk
+    // under its temporary name before either replaces its old file; then the
+    // two renames, the tree file first, one right after the other, so that
+    // only a stop between them can part the pair. Any failure before them
+    // leaves both old files as they were.
     LineWriter tree(treeFilePath(programFolder));
-    if (tree.failed())
-        tree.commit();
+    tree.requireOpen();
     LineWriter records(recordNumberFilePath(programFolder));
+    records.requireOpen();
     forEachNode(nodes, [&](const TTreeNode *node, int level) {
         tree.appendLine(level, node->captionView());
         records.appendLine(node->stateIndex());
     });
-    tree.commit();
-    records.commit();
+    tree.finish();
+    records.finish();
+    tree.replace();
+    records.replace();
+    syncFolder(programFolder);
 }
 
 } // namespace TreeFiles

@@ -41,6 +41,7 @@ void loadTreeFile(TTreeNodes &nodes, const QString &path);
 // the tree file if present, then record numbers and node kinds from the
 // record-number file if present. Anything under a file's name counts as
 // present (a folder there fails to open). Views are told by model resets.
+// The temporary files an interrupted save left beside the two are removed.
 void loadAtStartup(TTreeNodes &nodes, const QString &programFolder);
 
 // The same loading in two halves, so that the files can be read while other
@@ -58,7 +59,10 @@ struct StartupRead
 StartupRead readAtStartup(const QString &programFolder);
 void applyAtStartup(TTreeNodes &nodes, StartupRead read);
 
-// Writes the tree file, then the record-number file, into the program folder.
+// Writes both files into the program folder as a pair: each is written whole
+// and synced under a temporary name first, then the tree file and the
+// record-number file replace the old ones, one right after the other. A
+// failure before the renames leaves both old files as they were.
 void saveAll(const TTreeNodes &nodes, const QString &programFolder);
 
 } // namespace TreeFiles

@@ -1,6 +1,7 @@
 // The two add dialogs driven as a user drives them, over a real program
 // folder: the popup item opens one, the name is typed, Ok is clicked.
 #include "DataAware.h"
+#include "FileSizeLimit.h"
 #include "FlatLook.h"
 #include "TADOTable.h"
 #include "TTreeNodes.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +95,8 @@ private slots:
     void noNodeSelected();
     void refusedPost_data();
     void refusedPost();
+    void failedSaveUndoesTheAdd_data();
+    void failedSaveUndoesTheAdd();
     void refusalsAndThePendingEdit_data();
     void refusalsAndThePendingEdit();
     void refusedNameThenGoodName();
@@ -550,6 +554,74 @@ void TestAddDialogs::refusedPost()
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(m_window->folder().names(table), rowsBefore + QStringList{QStringLiteral("ShopB")});
     QCOMPARE(dumpTree(*Form1->TreeView1).last(), node);
+    QVERIFY(!dialog(d)->isVisible());
+}
+
+void TestAddDialogs::failedSaveUndoesTheAdd_data()
+{
+    QTest::addColumn<Dialog>("d");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("affiliate") << Dialog::Affiliate << Affilates;
+    QTest::newRow("program") << Dialog::Program << Program;
+}
+
+// The tree files cannot be written (a full disk): the new row and node go
+// again, so that no row is left that the next start would show no node for,
+// its name refused for good.
+void TestAddDialogs::failedSaveUndoesTheAdd()
+{
+    QFETCH(Dialog, d);
+    QFETCH(QString, table);
+    sampleCatalogue();
+    // Affiliates without rows make the tree file far larger than the data
+    // file and its journal: a size limit between the two stops only the
+    // tree files.
+    ProgramFolder &folder = m_window->folder();
+    QByteArray tree = SampleTree;
+    QByteArray settings = SampleSettings;
+    for (int i = 0; i < 1000; ++i) {
+        tree += "\tPadding " + QByteArray::number(i) + QByteArray(80, '.') + "\r\n";
+        settings += "-1\r\n";
+    }
+    folder.write(TreeFile, tree);
+    folder.write(SettingsFile, settings);
+    start();
+    click(QStringLiteral("ShopA"));
+    const QStringList nodesBefore = dumpTree(*Form1->TreeView1);
+    const QStringList rowsBefore = folder.names(table);
+    const QStringList entriesBefore = folder.entries();
+    const qint64 limit = tree.size() / 2;
+    QVERIFY(QFileInfo(folder.file(QStringLiteral("affilates.dat"))).size() < limit / 2);
+
+    open(d);
+    type(d, QStringLiteral("ShopB"));
+    {
+        const FileSizeLimit full(limit);
+        ok(d);
+    }
+
+    QCOMPARE(m_window->messages(),
+             QStringList{QStringLiteral("Orvanta|Cannot create file \"%1\". File too large.")
+                             .arg(folder.file(TreeFile))});
+    QCOMPARE(folder.names(table), rowsBefore);
+    QCOMPARE(dumpTree(*Form1->TreeView1), nodesBefore);
+    QCOMPARE(folder.read(TreeFile), tree);
+    QCOMPARE(folder.read(SettingsFile), settings);
+    QCOMPARE(folder.entries(), entriesBefore);
+    // As when the store refuses the row: the dialog keeps the name for
+    // another try, the placeholder shows.
+    QVERIFY(dialog(d)->isVisible());
+    QCOMPARE(dialog(d)->Edit1->text(), QStringLiteral("ShopB"));
+    QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel2"));
+    QCOMPARE(Form1->Label9->text(), PleaseWait);
+    QVERIFY(Form1->TreeView1->updatesEnabled());
+
+    // With room again, the same Ok adds the entry: the name is free.
+    m_window->messages().clear();
+    ok(d);
+    QCOMPARE(m_window->messages(), QStringList());
+    QCOMPARE(folder.names(table), rowsBefore + QStringList{QStringLiteral("ShopB")});
+    QCOMPARE(dumpTree(*Form1->TreeView1).size(), nodesBefore.size() + 1);
     QVERIFY(!dialog(d)->isVisible());
 }
 

@@ -2,6 +2,7 @@
 // would: clicking nodes, typing in the panes, pressing the pane's button or
 // choosing the popup item, over a program folder with a real data file.
 #include "DataAware.h"
+#include "FileSizeLimit.h"
 #include "NameLookup.h"
 #include "ProgramFolder.h"
 #include "TADOTable.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMenu>
 #include <QPushButton>
@@ -137,12 +139,15 @@ private slots:
     void refusedDeleteChangesNothing_data();
     void refusedDeleteChangesNothing();
     void treeFilesFollowWhenShowingTheNextNodeFails();
+    void failedSavePutsTheEntryBack_data();
+    void failedSavePutsTheEntryBack();
     void removeSelectedTakesTheSelectedNodeNotTheOneUnderTheMouse();
 
 private:
     // The catalogue (or the root alone) in a fresh folder, with more SQL run
-    // on the data file first; then the window, shown with every node expanded.
-    void start(bool rootAlone = false, const QString &sql = {});
+    // on the data file first and as many rowless nodes as asked for at the
+    // end of the tree; then the window, shown with every node expanded.
+    void start(bool rootAlone = false, const QString &sql = {}, int padding = 0);
     void addCommandRows(const char *name, bool rootAlone, const QStringList &clicks,
                         const QStringList &goneNodes, const QStringList &goneAffiliates,
                         const QStringList &gonePrograms, const QString &selectedAfter, int pane,
@@ -172,15 +177,21 @@ void TestDeletion::cleanup()
     m_window.reset();
 }
 
-void TestDeletion::start(bool rootAlone, const QString &sql)
+void TestDeletion::start(bool rootAlone, const QString &sql, int padding)
 {
     ProgramFolder &folder = m_window->folder();
     if (rootAlone) {
         folder.write(QStringLiteral("myitems.dat"), "My Affilates\n");
         folder.write(QStringLiteral("settings.dat"), "-1\n");
     } else {
-        folder.write(QStringLiteral("myitems.dat"), fixtureTreeFile());
-        folder.write(QStringLiteral("settings.dat"), fixtureRecordFile());
+        QByteArray tree = fixtureTreeFile();
+        QByteArray records = fixtureRecordFile();
+        for (int i = 0; i < padding; ++i) {
+            tree += "\tPadding " + QByteArray::number(i) + QByteArray(80, '.') + '\n';
+            records += "-1\n";
+        }
+        folder.write(QStringLiteral("myitems.dat"), tree);
+        folder.write(QStringLiteral("settings.dat"), records);
         folder.addRows(Affilates, AffiliateRows);
         folder.addRows(Program, ProgramRows);
     }
@@ -639,6 +650,93 @@ void TestDeletion::treeFilesFollowWhenShowingTheNextNodeFails()
     QCOMPARE(Form1->ADOTable1->state(), TADOTable::State::Edit);
     QCOMPARE(Form1->ADOTable1->name(), QStringLiteral("ShopB"));
     QCOMPARE(Form1->DBEdit3->text(), QStringLiteral("http://members.example"));
+}
+
+void TestDeletion::failedSavePutsTheEntryBack_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("pane");
+    for (const auto &[name, command] : Commands) {
+        if (command != Command::DeleteProgram)
+            QTest::addRow("%s: affiliate with a password", name) << command << "ShopC" << 3;
+        if (command != Command::DeleteAffilate) {
+            QTest::addRow("%s: program with a sibling", name) << command << "PlanA1" << 4;
+            QTest::addRow("%s: its affiliate's only program", name) << command << "PlanB1" << 4;
+        }
+    }
+}
+
+// The tree files cannot be written (a full disk) after the row and the node
+// went: both come back as they were, the row under its own key (its sealed
+// password still opens) and the node at its place, selected with its pane.
+void TestDeletion::failedSavePutsTheEntryBack()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, target);
+    QFETCH(int, pane);
+    // The rowless nodes make the tree file far larger than the data file
+    // and its journal: a size limit between the two stops only the tree files.
+    start(false,
+          QStringLiteral("UPDATE affilates SET password = 'pw-' || name, notes = 'about ' || name"),
+          1000);
+    click(target);
+    ProgramFolder &folder = m_window->folder();
+    const QStringList nodesBefore = dumpNodes();
+    const QStringList entriesBefore = folder.entries();
+    const QByteArray treeBefore = folder.read(QStringLiteral("myitems.dat"));
+    const QByteArray recordsBefore = folder.read(QStringLiteral("settings.dat"));
+    // Every row's values as the file holds them (passwords sealed), in browse order.
+    const auto rows = [&folder] {
+        QStringList out;
+        for (const auto &[table, column] : {std::pair{Affilates, "name"},
+                                            {Affilates, "password"},
+                                            {Affilates, "notes"},
+                                            {Program, "name"},
+                                            {Program, "codes"}}) {
+            QStringList values;
+            for (const std::optional<QString> &value : folder.column(table, column))
+                values << value.value_or(QStringLiteral("<null>"));
+            out << table + QLatin1Char('.') + column + QStringLiteral(": ") +
+                       values.join(QStringLiteral(" | "));
+        }
+        return out;
+    };
+    const auto rowsBefore = rows();
+    const qint64 limit = treeBefore.size() / 2;
+    QVERIFY(QFileInfo(folder.file(QStringLiteral("affilates.dat"))).size() < limit / 2);
+
+    {
+        const FileSizeLimit full(limit);
+        give(command);
+    }
+
+    QCOMPARE(m_window->messages(),
+             QStringList{QStringLiteral("Orvanta|Cannot create file \"%1\". File too large.")
+                             .arg(folder.file(QStringLiteral("myitems.dat")))});
+    QCOMPARE(rows(), rowsBefore);
+    QCOMPARE(dumpNodes(), nodesBefore);
+    QCOMPARE(folder.read(QStringLiteral("myitems.dat")), treeBefore);
+    QCOMPARE(folder.read(QStringLiteral("settings.dat")), recordsBefore);
+    QCOMPARE(folder.entries(), entriesBefore);
+    QCOMPARE(Form1->TreeView1->selected(), node(target));
+    QCOMPARE(visiblePane(), pane);
+    if (pane == 3) {
+        QCOMPARE(Form1->DBEdit1->text(), target);
+        QCOMPARE(Form1->ADOTable1->value(QStringLiteral("password")), "pw-" + target);
+    } else {
+        QCOMPARE(Form1->DBEdit6->text(), target);
+    }
+
+    // With room again the same command deletes the entry, and only it.
+    m_window->messages().clear();
+    give(command);
+    QCOMPARE(m_window->messages(), QStringList());
+    QVERIFY(!node(target));
+    const bool affiliate = pane == 3;
+    QCOMPARE(folder.names(Affilates), affiliate ? without(AffiliateRows, {target}) : AffiliateRows);
+    QCOMPARE(folder.names(Program), affiliate ? ProgramRows : without(ProgramRows, {target}));
+    QVERIFY(!folder.read(QStringLiteral("myitems.dat")).contains("\t" + target.toUtf8() + "\r\n"));
 }
 
 void TestDeletion::removeSelectedTakesTheSelectedNodeNotTheOneUnderTheMouse()

@@ -197,6 +197,8 @@ void TestStartup::missingDataFile()
     // Tree files that would each raise an error if start-up read them.
     folder.write(QStringLiteral("myitems.dat"), "My Affilates\r\n\t\tDeep\r\n");
     folder.write(QStringLiteral("settings.dat"), "x\r\n");
+    // Even a save's leftover stays: without a data file nothing is touched.
+    folder.write(QStringLiteral("myitems.dat.AbCdEf"), "My Affilates\r\n");
     const QStringList entriesBefore = folder.entries();
     setProgramFolderForTests(folder.path());
 

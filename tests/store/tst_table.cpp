@@ -120,6 +120,8 @@ private slots:
     void deleteAll_data();
     void deleteAll();
     void deleteCurrent_withoutCurrentRow_throws();
+    void putBack_undoesTheDelete_data();
+    void putBack_undoesTheDelete();
     void refresh_keepsTheRow_data();
     void refresh_keepsTheRow();
     void value_followsTheCurrentRow_data();
@@ -414,6 +416,60 @@ void TstTable::deleteCurrent_withoutCurrentRow_throws()
     auto table = openTable(folder, Program);
     QCOMPARE(errorOf([&] { table->deleteCurrent(); }), QStringLiteral("No current row to delete"));
     QCOMPARE(table->RecordCount(), 0);
+}
+
+void TstTable::putBack_undoesTheDelete_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("first row") << 1 << false;
+    QTest::newRow("middle row") << 2 << false;
+    QTest::newRow("last row") << 3 << false;
+    QTest::newRow("refused: the delete stands") << 2 << true;
+}
+
+// A deleted row goes back whole, under its own key, at its place in the
+// browse order; a refused put-back changes nothing.
+void TstTable::putBack_undoesTheDelete()
+{
+    QFETCH(int, at);
+    QFETCH(bool, refused);
+    ProgramFolder folder;
+    folder.addRows(Affilates, {"a", "b", "c"});
+    folder.exec(QStringLiteral("UPDATE affilates SET mainurl = 'url-' || name, notes = NULL, "
+                               "username = '' WHERE name <> 'c'"));
+    const auto ids = [&folder] { return shown(folder.column(Affilates, QStringLiteral("id"))); };
+    const QStringList idsBefore = ids();
+    const QStringList urlsBefore = shown(folder.column(Affilates, MainUrl));
+    const QStringList usersBefore = shown(folder.column(Affilates, QStringLiteral("username")));
+    auto table = openTable(folder, Affilates);
+    table->moveTo(at);
+    const TADOTable::StoredRow row = table->storedRow();
+    table->deleteCurrent();
+    QStringList left = {"a", "b", "c"};
+    left.removeAt(at - 1);
+    if (refused)
+        folder.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON affilates BEGIN "
+                                   "SELECT RAISE(ABORT, 'no room'); END"));
+    const int recNo = table->recNo();
+
+    QCOMPARE(errorOf([&] { table->putBack(row); }),
+             refused ? QStringLiteral("no room") : QStringLiteral("<no error>"));
+
+    if (refused) {
+        QCOMPARE(table->recNo(), recNo);
+        QCOMPARE(namesThroughCursor(*table), left);
+        QCOMPARE(folder.names(Affilates), left);
+        return;
+    }
+    QCOMPARE(table->recNo(), at);
+    QCOMPARE(table->name(), FieldValue(QStringList({"a", "b", "c"})[at - 1]));
+    QCOMPARE(ids(), idsBefore);
+    QCOMPARE(shown(folder.column(Affilates, MainUrl)), urlsBefore);
+    QCOMPARE(shown(folder.column(Affilates, QStringLiteral("notes"))),
+             QStringList({Null, Null, Null}));
+    QCOMPARE(shown(folder.column(Affilates, QStringLiteral("username"))), usersBefore);
+    QCOMPARE(namesThroughCursor(*table), QStringList({"a", "b", "c"}));
 }
 
 void TstTable::refresh_keepsTheRow_data()

@@ -1,5 +1,6 @@
 // The tree file and the record-number file, byte for byte, on real files in a
 // temporary program folder.
+#include "FileSizeLimit.h"
 #include "ProgramFolder.h"
 #include "TTreeNodes.h"
 #include "TreeFiles.h"
@@ -9,9 +10,7 @@
 #include <QFile>
 #include <QTest>
 
-#include <csignal>
 #include <optional>
-#include <sys/resource.h>
 
 using namespace TreeFiles;
 
@@ -46,25 +45,6 @@ void place(const ProgramFolder &folder, const QString &name, const QByteArray &c
         folder.write(name, content);
 }
 
-// Lowers the file size limit for one scope, so that writes past it fail as
-// on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
-
 } // namespace
 
 class TestTreeFiles : public QObject
@@ -87,6 +67,7 @@ private slots:
     void loadAtStartup();
     void failedSaveKeepsOldFiles_data();
     void failedSaveKeepsOldFiles();
+    void leftoversGoAtStartup();
 };
 
 void TestTreeFiles::splitLines_data()
@@ -487,36 +468,34 @@ void TestTreeFiles::failedSaveKeepsOldFiles_data()
     QTest::addColumn<QStringList>("tree");
     QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QString>("error");
-    QTest::addColumn<QByteArray>("treeFileAfter");
 
-    const QByteArray old = "My Affilates\r\n\tOld\r\n";
     // The tree file fits below 16 bytes, the record-number file does not.
     const QStringList smallTreeBigNumbers = {"A [0 -2147483648]", ".B [0 2147483647]"};
     QTest::newRow("tree file write fails")
         << ExampleShape << "limit"
-        << "Cannot create file \"%1myitems.dat\". File too large" << old;
+        << "Cannot create file \"%1myitems.dat\". File too large";
     QTest::newRow("record-number file write fails")
         << smallTreeBigNumbers << "limit"
-        << "Cannot create file \"%1settings.dat\". File too large" << QByteArray("A\r\n\tB\r\n");
+        << "Cannot create file \"%1settings.dat\". File too large";
     QTest::newRow("folder in place of the tree file")
         << ExampleShape << TreeFileName
-        << "Cannot create file \"%1myitems.dat\". Filename refers to a directory" << Folder;
+        << "Cannot create file \"%1myitems.dat\". Filename refers to a directory";
     QTest::newRow("folder in place of the record-number file")
         << ExampleShape << RecordNumberFileName
-        << "Cannot create file \"%1settings.dat\". Filename refers to a directory" << ExampleTree;
+        << "Cannot create file \"%1settings.dat\". Filename refers to a directory";
     QTest::newRow("program folder missing")
         << ExampleShape << "gone/"
-        << "Cannot create file \"%1gone/myitems.dat\". No such file or directory" << old;
+        << "Cannot create file \"%1gone/myitems.dat\". No such file or directory";
 }
 
-// A save that fails leaves each file either whole and new or whole and old,
-// and no stray temporary file beside them.
+// A save that fails, for either file, leaves both old files byte for byte as
+// they were, and no temporary file beside them: the new tree file never goes
+// in without its record numbers.
 void TestTreeFiles::failedSaveKeepsOldFiles()
 {
     QFETCH(QStringList, tree);
     QFETCH(QString, obstacle);
     QFETCH(QString, error);
-    QFETCH(QByteArray, treeFileAfter);
     const QByteArray oldTree = "My Affilates\r\n\tOld\r\n";
     const QByteArray oldRecords = "-1\r\n1\r\n";
     ProgramFolder folder(false);
@@ -540,10 +519,45 @@ void TestTreeFiles::failedSaveKeepsOldFiles()
 
     QCOMPARE(got, error.arg(folder.path()));
     QCOMPARE(folder.entries(), entries);
-    if (treeFileAfter != Folder)
-        QCOMPARE(folder.read(TreeFileName), treeFileAfter);
+    if (obstacle != TreeFileName)
+        QCOMPARE(folder.read(TreeFileName), oldTree);
     if (obstacle != RecordNumberFileName)
         QCOMPARE(folder.read(RecordNumberFileName), oldRecords);
+}
+
+// A save stopped before its renames leaves temporary files named after the
+// two files; the next start removes exactly those and reads the pair in place.
+void TestTreeFiles::leftoversGoAtStartup()
+{
+    ProgramFolder folder(false);
+    folder.write(TreeFileName, ExampleTree);
+    folder.write(RecordNumberFileName, ExampleRecords);
+    const QStringList leftovers = {"myitems.dat.AbCdEf", "myitems.dat.a1B2c3",
+                                   "settings.dat.QwErTy"};
+    // Named alike but not the writer's: other lengths, cases or names, a
+    // folder, a link, the data file's own.
+    const QStringList others = {
+        "affilates.dat",        "affilates.dat.AbCdEf", "Myitems.dat.AbCdEf", "myitems.dat.AbCdE",
+        "myitems.dat.AbCdEfG",  "myitems.dat.bak",      "myitems.dat.Ab-dEf", "myitems.datxAbCdEf",
+        "settings.dat.QwErTy~", "settings.dat.LinkIt"};
+    for (const QString &name : leftovers + others) {
+        if (name == QStringLiteral("settings.dat.LinkIt"))
+            QVERIFY(QFile::link(folder.file(RecordNumberFileName), folder.file(name)));
+        else
+            folder.write(name, "not ours to remove");
+    }
+    QVERIFY(QDir().mkdir(folder.file(QStringLiteral("settings.dat.Folder"))));
+    QStringList kept = folder.entries();
+    for (const QString &name : leftovers)
+        kept.removeOne(name);
+
+    TTreeNodes nodes;
+    design(nodes);
+    QCOMPARE(errorOf([&] { TreeFiles::loadAtStartup(nodes, folder.path()); }), QString());
+
+    QCOMPARE(TreeShape::of(nodes), ExampleLoaded);
+    QCOMPARE(folder.entries(), kept);
+    QCOMPARE(folder.read(RecordNumberFileName), ExampleRecords);
 }
 
 QTEST_MAIN(TestTreeFiles)

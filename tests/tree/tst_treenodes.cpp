@@ -76,6 +76,8 @@ private slots:
     void nodeAtOutOfRange();
     void deleteNode_data();
     void deleteNode();
+    void insertChildPutsANodeBackInPlace_data();
+    void insertChildPutsANodeBackInPlace();
     void replaceAllResetsOnce();
     void dataRoles();
     void changesRedrawTheirNode();
@@ -254,6 +256,41 @@ void TestTreeNodes::deleteNode()
         QCOMPARE(parent->hasChildren(), parent->childCount() > 0);
         QCOMPARE(nodes.hasChildren(nodes.indexOf(parent)), parent->hasChildren());
     }
+}
+
+void TestTreeNodes::insertChildPutsANodeBackInPlace_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("first of two") << "a1";
+    QTest::newRow("last of two") << "a2";
+    QTest::newRow("only child") << "b1";
+    QTest::newRow("last top-level child") << "C";
+}
+
+// A node removed and inserted again at its old row, with its old indexes:
+// the tree is as it was, for the model and for every walk.
+void TestTreeNodes::insertChildPutsANodeBackInPlace()
+{
+    QFETCH(QString, caption);
+    TTreeNodes nodes;
+    TreeShape::build(nodes, Catalogue);
+    TTreeNode *node = findCaption(nodes, caption);
+    TTreeNode *parent = node->parent();
+    const int row = node->row();
+    const int kind = node->imageIndex();
+    const int recordNumber = node->stateIndex();
+    nodes.deleteNode(node);
+    QAbstractItemModelTester tester(&nodes, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    nodes.nodeAt(nodes.count() - 1);
+
+    TTreeNode *back = nodes.insertChild(parent, row, caption);
+    nodes.setImageIndex(back, kind);
+    nodes.setStateIndex(back, recordNumber);
+
+    QCOMPARE(TreeShape::of(nodes), Catalogue);
+    QCOMPARE(nodes.index(row, 0, nodes.indexOf(parent)), nodes.indexOf(back));
+    TreeShape::verifyLinks(nodes);
+    verifyWalks(nodes);
 }
 
 void TestTreeNodes::replaceAllResetsOnce()
