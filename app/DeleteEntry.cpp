@@ -1,11 +1,11 @@
 #include "DeleteEntry.h"
 
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
+#include "MainWindow.h"
 #include "Messages.h"
 #include "NameLookup.h"
-#include "TADOTable.h"
-#include "TTreeNodes.h"
-#include "TTreeView.h"
-#include "Unit1.h"
+#include "Table.h"
 
 #include <QScopeGuard>
 
@@ -15,13 +15,13 @@ namespace {
 
 // The table that holds the rows of a node kind; none for the root node and
 // for a node without a kind.
-TADOTable *tableOf(const TForm1 &form, int kind)
+Table *tableOf(const MainWindow &form, int kind)
 {
     switch (kind) {
     case NodeKind::Affiliate:
-        return form.ADOTable1;
+        return form.affiliates;
     case NodeKind::Program:
-        return form.ADOTable2;
+        return form.programs;
     default:
         return nullptr;
     }
@@ -31,20 +31,20 @@ TADOTable *tableOf(const TForm1 &form, int kind)
 // its row as the file held it (none when no row bore the caption).
 struct RemovedEntry
 {
-    TTreeNode *parent;
+    CatalogueNode *parent;
     int row;
     QString caption;
     int kind;
     int recordNumber;
-    TADOTable *table;
-    std::optional<TADOTable::StoredRow> stored;
+    Table *table;
+    std::optional<Table::StoredRow> stored;
 
     // Node and row back where they were, the node selected and its pane shown.
-    void putBack(TForm1 &form) const
+    void putBack(MainWindow &form) const
     {
-        TTreeView &tree = *form.TreeView1;
-        TTreeNodes &nodes = tree.items();
-        TTreeNode *node = nodes.insertChild(parent, row, caption);
+        CatalogueView &tree = *form.tree;
+        CatalogueModel &nodes = tree.items();
+        CatalogueNode *node = nodes.insertChild(parent, row, caption);
         nodes.setImageIndex(node, kind);
         nodes.setStateIndex(node, recordNumber);
         if (parent)
@@ -52,26 +52,26 @@ struct RemovedEntry
         tree.setSelected(node);
         if (stored)
             table->putBack(*stored);
-        form.updateclick();
+        form.showEntry();
     }
 };
 
 } // namespace
 
-void deleteSelectedEntry(TForm1 &form)
+void deleteSelectedEntry(MainWindow &form)
 {
     form.requireWritable();
-    TTreeNode *node = form.TreeView1->selected();
+    CatalogueNode *node = form.tree->selected();
     if (!node)
         return;
     if (node->hasChildren()) {
         showError(QStringLiteral("You must delete the sub-items first"));
         return;
     }
-    TTreeNodes &nodes = form.TreeView1->items();
+    CatalogueModel &nodes = form.tree->items();
     if (node == nodes.nodeAt(0))
         return;
-    TADOTable *table = tableOf(form, node->imageIndex());
+    Table *table = tableOf(form, node->imageIndex());
     if (!table)
         return;
 
@@ -89,11 +89,11 @@ void deleteSelectedEntry(TForm1 &form)
     table->cancelEditOfRowNamed(caption);
     RemovedEntry removed{node->parent(),     node->row(), caption,     node->imageIndex(),
                          node->stateIndex(), table,       std::nullopt};
-    if (findByName(*table, caption)) {
+    if (locateByName(*table, caption)) {
         removed.stored = table->storedRow();
         table->deleteCurrent();
     }
-    form.TreeView1->deleteNode(node);
+    form.tree->deleteNode(node);
 
     // The row and the node are gone, so the tree files must follow even when
     // showing the next node fails (the store refusing to write that node's
@@ -102,7 +102,7 @@ void deleteSelectedEntry(TForm1 &form)
     // now, row and node, as it was before the delete.
     const auto writeTree = [&] {
         try {
-            form.savesettings();
+            form.saveTree();
         } catch (...) {
             removed.putBack(form);
             throw;
@@ -110,7 +110,7 @@ void deleteSelectedEntry(TForm1 &form)
         nodes.setImageIndex(nodes.nodeAt(0), NodeKind::Root);
     };
     try {
-        form.updateclick();
+        form.showEntry();
     } catch (...) {
         writeTree();
         throw;

@@ -1,6 +1,6 @@
 #pragma once
 
-class TForm1;
+class MainWindow;
 
 // "Delete affilate", "Delete program" and "Remove selected": deletes the entry
 // of the selected node, its row first and then its node, and shows the pane of
@@ -12,4 +12,4 @@ class TForm1;
 // another node by then. A pending edit of that row is dropped with it, not
 // written. When no row bears the caption, the node goes alone. When the tree
 // files cannot be written, the row and the node are put back.
-void deleteSelectedEntry(TForm1 &form);
+void deleteSelectedEntry(MainWindow &form);

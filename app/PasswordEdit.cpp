@@ -1,7 +1,7 @@
 #include "PasswordEdit.h"
 
 #include "PictureList.h"
-#include "TADOTable.h"
+#include "Table.h"
 
 #include <QAction>
 #include <QPainter>
@@ -42,7 +42,7 @@ QIcon eye(bool struck)
 
 } // namespace
 
-PasswordEdit::PasswordEdit(QWidget *parent) : TDBEdit(parent), m_reveal(new QAction(this))
+PasswordEdit::PasswordEdit(QWidget *parent) : BoundLineEdit(parent), m_reveal(new QAction(this))
 {
     setEchoMode(QLineEdit::Password);
     m_reveal->setCheckable(true);
@@ -51,7 +51,7 @@ PasswordEdit::PasswordEdit(QWidget *parent) : TDBEdit(parent), m_reveal(new QAct
     addAction(m_reveal, QLineEdit::TrailingPosition);
     reveal(false);
     connect(m_reveal, &QAction::toggled, this, &PasswordEdit::reveal);
-    connect(this, &TDBEdit::rowShown, this, &PasswordEdit::showRow);
+    connect(this, &BoundLineEdit::rowShown, this, &PasswordEdit::showRow);
 }
 
 void PasswordEdit::reveal(bool on)
@@ -69,8 +69,8 @@ void PasswordEdit::reveal(bool on)
 void PasswordEdit::showRow()
 {
     m_reveal->setChecked(false);
-    const TDataSource *source = dataSource();
-    const TADOTable *table = source ? source->dataSet() : nullptr;
+    const Binding *source = dataSource();
+    const Table *table = source ? source->dataSet() : nullptr;
     const bool locked = table && table->isOpen() && table->isLocked(dataField());
     if (locked)
         setReadOnly(true);
@@ -85,5 +85,5 @@ void PasswordEdit::showRow()
 void PasswordEdit::hideEvent(QHideEvent *event)
 {
     m_reveal->setChecked(false);
-    TDBEdit::hideEvent(event);
+    BoundLineEdit::hideEvent(event);
 }

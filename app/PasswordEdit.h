@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataAware.h"
+#include "Binding.h"
 
 class QAction;
 
@@ -11,7 +11,7 @@ class QAction;
 // hidden. While masked nothing can be copied out of it.
 // A password the table cannot open is locked: the box shows a notice instead,
 // takes no typing and has nothing to reveal.
-class PasswordEdit : public TDBEdit
+class PasswordEdit : public BoundLineEdit
 {
     Q_OBJECT
 public:

@@ -1,12 +1,12 @@
 #include "Program.h"
 
+#include "AddAffiliateDialog.h"
+#include "AddProgramDialog.h"
 #include "FlatLook.h"
+#include "MainWindow.h"
 #include "Messages.h"
 #include "Paths.h"
 #include "SingleInstance.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,14 +42,14 @@ int runProgram()
 
     // Start-up runs inside the main window's construction; the dialogs come
     // after it, in this order, and stay hidden.
-    auto form1 = std::make_unique<TForm1>();
+    auto form1 = std::make_unique<MainWindow>();
     Form1 = form1.get();
     instance.setWindow(Form1);
     if (Form1->startupEnded())
         return EXIT_FAILURE;
-    auto form2 = std::make_unique<TForm2>();
+    auto form2 = std::make_unique<AddAffiliateDialog>();
     Form2 = form2.get();
-    auto form3 = std::make_unique<TForm3>();
+    auto form3 = std::make_unique<AddProgramDialog>();
     Form3 = form3.get();
 
     Form1->show();

@@ -26,7 +26,7 @@ public:
     // What the tree files hold: the read ahead when there was one, else read
     // now. Once only.
     TreeFiles::StartupRead takeTree();
-    // The tables' rows read ahead, for TADOTable::openInOrder(); null when
+    // The tables' rows read ahead, for Table::openInOrder(); null when
     // nothing was read ahead.
     RowPrefetch *rows() const { return m_rows.get(); }
     // False when the look ahead found no plain-text password in the data

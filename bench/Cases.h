@@ -12,7 +12,7 @@ class Catalogue;
 // files (ending with a separator). Each appends its lines to figures and
 // throws BenchError when a result is wrong.
 
-// Tree files into nodes; the loaded tree into the tree control; savesettings.
+// Tree files into nodes; the loaded tree into the tree control; saveTree.
 // fillMs: the tree control baseline, which the start-up case builds on.
 void runTreeCases(const Catalogue &catalogue, const QString &folder, std::vector<Figure> &figures,
                   double &fillMs);

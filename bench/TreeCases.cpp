@@ -4,9 +4,9 @@
 #include "Cases.h"
 #include "Catalogue.h"
 
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
 #include "PictureList.h"
-#include "TTreeNodes.h"
-#include "TTreeView.h"
 #include "TreeFiles.h"
 
 #include <QCoreApplication>
@@ -29,10 +29,10 @@ QByteArray readAll(const QString &path)
 }
 
 // Every node's caption, level, record number and kind as the catalogue has them.
-void checkLoaded(const TTreeNodes &nodes, const Catalogue &catalogue, const char *what)
+void checkLoaded(const CatalogueModel &nodes, const Catalogue &catalogue, const char *what)
 {
     check(nodes.count() == catalogue.nodeCount(), QStringLiteral("%1: wrong node count").arg(what));
-    const TTreeNode *node = nodes.firstNode();
+    const CatalogueNode *node = nodes.firstNode();
     for (const Catalogue::Node &expected : catalogue.nodes()) {
         const int kind = expected.level == 0   ? node->imageIndex()
                          : expected.level == 1 ? NodeKind::Affiliate
@@ -47,9 +47,9 @@ void checkLoaded(const TTreeNodes &nodes, const Catalogue &catalogue, const char
 void readTreeFiles(const Catalogue &catalogue, const QString &folder, std::vector<Figure> &figures)
 {
     const int size = catalogue.nodeCount();
-    std::unique_ptr<TTreeNodes> nodes;
+    std::unique_ptr<CatalogueModel> nodes;
     const Timed ours{[&] {
-                         nodes = std::make_unique<TTreeNodes>();
+                         nodes = std::make_unique<CatalogueModel>();
                          nodes->addChild(nullptr, RootCaption);
                      },
                      [&] { TreeFiles::loadAtStartup(*nodes, folder); },
@@ -92,8 +92,8 @@ public:
         check(QTest::qWaitForWindowExposed(&m_view), QStringLiteral("tree control not shown"));
     }
 
-    TTreeView &view() { return m_view; }
-    TTreeNodes &nodes() { return m_view.items(); }
+    CatalogueView &view() { return m_view; }
+    CatalogueModel &nodes() { return m_view.items(); }
 
     // Back to the designed tree: the root node alone.
     void reset()
@@ -107,7 +107,7 @@ public:
     // picture, and the tree drawn.
     void finish()
     {
-        TTreeNode *root = nodes().nodeAt(0);
+        CatalogueNode *root = nodes().nodeAt(0);
         m_view.expand(root);
         nodes().setImageIndex(root, NodeKind::Root);
         m_view.repaint();
@@ -122,7 +122,7 @@ public:
 
 private:
     PictureList m_pictures;
-    TTreeView m_view;
+    CatalogueView m_view;
 };
 
 void fillTreeControl(const Catalogue &catalogue, const QString &folder,
@@ -146,9 +146,9 @@ void fillTreeControl(const Catalogue &catalogue, const QString &folder,
         [&] { tree.reset(); },
         [&] {
             DetachedNodes detached;
-            std::vector<TTreeNode *> latest; // latest[k]: the last node made at level k
+            std::vector<CatalogueNode *> latest; // latest[k]: the last node made at level k
             for (const Catalogue::Node &node : catalogue.nodes()) {
-                TTreeNode *parent = node.level > 0 ? latest[size_t(node.level) - 1] : nullptr;
+                CatalogueNode *parent = node.level > 0 ? latest[size_t(node.level) - 1] : nullptr;
                 latest.resize(size_t(node.level));
                 latest.push_back(detached.append(parent, node.caption));
             }
@@ -174,7 +174,7 @@ void saveSettings(const Catalogue &catalogue, const QString &folder, std::vector
               QStringLiteral("%1: wrong file bytes").arg(what));
     };
 
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     nodes.addChild(nullptr, RootCaption);
     TreeFiles::loadAtStartup(nodes, folder);
     const Timed ours{

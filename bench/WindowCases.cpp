@@ -4,16 +4,16 @@
 #include "Cases.h"
 #include "Catalogue.h"
 
-#include "DataAware.h"
+#include "AddAffiliateDialog.h"
+#include "AddProgramDialog.h"
+#include "Binding.h"
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
+#include "MainWindow.h"
 #include "Messages.h"
 #include "Paths.h"
-#include "TADOTable.h"
-#include "TTreeNodes.h"
-#include "TTreeView.h"
+#include "Table.h"
 #include "TreeFiles.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -42,13 +42,13 @@ public:
         setProgramFolderForTests(folder);
         setMessageHook(
             [this](MessageKind, const QString &, const QString &text) { m_messages << text; });
-        m_form1 = std::make_unique<TForm1>();
+        m_form1 = std::make_unique<MainWindow>();
         Form1 = m_form1.get();
         check(!Form1->startupEnded(), QStringLiteral("start-up found no data file"));
         requireNoMessage("start-up");
-        m_form2 = std::make_unique<TForm2>();
+        m_form2 = std::make_unique<AddAffiliateDialog>();
         Form2 = m_form2.get();
-        m_form3 = std::make_unique<TForm3>();
+        m_form3 = std::make_unique<AddProgramDialog>();
         Form3 = m_form3.get();
         Form1->show();
         check(QTest::qWaitForWindowExposed(Form1), QStringLiteral("main window not shown"));
@@ -74,9 +74,9 @@ public:
 
 private:
     QStringList m_messages;
-    std::unique_ptr<TForm1> m_form1;
-    std::unique_ptr<TForm2> m_form2;
-    std::unique_ptr<TForm3> m_form3;
+    std::unique_ptr<MainWindow> m_form1;
+    std::unique_ptr<AddAffiliateDialog> m_form2;
+    std::unique_ptr<AddProgramDialog> m_form3;
 };
 
 QByteArray readAll(const QString &path)
@@ -90,7 +90,7 @@ class WindowCases
 {
 public:
     WindowCases(const Catalogue &catalogue, const QString &folder)
-        : m_catalogue(catalogue), m_folder(folder), m_program(folder), m_tree(*Form1->TreeView1),
+        : m_catalogue(catalogue), m_folder(folder), m_program(folder), m_tree(*Form1->tree),
           m_nodes(m_tree.items()), m_lastProgram(m_nodes.nodeAt(m_nodes.count() - 1)),
           m_lastAffiliate(m_lastProgram->parent())
     {
@@ -107,9 +107,10 @@ public:
     {
         const QString caption = m_lastProgram->caption();
         const Timed ours = clickOnTheLastNode([&] {
-            TADOTable &table = *Form1->ADOTable2;
-            check(Form1->Panel4->isVisible() && !Form1->Panel2->isVisible() && Form1->recfound &&
-                      table.recNo() == table.RecordCount() && Form1->DBEdit6->text() == caption,
+            Table &table = *Form1->programs;
+            check(Form1->programPane->isVisible() && !Form1->placeholderPane->isVisible() &&
+                      table.recNo() == table.RecordCount() &&
+                      Form1->programNameEdit->text() == caption,
                   QStringLiteral("click last: wrong pane or row"));
             m_program.requireNoMessage("click last");
         });
@@ -127,8 +128,8 @@ public:
         const QString caption = m_lastProgram->caption();
         m_nodes.setCaption(m_lastProgram, absent);
         const Timed ours = clickOnTheLastNode([&] {
-            TADOTable &table = *Form1->ADOTable2;
-            check(Form1->Panel2->isVisible() && !Form1->Panel4->isVisible() && !Form1->recfound &&
+            Table &table = *Form1->programs;
+            check(Form1->placeholderPane->isVisible() && !Form1->programPane->isVisible() &&
                       table.eof() && table.recNo() == table.RecordCount(),
                   QStringLiteral("click absent: wrong pane or row"));
             m_program.requireNoMessage("click absent");
@@ -142,23 +143,23 @@ public:
     Figure addAffiliate()
     {
         const QString name = QStringLiteral("Affiliate new");
-        const int rows = Form1->ADOTable1->RecordCount();
+        const int rows = Form1->affiliates->RecordCount();
         const Timed ours{[&] {
                              click(m_nodes.nodeAt(0));
                              Form2->showModeless();
-                             Form2->Edit1->setText(name);
+                             Form2->nameEdit->setText(name);
                          },
-                         [&] { QTest::mouseClick(Form2->Button1, Qt::LeftButton); },
+                         [&] { QTest::mouseClick(Form2->okButton, Qt::LeftButton); },
                          [&] {
-                             check(!Form2->isVisible() && Form1->Panel3->isVisible() &&
-                                       Form1->DBEdit1->text() == name &&
-                                       Form1->ADOTable1->RecordCount() == rows + 1 &&
+                             check(!Form2->isVisible() && Form1->affiliatePane->isVisible() &&
+                                       Form1->affiliateNameEdit->text() == name &&
+                                       Form1->affiliates->RecordCount() == rows + 1 &&
                                        m_nodes.count() == size() + 1,
                                    QStringLiteral("add affiliate: wrong pane or row"));
                              checkFiles("add affiliate", "\t" + name.toUtf8(),
                                         QByteArray::number(rows + 1));
                              m_program.requireNoMessage("add affiliate");
-                             Form1->Removeselected1->trigger();
+                             Form1->removeSelectedAction->trigger();
                              checkFiles("add affiliate, removed", {}, {});
                              m_program.requireNoMessage("add affiliate, removed");
                          }};
@@ -167,11 +168,11 @@ public:
     }
 
     // Ok in the add-program dialog under the last affiliate, then "Delete
-    // program" of the new entry, each timed, and savesettings alone.
+    // program" of the new entry, each timed, and saveTree alone.
     std::pair<Figure, Figure> addAndDeleteProgram()
     {
         const QString name = QStringLiteral("Program new");
-        const int rows = Form1->ADOTable2->RecordCount();
+        const int rows = Form1->programs->RecordCount();
         std::vector<double> adds;
         std::vector<double> deletes;
         std::vector<double> saves;
@@ -179,21 +180,21 @@ public:
         for (int run = 0; run < runsAt(size()); ++run) {
             click(m_lastAffiliate);
             Form3->showModeless();
-            Form3->Edit1->setText(name);
+            Form3->nameEdit->setText(name);
             adds.push_back(
-                millisecondsOf([] { QTest::mouseClick(Form3->Button1, Qt::LeftButton); }));
-            check(!Form3->isVisible() && Form1->Panel4->isVisible() &&
-                      Form1->DBEdit6->text() == name &&
-                      Form1->ADOTable2->RecordCount() == rows + 1 && m_nodes.count() == size() + 1,
+                millisecondsOf([] { QTest::mouseClick(Form3->okButton, Qt::LeftButton); }));
+            check(!Form3->isVisible() && Form1->programPane->isVisible() &&
+                      Form1->programNameEdit->text() == name &&
+                      Form1->programs->RecordCount() == rows + 1 && m_nodes.count() == size() + 1,
                   QStringLiteral("add program: wrong pane or row"));
             checkFiles("add program", "\t\t" + name.toUtf8(), QByteArray::number(rows + 1));
             m_program.requireNoMessage("add program");
 
-            deletes.push_back(
-                millisecondsOf([] { QTest::mouseClick(Form1->Button3, Qt::LeftButton); }));
-            check(Form1->ADOTable2->RecordCount() == rows && m_nodes.count() == size() &&
-                      Form1->Panel4->isVisible() &&
-                      Form1->DBEdit6->text() == m_lastProgram->caption(),
+            deletes.push_back(millisecondsOf(
+                [] { QTest::mouseClick(Form1->deleteProgramButton, Qt::LeftButton); }));
+            check(Form1->programs->RecordCount() == rows && m_nodes.count() == size() &&
+                      Form1->programPane->isVisible() &&
+                      Form1->programNameEdit->text() == m_lastProgram->caption(),
                   QStringLiteral("delete program: wrong pane or row"));
             checkFiles("delete program", {}, {});
             m_program.requireNoMessage("delete program");
@@ -213,15 +214,15 @@ private:
     {
         return {[this] {
                     m_lastPoint = pointOf(m_lastProgram);
-                    Form1->ADOTable2->moveTo(1);
-                    Form1->Panel4->hide();
-                    Form1->Panel2->show();
+                    Form1->programs->moveTo(1);
+                    Form1->programPane->hide();
+                    Form1->placeholderPane->show();
                 },
                 [this] { clickAt(m_lastPoint); }, std::move(checkPane)};
     }
 
     // Where a click hits the node, scrolled into view.
-    QPoint pointOf(TTreeNode *node)
+    QPoint pointOf(CatalogueNode *node)
     {
         const QModelIndex index = m_nodes.indexOf(node);
         m_tree.scrollTo(index);
@@ -230,7 +231,7 @@ private:
 
     void clickAt(QPoint point) { QTest::mouseClick(m_tree.viewport(), Qt::LeftButton, {}, point); }
 
-    void click(TTreeNode *node) { clickAt(pointOf(node)); }
+    void click(CatalogueNode *node) { clickAt(pointOf(node)); }
 
     // A plain loop over the rows' names held in a vector.
     Timed scanNames(const QString &name, int expected)
@@ -246,10 +247,10 @@ private:
                 }};
     }
 
-    // savesettings alone, as the program calls it.
+    // saveTree alone, as the program calls it.
     Timed saveSettings()
     {
-        return {{}, [] { Form1->savesettings(); }, [this] { checkFiles("savesettings", {}, {}); }};
+        return {{}, [] { Form1->saveTree(); }, [this] { checkFiles("savesettings", {}, {}); }};
     }
 
     // Both tree files: the catalogue's, with one more line each when given.
@@ -268,10 +269,10 @@ private:
     const Catalogue &m_catalogue;
     const QString m_folder;
     RunningProgram m_program;
-    TTreeView &m_tree;
-    TTreeNodes &m_nodes;
-    TTreeNode *m_lastProgram;
-    TTreeNode *m_lastAffiliate;
+    CatalogueView &m_tree;
+    CatalogueModel &m_nodes;
+    CatalogueNode *m_lastProgram;
+    CatalogueNode *m_lastAffiliate;
     long m_found = 0;   // where the name loop stopped
     QPoint m_lastPoint; // where a click hits the last node
 };

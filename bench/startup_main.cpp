@@ -2,16 +2,16 @@
 // window: the benchmark starts a copy of it placed in a program folder.
 #include "FirstPaint.h"
 
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
+#include "MainWindow.h"
 #include "Program.h"
-#include "TTreeNodes.h"
-#include "TTreeView.h"
-#include "Unit1.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    FirstPaint watch([] { return Form1; }, [] { return Form1->TreeView1->items().count(); });
+    FirstPaint watch([] { return Form1; }, [] { return Form1->tree->items().count(); });
     return runProgram();
 }

@@ -1,14 +1,14 @@
 #include "AddDialog.h"
 
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
 #include "FlatLook.h"
 #include "Guard.h"
+#include "MainWindow.h"
 #include "Messages.h"
 #include "NameLookup.h"
-#include "TADOTable.h"
-#include "TTreeNodes.h"
-#include "TTreeView.h"
+#include "Table.h"
 #include "TreeFiles.h"
-#include "Unit1.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -28,11 +28,11 @@ const QString UnsafeName =
     QStringLiteral("A name cannot begin with a space or a tab, nor contain a line break");
 
 // The placeholder pane alone, as while an add is under way.
-void showPlaceholder(TForm1 &main)
+void showPlaceholder(MainWindow &main)
 {
-    main.Panel2->show();
-    main.Panel3->hide();
-    main.Panel4->hide();
+    main.placeholderPane->show();
+    main.affiliatePane->hide();
+    main.programPane->hide();
 }
 
 } // namespace
@@ -53,40 +53,40 @@ AddDialog::AddDialog(const AddDialogDesign &design, QWidget *parent)
     auto *client = new QWidget(this);
     client->setGeometry(QRect(QPoint(BorderWidth, BorderWidth), design.clientSize));
 
-    Bevel1 = new QFrame(client);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setGeometry(0, 0, 281, 89);
-    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    frame = new QFrame(client);
+    frame->setObjectName(QStringLiteral("Bevel1"));
+    frame->setGeometry(0, 0, 281, 89);
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
 
-    Label1 = new QLabel(design.prompt, client);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    nameLabel = new QLabel(design.prompt, client);
+    nameLabel->setObjectName(QStringLiteral("Label1"));
     // As wide as its caption, also where the font in use draws it wider.
-    Label1->setGeometry(8, 8, qMax(design.promptWidth, Label1->sizeHint().width()), 13);
+    nameLabel->setGeometry(8, 8, qMax(design.promptWidth, nameLabel->sizeHint().width()), 13);
 
-    Edit1 = new QLineEdit(client);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(24, 24, 241, 21);
-    Edit1->setMaxLength(std::numeric_limits<int>::max());
+    nameEdit = new QLineEdit(client);
+    nameEdit->setObjectName(QStringLiteral("Edit1"));
+    nameEdit->setGeometry(24, 24, 241, 21);
+    nameEdit->setMaxLength(std::numeric_limits<int>::max());
 
     // Enter in the edit box and Esc press no button: this is a plain
     // window, not a QDialog, and Ok is never a default button.
-    Button1 = new QPushButton(QStringLiteral("Ok"), client);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(200, 56, 75, 25);
-    Button1->setAutoDefault(false);
-    Button1->setDefault(false);
+    okButton = new QPushButton(QStringLiteral("Ok"), client);
+    okButton->setObjectName(QStringLiteral("Button1"));
+    okButton->setGeometry(200, 56, 75, 25);
+    okButton->setAutoDefault(false);
+    okButton->setDefault(false);
 
-    setTabOrder(Edit1, Button1);
+    setTabOrder(nameEdit, okButton);
 
-    XPMenu1 = new FlatLook(this);
-    XPMenu1->setObjectName(QStringLiteral("XPMenu1"));
+    flatLook = new FlatLook(this);
+    flatLook->setObjectName(QStringLiteral("XPMenu1"));
 
     // Centred once; later showings leave it where the user put it.
     if (const QScreen *desktop = screen())
         move(desktop->availableGeometry().center() - rect().center());
 
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { guarded([this] { Button1Click(Button1); }); });
+    connect(okButton, &QPushButton::clicked, this,
+            [this] { guarded([this] { accept(okButton); }); });
 }
 
 void AddDialog::showModeless()
@@ -98,40 +98,40 @@ void AddDialog::showModeless()
 
 void AddDialog::closeEvent(QCloseEvent *event)
 {
-    FormClose(this);
+    clearName(this);
     QWidget::closeEvent(event);
 }
 
-void AddDialog::FormClose(QObject *)
+void AddDialog::clearName(QObject *)
 {
-    Edit1->clear();
+    nameEdit->clear();
 }
 
-bool AddDialog::alreadyexists(const QString &text)
+bool AddDialog::nameTaken(const QString &text)
 {
-    return findByName(table(), text);
+    return locateByName(table(), text);
 }
 
-TADOTable &AddDialog::table() const
+Table &AddDialog::table() const
 {
     return *(Form1->*m_design.table);
 }
 
-void AddDialog::Button1Click(QObject *)
+void AddDialog::accept(QObject *)
 {
-    TForm1 &main = *Form1;
+    MainWindow &main = *Form1;
     main.requireWritable();
     showPlaceholder(main);
-    main.Label9->setText(PleaseWait);
+    main.placeholderLabel->setText(PleaseWait);
 
     // Exactly as typed: a name of blanks is not empty.
-    const QString name = Edit1->text();
+    const QString name = nameEdit->text();
     if (const QString refusal = refusalOf(name); refusal.isEmpty())
         add(name);
     else
         showError(refusal);
 
-    main.Label9->setText(m_design.doneCaption);
+    main.placeholderLabel->setText(m_design.doneCaption);
 }
 
 QString AddDialog::refusalOf(const QString &name)
@@ -142,17 +142,17 @@ QString AddDialog::refusalOf(const QString &name)
     // in the tree, or cut it short at the next start.
     if (!TreeFiles::carries(name))
         return UnsafeName;
-    if (alreadyexists(name))
+    if (nameTaken(name))
         return m_design.refusal;
     return {};
 }
 
 void AddDialog::add(const QString &name)
 {
-    TForm1 &main = *Form1;
-    TTreeView &tree = *main.TreeView1;
-    TTreeNode *selected = tree.selected();
-    TTreeNode *added = nullptr;
+    MainWindow &main = *Form1;
+    CatalogueView &tree = *main.tree;
+    CatalogueNode *selected = tree.selected();
+    CatalogueNode *added = nullptr;
     tree.beginUpdate();
     {
         // Also when the store refuses the row: the tree must go on redrawing.
@@ -162,8 +162,8 @@ void AddDialog::add(const QString &name)
             added = addNode(selected, name);
     }
     try {
-        main.updateclick();
-        main.savesettings();
+        main.showEntry();
+        main.saveTree();
     } catch (...) {
         // The tree files still hold the catalogue without the entry: a row
         // kept now would have no node at the next start, and its name could
@@ -175,27 +175,27 @@ void AddDialog::add(const QString &name)
     close();
 }
 
-void AddDialog::undoAdd(TTreeNode *added, TTreeNode *selected, const QString &name)
+void AddDialog::undoAdd(CatalogueNode *added, CatalogueNode *selected, const QString &name)
 {
-    TForm1 &main = *Form1;
-    if (findByName(table(), name))
+    MainWindow &main = *Form1;
+    if (locateByName(table(), name))
         table().deleteCurrent();
-    main.TreeView1->deleteNode(added);
+    main.tree->deleteNode(added);
     // As when the store refuses the row: the node selected before, the
     // placeholder shown and the dialog left open with the name.
-    main.TreeView1->setSelected(selected);
+    main.tree->setSelected(selected);
     showPlaceholder(main);
 }
 
-TTreeNode *AddDialog::addNode(TTreeNode *selected, const QString &name)
+CatalogueNode *AddDialog::addNode(CatalogueNode *selected, const QString &name)
 {
-    TADOTable &rows = table();
+    Table &rows = table();
     rows.appendRow(name);
 
-    TTreeView &tree = *Form1->TreeView1;
-    TTreeNodes &nodes = tree.items();
-    TTreeNode *parent = m_design.parent == NewNodeParent::Root ? nodes.nodeAt(0) : selected;
-    TTreeNode *node = nodes.addChild(parent, name);
+    CatalogueView &tree = *Form1->tree;
+    CatalogueModel &nodes = tree.items();
+    CatalogueNode *parent = m_design.parent == NewNodeParent::Root ? nodes.nodeAt(0) : selected;
+    CatalogueNode *node = nodes.addChild(parent, name);
     nodes.setStateIndex(node, rows.RecordCount());
     nodes.setImageIndex(node, m_design.kind);
     tree.expand(parent);

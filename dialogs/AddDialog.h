@@ -9,9 +9,9 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TADOTable;
-class TForm1;
-class TTreeNode;
+class Table;
+class MainWindow;
+class CatalogueNode;
 
 // Where an add dialog puts its new node.
 enum class NewNodeParent {
@@ -32,7 +32,7 @@ struct AddDialogDesign
     // The placeholder pane's caption once the command has ended.
     QString doneCaption;
     // The main window's table the dialog adds to.
-    TADOTable *TForm1::*table;
+    Table *MainWindow::*table;
     NewNodeParent parent;
     int kind; // the new node's image index
 };
@@ -45,18 +45,18 @@ class AddDialog : public QWidget
 {
     Q_OBJECT
 public:
-    QFrame *Bevel1;
-    QLabel *Label1;
-    QLineEdit *Edit1;
-    QPushButton *Button1;
-    FlatLook *XPMenu1;
+    QFrame *frame;
+    QLabel *nameLabel;
+    QLineEdit *nameEdit;
+    QPushButton *okButton;
+    FlatLook *flatLook;
 
     // Ok: the add command.
-    void Button1Click(QObject *Sender);
+    void accept(QObject *Sender);
     // The close event: the next showing starts empty.
-    void FormClose(QObject *Sender);
+    void clearName(QObject *Sender);
     // Whether the dialog's table holds a row of this name.
-    bool alreadyexists(const QString &text);
+    bool nameTaken(const QString &text);
 
     // Shows the dialog without waiting for it, and brings it to the front
     // when it is open already; the text typed so far stays.
@@ -71,11 +71,11 @@ private:
     QString refusalOf(const QString &name);
     void add(const QString &name);
     // The new row and its node, the node selected; returns the node.
-    TTreeNode *addNode(TTreeNode *selected, const QString &name);
+    CatalogueNode *addNode(CatalogueNode *selected, const QString &name);
     // Takes the new row and node away again, when the tree files could not
     // be written with them.
-    void undoAdd(TTreeNode *added, TTreeNode *selected, const QString &name);
-    TADOTable &table() const;
+    void undoAdd(CatalogueNode *added, CatalogueNode *selected, const QString &name);
+    Table &table() const;
 
     const AddDialogDesign m_design;
 };

@@ -1,10 +1,10 @@
 #include "NameLookup.h"
 
-#include "TADOTable.h"
+#include "Table.h"
 
 #include <QScopeGuard>
 
-bool findByName(TADOTable &table, const QString &name)
+bool locateByName(Table &table, const QString &name)
 {
     // The bound boxes show the row the scan stops on, not every row it passes.
     table.disableControls();

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class TADOTable;
+class Table;
 
 // The one scan that finds a row by its "name": from the first row (which
 // writes or drops the table's pending edit), at most RecordCount comparisons,
@@ -11,4 +11,4 @@ class TADOTable;
 //
 // Found: the matching row is current. Not found: the last row is current with
 // end-of-table set, or no row at all on an empty table.
-bool findByName(TADOTable &table, const QString &name);
+bool locateByName(Table &table, const QString &name);

@@ -3,12 +3,12 @@
 #include "DataKey.h"
 #include "PasswordCodec.h"
 #include "PasswordMigration.h"
-#include "TADOTable.h"
+#include "Table.h"
 
 #include <memory>
 #include <utility>
 
-void sealPasswordColumn(TADOTable &affilates, const QString &dataFilePath, bool mayHoldPlain)
+void sealPasswordColumn(Table &affilates, const QString &dataFilePath, bool mayHoldPlain)
 {
     DataKey dataKey = DataKey::obtain(dataFilePath);
     std::shared_ptr<const PasswordCodec> codec;

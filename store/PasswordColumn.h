@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class TADOTable;
+class Table;
 
 // Readies the "password" column of the affiliates' table before it reads its
 // rows: finds the data file's key (DataKey, which makes one for a file that
@@ -13,5 +13,4 @@ class TADOTable;
 // Throws StoreError when the file refuses the encryption. A caller that
 // already knows the file holds no plain text (holdsPlainPasswords()) says so,
 // and the file is not searched again.
-void sealPasswordColumn(TADOTable &affilates, const QString &dataFilePath,
-                        bool mayHoldPlain = true);
+void sealPasswordColumn(Table &affilates, const QString &dataFilePath, bool mayHoldPlain = true);

@@ -1,6 +1,6 @@
 #include "NodeStore.h"
 
-#include "TTreeNodes.h"
+#include "CatalogueModel.h"
 
 #include <QStringDecoder>
 
@@ -21,16 +21,16 @@ NodeStore::NodeStore() = default;
 // the pool and pointers into the blocks.
 NodeStore::~NodeStore() = default;
 
-TTreeNode *NodeStore::append(NodeList &siblings, TTreeNode *parent, QStringView keptCaption)
+CatalogueNode *NodeStore::append(NodeList &siblings, CatalogueNode *parent, QStringView keptCaption)
 {
     return insert(siblings, static_cast<int>(siblings.size()), parent, keptCaption);
 }
 
-TTreeNode *NodeStore::insert(NodeList &siblings, int row, TTreeNode *parent,
-                             QStringView keptCaption)
+CatalogueNode *NodeStore::insert(NodeList &siblings, int row, CatalogueNode *parent,
+                                 QStringView keptCaption)
 {
-    std::pmr::polymorphic_allocator<TTreeNode> allocator(&m_pool);
-    TTreeNode *node = new (allocator.allocate(1)) TTreeNode(&m_pool);
+    std::pmr::polymorphic_allocator<CatalogueNode> allocator(&m_pool);
+    CatalogueNode *node = new (allocator.allocate(1)) CatalogueNode(&m_pool);
     node->m_caption = keptCaption;
     node->m_parent = parent;
     node->m_row = row;
@@ -41,18 +41,18 @@ TTreeNode *NodeStore::insert(NodeList &siblings, int row, TTreeNode *parent,
     return node;
 }
 
-int NodeStore::drop(TTreeNode *node)
+int NodeStore::drop(CatalogueNode *node)
 {
     // One by one from a list of its own, not by recursion: a tree file may
     // nest deeper than the stack would go.
-    std::pmr::polymorphic_allocator<TTreeNode> allocator(&m_pool);
-    std::vector<TTreeNode *> doomed{node};
+    std::pmr::polymorphic_allocator<CatalogueNode> allocator(&m_pool);
+    std::vector<CatalogueNode *> doomed{node};
     int dropped = 0;
     while (!doomed.empty()) {
-        TTreeNode *next = doomed.back();
+        CatalogueNode *next = doomed.back();
         doomed.pop_back();
         doomed.insert(doomed.end(), next->m_children.begin(), next->m_children.end());
-        next->~TTreeNode();
+        next->~CatalogueNode();
         allocator.deallocate(next, 1);
         ++dropped;
     }

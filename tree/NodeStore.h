@@ -7,9 +7,9 @@
 #include <memory_resource>
 #include <vector>
 
-class TTreeNode;
+class CatalogueNode;
 
-using NodeList = std::pmr::vector<TTreeNode *>;
+using NodeList = std::pmr::vector<CatalogueNode *>;
 
 // Where one tree's nodes and their captions live. Nodes and their lists of
 // children come from a pool that only grows, so that a large tree is neither
@@ -29,13 +29,14 @@ public:
 
     // A new node as the last of siblings (the parent's children or the top
     // level), captioned with characters this store keeps (see keep()).
-    TTreeNode *append(NodeList &siblings, TTreeNode *parent, QStringView keptCaption);
+    CatalogueNode *append(NodeList &siblings, CatalogueNode *parent, QStringView keptCaption);
     // The same at a position among the siblings; the ones from there on move
     // one place on.
-    TTreeNode *insert(NodeList &siblings, int row, TTreeNode *parent, QStringView keptCaption);
+    CatalogueNode *insert(NodeList &siblings, int row, CatalogueNode *parent,
+                          QStringView keptCaption);
     // Drops a node and its whole subtree, already taken out of its siblings;
     // returns how many nodes went.
-    int drop(TTreeNode *node);
+    int drop(CatalogueNode *node);
 
     // A copy of text among the store's characters.
     QStringView keep(QStringView text);

@@ -1,6 +1,6 @@
 #include "TreeFiles.h"
 
-#include "TTreeNodes.h"
+#include "CatalogueModel.h"
 #include "TreeError.h"
 
 #include <QByteArrayView>
@@ -320,14 +320,14 @@ TreeError notAnInteger(const QString &line)
 template <class Nodes, class Visit> void forEachNode(const Nodes &nodes, Visit visit)
 {
     // path[k]: the siblings at level k still to visit.
-    std::vector<std::span<TTreeNode *const>> path{nodes.topLevelNodes()};
+    std::vector<std::span<CatalogueNode *const>> path{nodes.topLevelNodes()};
     while (!path.empty()) {
-        std::span<TTreeNode *const> &rest = path.back();
+        std::span<CatalogueNode *const> &rest = path.back();
         if (rest.empty()) {
             path.pop_back();
             continue;
         }
-        TTreeNode *node = rest.front();
+        CatalogueNode *node = rest.front();
         rest = rest.subspan(1);
         visit(node, static_cast<int>(path.size()) - 1);
         if (node->hasChildren())
@@ -344,7 +344,7 @@ public:
     explicit RecordNumbers(const QByteArray &bytes) : m_lines(textOf(bytes)) {}
 
     // Gives the next node its number and kind; throws at a missing or bad line.
-    template <class Nodes> void give(Nodes &nodes, TTreeNode *node)
+    template <class Nodes> void give(Nodes &nodes, CatalogueNode *node)
     {
         const std::optional<QByteArrayView> line = m_lines.next();
         if (!line)
@@ -373,7 +373,7 @@ private:
 template <class Nodes> void applyRecordNumbers(Nodes &nodes, const QByteArray &bytes)
 {
     RecordNumbers numbers(bytes);
-    forEachNode(nodes, [&](TTreeNode *node, int) { numbers.give(nodes, node); });
+    forEachNode(nodes, [&](CatalogueNode *node, int) { numbers.give(nodes, node); });
 }
 
 // The nodes a tree file's lines make. error: the bad line that stopped the
@@ -395,7 +395,7 @@ ReadTree readTree(const QByteArray &bytes, const QByteArray *numberBytes)
     std::optional<RecordNumbers> numbers;
     if (numberBytes)
         numbers.emplace(*numberBytes);
-    std::vector<TTreeNode *> latest; // latest[k]: the last node made at level k
+    std::vector<CatalogueNode *> latest; // latest[k]: the last node made at level k
     while (const std::optional<QStringView> line = lines.next()) {
         const qsizetype depth = std::find_if(line->begin(), line->end(),
                                              [](QChar c) { return c != u'\t' && c != u' '; }) -
@@ -411,9 +411,9 @@ ReadTree readTree(const QByteArray &bytes, const QByteArray *numberBytes)
                                        .arg(QString::number(depth), caption.toString()));
             break;
         }
-        TTreeNode *parent = level > 0 ? latest[static_cast<size_t>(level) - 1] : nullptr;
+        CatalogueNode *parent = level > 0 ? latest[static_cast<size_t>(level) - 1] : nullptr;
         latest.resize(static_cast<size_t>(level));
-        TTreeNode *node = tree.nodes.appendKept(parent, caption);
+        CatalogueNode *node = tree.nodes.appendKept(parent, caption);
         latest.push_back(node);
         // Numbered while the node is at hand rather than in a second pass.
         if (numbers && !tree.numbersError) {
@@ -426,7 +426,7 @@ ReadTree readTree(const QByteArray &bytes, const QByteArray *numberBytes)
     }
     // A tree file that stops early gives its nodes no numbers at all.
     if (tree.error && numbers) {
-        forEachNode(tree.nodes, [&](TTreeNode *node, int) {
+        forEachNode(tree.nodes, [&](CatalogueNode *node, int) {
             tree.nodes.setStateIndex(node, -1);
             tree.nodes.setImageIndex(node, NodeKind::None);
         });
@@ -448,7 +448,7 @@ bool carries(QStringView caption)
     bytes.truncate(end - bytes.constData());
 
     const ReadTree tree = readTree(bytes, nullptr);
-    const std::span<TTreeNode *const> top = tree.nodes.topLevelNodes();
+    const std::span<CatalogueNode *const> top = tree.nodes.topLevelNodes();
     return !tree.error && top.size() == 1 && top.front()->childCount() == 1 &&
            top.front()->child(0)->captionView() == caption;
 }
@@ -470,17 +470,17 @@ int parseInteger(const QString &line)
     return *value;
 }
 
-void saveTreeFile(const TTreeNodes &nodes, const QString &path)
+void saveTreeFile(const CatalogueModel &nodes, const QString &path)
 {
     LineWriter file(path);
-    forEachNode(nodes, [&](const TTreeNode *node, int level) {
+    forEachNode(nodes, [&](const CatalogueNode *node, int level) {
         file.appendLine(level, node->captionView());
     });
     file.finish();
     file.replace();
 }
 
-void loadTreeFile(TTreeNodes &nodes, const QString &path)
+void loadTreeFile(CatalogueModel &nodes, const QString &path)
 {
     // The tree is built apart from the model and put in whole, even when a
     // bad line stops the read: the lines before it stay loaded.
@@ -529,7 +529,7 @@ StartupRead readAtStartup(const QString &programFolder)
     return read;
 }
 
-void applyAtStartup(TTreeNodes &nodes, StartupRead read)
+void applyAtStartup(CatalogueModel &nodes, StartupRead read)
 {
     if (read.tree)
         nodes.replaceAll(std::move(*read.tree));
@@ -539,12 +539,12 @@ void applyAtStartup(TTreeNodes &nodes, StartupRead read)
         throw *read.error;
 }
 
-void loadAtStartup(TTreeNodes &nodes, const QString &programFolder)
+void loadAtStartup(CatalogueModel &nodes, const QString &programFolder)
 {
     applyAtStartup(nodes, readAtStartup(programFolder));
 }
 
-void saveAll(const TTreeNodes &nodes, const QString &programFolder)
+void saveAll(const CatalogueModel &nodes, const QString &programFolder)
 {
     // Both files from one pass over the nodes, each whole and on the disk
     // under its temporary name before either replaces its old file; then the
@@ -555,7 +555,7 @@ void saveAll(const TTreeNodes &nodes, const QString &programFolder)
     tree.requireOpen();
     LineWriter records(recordNumberFilePath(programFolder));
     records.requireOpen();
-    forEachNode(nodes, [&](const TTreeNode *node, int level) {
+    forEachNode(nodes, [&](const CatalogueNode *node, int level) {
         tree.appendLine(level, node->captionView());
         records.appendLine(node->stateIndex());
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TTreeNodes.h"
+#include "CatalogueModel.h"
 #include "TreeError.h"
 
 #include <QByteArray>
@@ -34,15 +34,15 @@ int parseInteger(const QString &line);
 
 // The tree file. Saving replaces the file whole in one step, so a failed or
 // interrupted save leaves the previous file intact.
-void saveTreeFile(const TTreeNodes &nodes, const QString &path);
-void loadTreeFile(TTreeNodes &nodes, const QString &path);
+void saveTreeFile(const CatalogueModel &nodes, const QString &path);
+void loadTreeFile(CatalogueModel &nodes, const QString &path);
 
 // Start-up loading from the program folder (which ends with a separator):
 // the tree file if present, then record numbers and node kinds from the
 // record-number file if present. Anything under a file's name counts as
 // present (a folder there fails to open). Views are told by model resets.
 // The temporary files an interrupted save left beside the two are removed.
-void loadAtStartup(TTreeNodes &nodes, const QString &programFolder);
+void loadAtStartup(CatalogueModel &nodes, const QString &programFolder);
 
 // The same loading in two halves, so that the files can be read while other
 // start-up work goes on: readAtStartup() touches no model and may run on any
@@ -57,12 +57,12 @@ struct StartupRead
     std::optional<TreeError> error;
 };
 StartupRead readAtStartup(const QString &programFolder);
-void applyAtStartup(TTreeNodes &nodes, StartupRead read);
+void applyAtStartup(CatalogueModel &nodes, StartupRead read);
 
 // Writes both files into the program folder as a pair: each is written whole
 // and synced under a temporary name first, then the tree file and the
 // record-number file replace the old ones, one right after the other. A
 // failure before the renames leaves both old files as they were.
-void saveAll(const TTreeNodes &nodes, const QString &programFolder);
+void saveAll(const CatalogueModel &nodes, const QString &programFolder);
 
 } // namespace TreeFiles

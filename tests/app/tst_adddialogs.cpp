@@ -1,14 +1,14 @@
 // The two add dialogs driven as a user drives them, over a real program
 // folder: the popup item opens one, the name is typed, Ok is clicked.
-#include "DataAware.h"
+#include "AddAffiliateDialog.h"
+#include "AddProgramDialog.h"
+#include "Binding.h"
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
 #include "FileSizeLimit.h"
 #include "FlatLook.h"
-#include "TADOTable.h"
-#include "TTreeNodes.h"
-#include "TTreeView.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "MainWindow.h"
+#include "Table.h"
 #include "WindowTesting.h"
 
 #include <QAction>
@@ -50,11 +50,11 @@ const QStringList SampleNodes{"My Affilates [1] #-1", "\tShopA [2] #1 *", "\t\tP
 
 // Each node as "<one tab per level>caption [kind] #record", with " *" after
 // the selected one.
-QStringList dumpTree(const TTreeView &tree)
+QStringList dumpTree(const CatalogueView &tree)
 {
     QStringList out;
-    const TTreeNodes &nodes = tree.items();
-    for (TTreeNode *node = nodes.firstNode(); node; node = nodes.nextNode(node)) {
+    const CatalogueModel &nodes = tree.items();
+    for (CatalogueNode *node = nodes.firstNode(); node; node = nodes.nextNode(node)) {
         QString line = QString(node->level(), QLatin1Char('\t')) + node->caption() +
                        QStringLiteral(" [%1] #%2").arg(node->imageIndex()).arg(node->stateIndex());
         if (node == tree.selected())
@@ -65,13 +65,13 @@ QStringList dumpTree(const TTreeView &tree)
 }
 
 // The visible pane's object name, with the name box it shows.
-QString visiblePane(const TForm1 &f)
+QString visiblePane(const MainWindow &f)
 {
-    if (f.Panel3->isVisible())
-        return QStringLiteral("Panel3 ") + f.DBEdit1->text();
-    if (f.Panel4->isVisible())
-        return QStringLiteral("Panel4 ") + f.DBEdit6->text();
-    return f.Panel2->isVisible() ? QStringLiteral("Panel2") : QStringLiteral("none");
+    if (f.affiliatePane->isVisible())
+        return QStringLiteral("Panel3 ") + f.affiliateNameEdit->text();
+    if (f.programPane->isVisible())
+        return QStringLiteral("Panel4 ") + f.programNameEdit->text();
+    return f.placeholderPane->isVisible() ? QStringLiteral("Panel2") : QStringLiteral("none");
 }
 
 } // namespace
@@ -152,7 +152,7 @@ AddDialog *TestAddDialogs::dialog(Dialog d) const
 
 QAction *TestAddDialogs::item(Dialog d) const
 {
-    return d == Dialog::Affiliate ? Form1->Addaffilate1 : Form1->Addaffilateprogram1;
+    return d == Dialog::Affiliate ? Form1->addAffiliateAction : Form1->addProgramAction;
 }
 
 void TestAddDialogs::open(Dialog d)
@@ -165,7 +165,7 @@ void TestAddDialogs::open(Dialog d)
 // letters beyond ASCII) comes in by pasting, as a user would bring it.
 void TestAddDialogs::type(Dialog d, const QString &text)
 {
-    QLineEdit *box = dialog(d)->Edit1;
+    QLineEdit *box = dialog(d)->nameEdit;
     box->setFocus();
     const bool typable = std::none_of(
         text.begin(), text.end(), [](QChar c) { return c.unicode() < u' ' || c.unicode() > u'~'; });
@@ -180,12 +180,12 @@ void TestAddDialogs::type(Dialog d, const QString &text)
 
 void TestAddDialogs::ok(Dialog d)
 {
-    QTest::mouseClick(dialog(d)->Button1, Qt::LeftButton);
+    QTest::mouseClick(dialog(d)->okButton, Qt::LeftButton);
 }
 
 void TestAddDialogs::click(const QString &caption)
 {
-    TTreeView &tree = *Form1->TreeView1;
+    CatalogueView &tree = *Form1->tree;
     clickNode(tree, caption);
     QCOMPARE(tree.selected(), nodeCalled(tree, caption));
 }
@@ -233,33 +233,33 @@ void TestAddDialogs::layout()
     QCOMPARE(w->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(w->font().pixelSize(), 11);
     QCOMPARE(w->styleSheet(), Form1->styleSheet()); // the main window's flat look
-    QCOMPARE(w->findChild<FlatLook *>(QStringLiteral("XPMenu1")), w->XPMenu1);
+    QCOMPARE(w->findChild<FlatLook *>(QStringLiteral("XPMenu1")), w->flatLook);
 
     const std::tuple<const char *, QWidget *, QRect> controls[] = {
-        {"Bevel1", w->Bevel1, QRect(0, 0, 281, 89)},
-        {"Label1", w->Label1, QRect(8, 8, promptWidth, 13)},
-        {"Edit1", w->Edit1, QRect(24, 24, 241, 21)},
-        {"Button1", w->Button1, QRect(200, 56, 75, 25)},
+        {"Bevel1", w->frame, QRect(0, 0, 281, 89)},
+        {"Label1", w->nameLabel, QRect(8, 8, promptWidth, 13)},
+        {"Edit1", w->nameEdit, QRect(24, 24, 241, 21)},
+        {"Button1", w->okButton, QRect(200, 56, 75, 25)},
     };
     for (const auto &[objectName, control, geometry] : controls) {
         QCOMPARE(w->findChild<QWidget *>(QString::fromLatin1(objectName)), control);
         QCOMPARE(control->mapTo(w, QPoint(0, 0)), geometry.topLeft() + QPoint(5, 5));
         QCOMPARE(control->height(), geometry.height());
         // A label may be wider where the font in use draws its caption wider.
-        if (control == w->Label1)
+        if (control == w->nameLabel)
             QVERIFY(control->width() >= geometry.width());
         else
             QCOMPARE(control->width(), geometry.width());
     }
-    QCOMPARE(w->Bevel1->frameShape(), QFrame::Box);
-    QCOMPARE(w->Label1->text(), prompt);
-    QVERIFY(w->Edit1->text().isEmpty());
-    QVERIFY(w->Edit1->maxLength() >= std::numeric_limits<int>::max());
-    QCOMPARE(w->Button1->text(), QStringLiteral("Ok"));
-    QVERIFY(!w->Button1->isDefault());
-    QVERIFY(!w->Button1->autoDefault());
+    QCOMPARE(w->frame->frameShape(), QFrame::Box);
+    QCOMPARE(w->nameLabel->text(), prompt);
+    QVERIFY(w->nameEdit->text().isEmpty());
+    QVERIFY(w->nameEdit->maxLength() >= std::numeric_limits<int>::max());
+    QCOMPARE(w->okButton->text(), QStringLiteral("Ok"));
+    QVERIFY(!w->okButton->isDefault());
+    QVERIFY(!w->okButton->autoDefault());
 
-    // Centred on the desktop the first time; Edit1 first, Ok second.
+    // Centred on the desktop the first time; nameEdit first, Ok second.
     open(d);
     QVERIFY(QTest::qWaitForWindowActive(w));
     const QPoint desktopCentre = w->screen()->availableGeometry().center();
@@ -268,11 +268,11 @@ void TestAddDialogs::layout()
     const QPoint frameMargin = w->geometry().topLeft() - w->frameGeometry().topLeft();
     QVERIFY((w->geometry().center() - desktopCentre).manhattanLength() <=
             frameMargin.manhattanLength() + 1);
-    QCOMPARE(QApplication::focusWidget(), w->Edit1);
-    QTest::keyClick(w->Edit1, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w->Button1);
-    QTest::keyClick(w->Button1, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w->Edit1);
+    QCOMPARE(QApplication::focusWidget(), w->nameEdit);
+    QTest::keyClick(w->nameEdit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->okButton);
+    QTest::keyClick(w->okButton, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->nameEdit);
 }
 
 // Ok with ShopA selected, over the sample catalogue.
@@ -376,14 +376,14 @@ void TestAddDialogs::names()
     QCOMPARE(m_window->messages(), messages);
     QCOMPARE(m_window->folder().names(Affilates), affiliates);
     QCOMPARE(m_window->folder().names(Program), programs);
-    QCOMPARE(dumpTree(*Form1->TreeView1), nodes);
+    QCOMPARE(dumpTree(*Form1->tree), nodes);
     QCOMPARE(m_window->folder().read(TreeFile), treeFile);
     QCOMPARE(m_window->folder().read(SettingsFile), settingsFile);
     QCOMPARE(visiblePane(*Form1), pane);
-    QCOMPARE(Form1->Label9->text(), caption);
+    QCOMPARE(Form1->placeholderLabel->text(), caption);
     QCOMPARE(dialog(d)->isVisible(), stillOpen);
     // A refused name stays for correcting; a closed dialog starts empty.
-    QCOMPARE(dialog(d)->Edit1->text(), stillOpen ? name : QString());
+    QCOMPARE(dialog(d)->nameEdit->text(), stillOpen ? name : QString());
 }
 
 void TestAddDialogs::addsUnderTheirParentsAndRestartReadsThemBack()
@@ -447,12 +447,12 @@ void TestAddDialogs::addsUnderTheirParentsAndRestartReadsThemBack()
         type(step.d, QString::fromUtf8(step.name));
         ok(step.d);
         QCOMPARE(m_window->messages(), QStringList());
-        QCOMPARE(dumpTree(*Form1->TreeView1), step.nodes);
+        QCOMPARE(dumpTree(*Form1->tree), step.nodes);
         QCOMPARE(m_window->folder().read(TreeFile), step.treeFile);
         QCOMPARE(m_window->folder().read(SettingsFile), step.settingsFile);
         QCOMPARE(visiblePane(*Form1), QString::fromUtf8(step.pane));
         // Each parent opens to show its new child.
-        TTreeView &tree = *Form1->TreeView1;
+        CatalogueView &tree = *Form1->tree;
         QVERIFY(tree.isExpanded(tree.items().indexOf(tree.selected()->parent())));
         QVERIFY(tree.updatesEnabled());
     }
@@ -463,7 +463,7 @@ void TestAddDialogs::addsUnderTheirParentsAndRestartReadsThemBack()
     m_window->closeWindows();
     start();
     QCOMPARE(m_window->messages(), QStringList());
-    QCOMPARE(dumpTree(*Form1->TreeView1),
+    QCOMPARE(dumpTree(*Form1->tree),
              (QStringList{"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1",
                           "\t\t\tSubPlan [3] #3", "\tShopC [2] #2", "\tRootPlan [2] #2"}));
     QCOMPARE(m_window->folder().names(Program), (QStringList{"PlanB", "RootPlan", "SubPlan"}));
@@ -491,7 +491,7 @@ void TestAddDialogs::noNodeSelected()
     QFETCH(QByteArray, treeFile);
     QFETCH(QByteArray, settingsFile);
     start();
-    QCOMPARE(Form1->TreeView1->selected(), nullptr);
+    QCOMPARE(Form1->tree->selected(), nullptr);
 
     open(d);
     type(d, QStringLiteral("ShopB"));
@@ -500,13 +500,13 @@ void TestAddDialogs::noNodeSelected()
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(m_window->folder().rowCount(Affilates), 0);
     QCOMPARE(m_window->folder().rowCount(Program), 0);
-    QCOMPARE(dumpTree(*Form1->TreeView1), nodes);
+    QCOMPARE(dumpTree(*Form1->tree), nodes);
     QCOMPARE(m_window->folder().read(TreeFile), treeFile);
     QCOMPARE(m_window->folder().read(SettingsFile), settingsFile);
     QVERIFY(!dialog(d)->isVisible());
-    QVERIFY(dialog(d)->Edit1->text().isEmpty());
+    QVERIFY(dialog(d)->nameEdit->text().isEmpty());
     QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel2"));
-    QCOMPARE(Form1->Label9->text(), d == Dialog::Affiliate ? AffiliateDone : ProgramDone);
+    QCOMPARE(Form1->placeholderLabel->text(), d == Dialog::Affiliate ? AffiliateDone : ProgramDone);
 }
 
 void TestAddDialogs::refusedPost_data()
@@ -537,14 +537,14 @@ void TestAddDialogs::refusedPost()
 
     QCOMPARE(m_window->messages(), QStringList{QStringLiteral("Orvanta|the disk is full.")});
     QVERIFY(dialog(d)->isVisible());
-    QCOMPARE(dialog(d)->Edit1->text(), QStringLiteral("ShopB"));
-    QCOMPARE(dumpTree(*Form1->TreeView1), SampleNodes);
-    QVERIFY(Form1->TreeView1->updatesEnabled());
+    QCOMPARE(dialog(d)->nameEdit->text(), QStringLiteral("ShopB"));
+    QCOMPARE(dumpTree(*Form1->tree), SampleNodes);
+    QVERIFY(Form1->tree->updatesEnabled());
     QCOMPARE(m_window->folder().read(TreeFile), SampleTree);
     QCOMPARE(m_window->folder().read(SettingsFile), SampleSettings);
     QCOMPARE(m_window->folder().names(table), rowsBefore);
     QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel2"));
-    QCOMPARE(Form1->Label9->text(), PleaseWait);
+    QCOMPARE(Form1->placeholderLabel->text(), PleaseWait);
 
     // The half-made row is gone: once the engine takes rows again, the same
     // Ok adds the entry.
@@ -553,7 +553,7 @@ void TestAddDialogs::refusedPost()
     ok(d);
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(m_window->folder().names(table), rowsBefore + QStringList{QStringLiteral("ShopB")});
-    QCOMPARE(dumpTree(*Form1->TreeView1).last(), node);
+    QCOMPARE(dumpTree(*Form1->tree).last(), node);
     QVERIFY(!dialog(d)->isVisible());
 }
 
@@ -587,7 +587,7 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
     folder.write(SettingsFile, settings);
     start();
     click(QStringLiteral("ShopA"));
-    const QStringList nodesBefore = dumpTree(*Form1->TreeView1);
+    const QStringList nodesBefore = dumpTree(*Form1->tree);
     const QStringList rowsBefore = folder.names(table);
     const QStringList entriesBefore = folder.entries();
     const qint64 limit = tree.size() / 2;
@@ -604,24 +604,24 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
              QStringList{QStringLiteral("Orvanta|Cannot create file \"%1\". File too large.")
                              .arg(folder.file(TreeFile))});
     QCOMPARE(folder.names(table), rowsBefore);
-    QCOMPARE(dumpTree(*Form1->TreeView1), nodesBefore);
+    QCOMPARE(dumpTree(*Form1->tree), nodesBefore);
     QCOMPARE(folder.read(TreeFile), tree);
     QCOMPARE(folder.read(SettingsFile), settings);
     QCOMPARE(folder.entries(), entriesBefore);
     // As when the store refuses the row: the dialog keeps the name for
     // another try, the placeholder shows.
     QVERIFY(dialog(d)->isVisible());
-    QCOMPARE(dialog(d)->Edit1->text(), QStringLiteral("ShopB"));
+    QCOMPARE(dialog(d)->nameEdit->text(), QStringLiteral("ShopB"));
     QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel2"));
-    QCOMPARE(Form1->Label9->text(), PleaseWait);
-    QVERIFY(Form1->TreeView1->updatesEnabled());
+    QCOMPARE(Form1->placeholderLabel->text(), PleaseWait);
+    QVERIFY(Form1->tree->updatesEnabled());
 
     // With room again, the same Ok adds the entry: the name is free.
     m_window->messages().clear();
     ok(d);
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(folder.names(table), rowsBefore + QStringList{QStringLiteral("ShopB")});
-    QCOMPARE(dumpTree(*Form1->TreeView1).size(), nodesBefore.size() + 1);
+    QCOMPARE(dumpTree(*Form1->tree).size(), nodesBefore.size() + 1);
     QVERIFY(!dialog(d)->isVisible());
 }
 
@@ -645,8 +645,8 @@ void TestAddDialogs::refusalsAndThePendingEdit()
     sampleCatalogue();
     start();
     click(QStringLiteral("ShopA"));
-    Form1->DBEdit2->setFocus();
-    QTest::keyClicks(Form1->DBEdit2, QStringLiteral("http://a.example"));
+    Form1->mainUrlEdit->setFocus();
+    QTest::keyClicks(Form1->mainUrlEdit, QStringLiteral("http://a.example"));
 
     open(Dialog::Affiliate);
     type(Dialog::Affiliate, name);
@@ -670,12 +670,12 @@ void TestAddDialogs::refusedNameThenGoodName()
     QCOMPARE(m_window->messages(), QStringList{AffiliateRefusal});
     QVERIFY(Form2->isVisible());
 
-    QTest::keySequence(Form2->Edit1, QKeySequence::SelectAll);
+    QTest::keySequence(Form2->nameEdit, QKeySequence::SelectAll);
     type(Dialog::Affiliate, QStringLiteral("ShopB"));
     ok(Dialog::Affiliate);
     QCOMPARE(m_window->messages(), QStringList{AffiliateRefusal});
     QCOMPARE(m_window->folder().names(Affilates), (QStringList{"ShopA", "ShopB"}));
-    QCOMPARE(dumpTree(*Form1->TreeView1).last(), QStringLiteral("\tShopB [2] #2 *"));
+    QCOMPARE(dumpTree(*Form1->tree).last(), QStringLiteral("\tShopB [2] #2 *"));
     QVERIFY(!Form2->isVisible());
     QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel3 ShopB"));
 }
@@ -689,17 +689,17 @@ void TestAddDialogs::enterAndEscPressNoButton()
         open(d);
         QVERIFY(QTest::qWaitForWindowActive(dialog(d)));
         type(d, QStringLiteral("New"));
-        QTest::keyClick(dialog(d)->Edit1, Qt::Key_Return);
-        QTest::keyClick(dialog(d)->Edit1, Qt::Key_Enter);
-        QTest::keyClick(dialog(d)->Edit1, Qt::Key_Escape);
+        QTest::keyClick(dialog(d)->nameEdit, Qt::Key_Return);
+        QTest::keyClick(dialog(d)->nameEdit, Qt::Key_Enter);
+        QTest::keyClick(dialog(d)->nameEdit, Qt::Key_Escape);
         QVERIFY(dialog(d)->isVisible());
-        QCOMPARE(dialog(d)->Edit1->text(), QStringLiteral("New"));
+        QCOMPARE(dialog(d)->nameEdit->text(), QStringLiteral("New"));
     }
     QCOMPARE(m_window->messages(), QStringList());
-    QCOMPARE(Form1->Label9->text(), AffiliateDone); // no command ran
+    QCOMPARE(Form1->placeholderLabel->text(), AffiliateDone); // no command ran
     QCOMPARE(m_window->folder().rowCount(Affilates), 1);
     QCOMPARE(m_window->folder().rowCount(Program), 1);
-    QCOMPARE(dumpTree(*Form1->TreeView1), SampleNodes);
+    QCOMPARE(dumpTree(*Form1->tree), SampleNodes);
     QCOMPARE(m_window->folder().read(TreeFile), SampleTree);
 }
 
@@ -714,12 +714,12 @@ void TestAddDialogs::closeBoxEmptiesTheBoxAndKeepsThePlace()
 
     QVERIFY(Form3->windowHandle()->close()); // the close box
     QVERIFY(!Form3->isVisible());
-    QVERIFY(Form3->Edit1->text().isEmpty());
+    QVERIFY(Form3->nameEdit->text().isEmpty());
     QCOMPARE(m_window->folder().rowCount(Program), 1);
     QCOMPARE(m_window->folder().read(TreeFile), SampleTree);
 
     open(Dialog::Program);
-    QVERIFY(Form3->Edit1->text().isEmpty());
+    QVERIFY(Form3->nameEdit->text().isEmpty());
     QCOMPARE(Form3->pos(), leftAt);
     QCOMPARE(m_window->messages(), QStringList());
 }
@@ -732,10 +732,10 @@ void TestAddDialogs::choosingTheItemAgainKeepsTheText()
     Form1->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
 
-    Form1->Addaffilate1->trigger();
+    Form1->addAffiliateAction->trigger();
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(Form2));
     QVERIFY(Form2->isVisible());
-    QCOMPARE(Form2->Edit1->text(), QStringLiteral("Shop"));
+    QCOMPARE(Form2->nameEdit->text(), QStringLiteral("Shop"));
 }
 
 // Both dialogs stay open while the user goes on in the main window; Ok adds
@@ -758,17 +758,17 @@ void TestAddDialogs::bothOpenBesideAUsableMainWindow()
     ok(Dialog::Program);
     QVERIFY(!Form3->isVisible());
     QVERIFY(Form2->isVisible());
-    QCOMPARE(Form2->Edit1->text(), QStringLiteral("ShopB"));
+    QCOMPARE(Form2->nameEdit->text(), QStringLiteral("ShopB"));
     ok(Dialog::Affiliate);
 
     QCOMPARE(m_window->messages(), QStringList());
-    QCOMPARE(dumpTree(*Form1->TreeView1),
+    QCOMPARE(dumpTree(*Form1->tree),
              (QStringList{"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1",
                           "\t\tPlanC [3] #2", "\tShopB [2] #2 *"}));
     QCOMPARE(m_window->folder().read(TreeFile),
              QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\t\tPlanC\r\n\tShopB\r\n"));
     QCOMPARE(m_window->folder().read(SettingsFile), QByteArray("-1\r\n1\r\n1\r\n2\r\n2\r\n"));
-    QCOMPARE(Form1->Label9->text(), AffiliateDone);
+    QCOMPARE(Form1->placeholderLabel->text(), AffiliateDone);
 }
 
 QTEST_MAIN(TestAddDialogs)

@@ -1,6 +1,6 @@
-#include "DataAware.h"
+#include "Binding.h"
 #include "ProgramFolder.h"
-#include "TADOTable.h"
+#include "Table.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -73,12 +73,12 @@ struct Fixture
     }
 
     ProgramFolder folder;
-    TADOTable table;
+    Table table;
     QDialog window;
-    TDataSource source;
-    TDBEdit *urlBox = new TDBEdit(&window);
-    TDBEdit *userBox = new TDBEdit(&window);
-    TDBMemo *notesBox = new TDBMemo(&window);
+    Binding source;
+    BoundLineEdit *urlBox = new BoundLineEdit(&window);
+    BoundLineEdit *userBox = new BoundLineEdit(&window);
+    BoundTextEdit *notesBox = new BoundTextEdit(&window);
 };
 
 // Clicks into a box as the user would, which gives it the focus.
@@ -99,9 +99,9 @@ void typeAtEnd(QWidget *box, const QString &text)
     QTest::keyClicks(box, text);
 }
 
-bool editing(const TADOTable &table)
+bool editing(const Table &table)
 {
-    return table.state() != TADOTable::State::Browse;
+    return table.state() != Table::State::Browse;
 }
 
 } // namespace
@@ -166,7 +166,7 @@ void TestDataAware::emptyTableShowsEmptyBoxesAndTypingBeginsANewRow()
 
     clickIn(f.urlBox);
     QTest::keyClick(f.urlBox, Qt::Key_X);
-    QCOMPARE(f.table.state(), TADOTable::State::Insert);
+    QCOMPARE(f.table.state(), Table::State::Insert);
     QCOMPARE(f.urlBox->text(), "x");
 
     f.table.postIfChanged();
@@ -184,7 +184,7 @@ void TestDataAware::typingBeginsAnEditWrittenWithTheFocusStillInTheBox()
     typeAtEnd(f.notesBox, QString());
     QTest::keyClick(f.notesBox, Qt::Key_Return);
     QTest::keyClicks(f.notesBox, QStringLiteral("three"));
-    QCOMPARE(f.table.state(), TADOTable::State::Edit);
+    QCOMPARE(f.table.state(), Table::State::Edit);
     QCOMPARE(f.stored(notes), alphaNotes);
 
     // The lookup's move to the first row writes the edit: the box is carried first.
@@ -308,7 +308,7 @@ void TestDataAware::escapeBeforeLeavingLeavesNothingToWrite()
     QVERIFY(f.texts() != before);
     QTest::keyClick(box, Qt::Key_Escape);
     QCOMPARE(f.texts(), before);
-    QCOMPARE(f.table.state(), TADOTable::State::Edit);
+    QCOMPARE(f.table.state(), Table::State::Edit);
     // Esc reached neither the window's shortcut nor the dialog, which it would close.
     QCOMPARE(shortcuts, 0);
     QVERIFY(f.window.isVisible());
@@ -337,7 +337,7 @@ void TestDataAware::escapeKeepsWhatAnotherBoxCarried()
     QTest::keyClicks(f.urlBox, QStringLiteral("yy"));
     QTest::keyClick(f.urlBox, Qt::Key_Escape);
     QCOMPARE(f.urlBox->text(), alphaUrl + "/x");
-    QCOMPARE(f.table.state(), TADOTable::State::Edit);
+    QCOMPARE(f.table.state(), Table::State::Edit);
 
     f.table.refresh();
     QCOMPARE(f.stored(mainurl), alphaUrl + "/x");
@@ -441,7 +441,7 @@ void TestDataAware::refusedWriteKeepsTheTypedTextForASecondTry()
 
     QVERIFY_THROWS_EXCEPTION(StoreError, f.table.refresh());
     QCOMPARE(f.texts(), (QStringList{alphaUrl + "/bad", "al", alphaNotes + "!"}));
-    QCOMPARE(f.table.state(), TADOTable::State::Edit);
+    QCOMPARE(f.table.state(), Table::State::Edit);
     QCOMPARE(f.stored(mainurl), alphaUrl);
 
     clickIn(f.urlBox);
@@ -470,7 +470,7 @@ void TestDataAware::closedTableTakesNoTyping()
     QCOMPARE(f.texts(), (QStringList{alphaUrl, "al", alphaNotes}));
     QCOMPARE(f.userBox->maxLength(), 100);
     typeAtEnd(f.urlBox, QStringLiteral("/x"));
-    QCOMPARE(f.table.state(), TADOTable::State::Edit);
+    QCOMPARE(f.table.state(), Table::State::Edit);
     QCOMPARE(f.urlBox->text(), alphaUrl + "/x");
 }
 

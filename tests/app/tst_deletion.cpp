@@ -1,14 +1,14 @@
 // "Delete affilate", "Delete program" and "Remove selected", used as a user
 // would: clicking nodes, typing in the panes, pressing the pane's button or
 // choosing the popup item, over a program folder with a real data file.
-#include "DataAware.h"
+#include "Binding.h"
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
 #include "FileSizeLimit.h"
+#include "MainWindow.h"
 #include "NameLookup.h"
 #include "ProgramFolder.h"
-#include "TADOTable.h"
-#include "TTreeNodes.h"
-#include "TTreeView.h"
-#include "Unit1.h"
+#include "Table.h"
 #include "WindowTesting.h"
 
 #include <QAction>
@@ -77,7 +77,7 @@ QByteArray fixtureRecordFile()
     return bytes;
 }
 
-// The files savesettings writes for the catalogue without the gone nodes.
+// The files saveTree writes for the catalogue without the gone nodes.
 std::pair<QByteArray, QByteArray> writtenFiles(const QStringList &gone)
 {
     QByteArray tree, records;
@@ -153,7 +153,7 @@ private:
                         const QStringList &gonePrograms, const QString &selectedAfter, int pane,
                         const QStringList &messages);
 
-    TTreeNode *node(const QString &caption) const;
+    CatalogueNode *node(const QString &caption) const;
     void click(const QString &caption);
     void typeInto(QWidget *box, const QString &text);
     void give(Command command);
@@ -200,15 +200,15 @@ void TestDeletion::start(bool rootAlone, const QString &sql, int padding)
     m_window->openExpanded();
 }
 
-TTreeNode *TestDeletion::node(const QString &caption) const
+CatalogueNode *TestDeletion::node(const QString &caption) const
 {
-    return nodeCalled(*Form1->TreeView1, caption);
+    return nodeCalled(*Form1->tree, caption);
 }
 
 void TestDeletion::click(const QString &caption)
 {
-    clickNode(*Form1->TreeView1, caption);
-    QCOMPARE(Form1->TreeView1->selected(), node(caption));
+    clickNode(*Form1->tree, caption);
+    QCOMPARE(Form1->tree->selected(), node(caption));
 }
 
 void TestDeletion::typeInto(QWidget *box, const QString &text)
@@ -230,16 +230,16 @@ void TestDeletion::give(Command command)
     };
     switch (command) {
     case Command::DeleteAffilate:
-        press(Form1->Button1);
+        press(Form1->deleteAffiliateButton);
         break;
     case Command::DeleteProgram:
-        press(Form1->Button3);
+        press(Form1->deleteProgramButton);
         break;
     case Command::RemoveSelected: {
         // Right-click where the selected node is, or on empty space.
-        const TTreeNode *selected = Form1->TreeView1->selected();
-        chooseRemoveSelected(selected ? centreOf(*Form1->TreeView1, selected)
-                                      : QPoint(20, Form1->TreeView1->viewport()->height() - 5));
+        const CatalogueNode *selected = Form1->tree->selected();
+        chooseRemoveSelected(selected ? centreOf(*Form1->tree, selected)
+                                      : QPoint(20, Form1->tree->viewport()->height() - 5));
         break;
     }
     }
@@ -247,29 +247,29 @@ void TestDeletion::give(Command command)
 
 void TestDeletion::chooseRemoveSelected(const QPoint &at)
 {
-    QWidget *viewport = Form1->TreeView1->viewport();
+    QWidget *viewport = Form1->tree->viewport();
     QTest::mouseClick(viewport, Qt::RightButton, {}, at);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &menuEvent);
-    QMenu *menu = Form1->PopupMenu1;
+    QMenu *menu = Form1->treeMenu;
     QTRY_VERIFY(menu->isVisible());
     QTest::mouseClick(menu, Qt::LeftButton, {},
-                      menu->actionGeometry(Form1->Removeselected1).center());
+                      menu->actionGeometry(Form1->removeSelectedAction).center());
     QTRY_VERIFY(!menu->isVisible());
 }
 
 QStringList TestDeletion::dumpNodes() const
 {
     QStringList out;
-    const TTreeNodes &nodes = Form1->TreeView1->items();
-    for (TTreeNode *each = nodes.firstNode(); each; each = nodes.nextNode(each))
+    const CatalogueModel &nodes = Form1->tree->items();
+    for (CatalogueNode *each = nodes.firstNode(); each; each = nodes.nextNode(each))
         out << dumpLine(each->level(), each->caption(), each->imageIndex(), each->stateIndex());
     return out;
 }
 
 int TestDeletion::visiblePane() const
 {
-    const QFrame *panes[] = {Form1->Panel2, Form1->Panel3, Form1->Panel4};
+    const QFrame *panes[] = {Form1->placeholderPane, Form1->affiliatePane, Form1->programPane};
     int visible = 0;
     for (int i = 0; i < 3; ++i) {
         if (panes[i]->isVisible())
@@ -287,7 +287,7 @@ void TestDeletion::verifyUnchanged(const QString &selected, int pane)
     QCOMPARE(dumpNodes(), catalogueNodesWithout({}));
     QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")), fixtureTreeFile());
     QCOMPARE(m_window->folder().read(QStringLiteral("settings.dat")), fixtureRecordFile());
-    QCOMPARE(Form1->TreeView1->selected(), node(selected));
+    QCOMPARE(Form1->tree->selected(), node(selected));
     QCOMPARE(visiblePane(), pane);
 }
 
@@ -357,16 +357,16 @@ void TestDeletion::commands()
     }
 
     QCOMPARE(m_window->messages(), messages);
-    TTreeNodes &nodes = Form1->TreeView1->items();
+    CatalogueModel &nodes = Form1->tree->items();
     QCOMPARE(nodes.nodeAt(0)->caption(), QStringLiteral("My Affilates"));
     QCOMPARE(nodes.nodeAt(0)->imageIndex(), NodeKind::Root);
-    QCOMPARE(Form1->TreeView1->selected(), selectedAfter.isEmpty() ? nullptr : node(selectedAfter));
+    QCOMPARE(Form1->tree->selected(), selectedAfter.isEmpty() ? nullptr : node(selectedAfter));
     QCOMPARE(visiblePane(), pane);
     // A detail pane shows the selected node's own row.
     if (pane == 3 && selectedAfter != QStringLiteral("My Affilates"))
-        QCOMPARE(Form1->ADOTable1->name(), selectedAfter);
+        QCOMPARE(Form1->affiliates->name(), selectedAfter);
     if (pane == 4)
-        QCOMPARE(Form1->ADOTable2->name(), selectedAfter);
+        QCOMPARE(Form1->programs->name(), selectedAfter);
 
     if (rootAlone) {
         // The fresh start emptied both tables; the files stay as written.
@@ -380,8 +380,8 @@ void TestDeletion::commands()
     }
     QCOMPARE(m_window->folder().names(Affilates), without(AffiliateRows, goneAffiliates));
     QCOMPARE(m_window->folder().names(Program), without(ProgramRows, gonePrograms));
-    QCOMPARE(Form1->ADOTable1->RecordCount(), m_window->folder().rowCount(Affilates));
-    QCOMPARE(Form1->ADOTable2->RecordCount(), m_window->folder().rowCount(Program));
+    QCOMPARE(Form1->affiliates->RecordCount(), m_window->folder().rowCount(Affilates));
+    QCOMPARE(Form1->programs->RecordCount(), m_window->folder().rowCount(Program));
     QCOMPARE(dumpNodes(), catalogueNodesWithout(goneNodes));
     if (goneNodes.isEmpty()) {
         QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")), fixtureTreeFile());
@@ -437,14 +437,14 @@ void TestDeletion::theNodesOwnRowGoes()
         if (words[0] == QStringLiteral("click")) {
             click(words[1]);
         } else if (words[0] == QStringLiteral("key")) {
-            QTest::keyClick(Form1->TreeView1,
+            QTest::keyClick(Form1->tree,
                             words[1] == QStringLiteral("down") ? Qt::Key_Down : Qt::Key_Up);
         } else {
-            TADOTable *table = words[1] == Affilates ? Form1->ADOTable1 : Form1->ADOTable2;
-            QVERIFY(findByName(*table, words[2]));
+            Table *table = words[1] == Affilates ? Form1->affiliates : Form1->programs;
+            QVERIFY(locateByName(*table, words[2]));
         }
     }
-    QCOMPARE(Form1->TreeView1->selected(), node(target));
+    QCOMPARE(Form1->tree->selected(), node(target));
 
     give(command);
 
@@ -491,8 +491,8 @@ void TestDeletion::editOfTheDeletedRowIsDropped()
     const bool affiliate = folder.names(Affilates).contains(target);
     const QString table = affiliate ? Affilates : Program;
     const QString column = affiliate ? QStringLiteral("mainurl") : QStringLiteral("codes");
-    QWidget *box = affiliate ? static_cast<QWidget *>(Form1->DBEdit2) : Form1->DBMemo2;
-    TADOTable *rows = affiliate ? Form1->ADOTable1 : Form1->ADOTable2;
+    QWidget *box = affiliate ? static_cast<QWidget *>(Form1->mainUrlEdit) : Form1->codesEdit;
+    Table *rows = affiliate ? Form1->affiliates : Form1->programs;
     // The other rows' values as they are: the edit must reach none of them.
     std::vector<std::optional<QString>> values = folder.column(table, column);
     values.erase(values.begin() + folder.names(table).indexOf(target));
@@ -505,17 +505,17 @@ void TestDeletion::editOfTheDeletedRowIsDropped()
     QVERIFY(!node(target));
     QCOMPARE(folder.names(table), without(affiliate ? AffiliateRows : ProgramRows, {target}));
     QCOMPARE(folder.column(table, column), values);
-    QCOMPARE(rows->state(), TADOTable::State::Browse);
-    QCOMPARE(Form1->TreeView1->selected(), node(next));
+    QCOMPARE(rows->state(), Table::State::Browse);
+    QCOMPARE(Form1->tree->selected(), node(next));
     QCOMPARE(visiblePane(), pane);
 
     // Nothing of the edit is left to reach another row.
     const QString other = folder.names(table).first();
     click(other);
-    (affiliate ? Form1->Button2 : Form1->Button4)->click();
+    (affiliate ? Form1->saveAffiliateButton : Form1->saveProgramButton)->click();
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(folder.column(table, column), values);
-    const QString shown = affiliate ? Form1->DBEdit2->text() : Form1->DBMemo2->toPlainText();
+    const QString shown = affiliate ? Form1->mainUrlEdit->text() : Form1->codesEdit->toPlainText();
     QCOMPARE(shown, values.front().value_or(QString()));
 }
 
@@ -542,16 +542,16 @@ void TestDeletion::editOfAnotherRowFollowsTheLookup()
                                           "SELECT RAISE(ABORT, 'no writes now'); END")
                          : QString());
     click(QStringLiteral("PlanA1"));
-    typeInto(Form1->DBMemo2, QStringLiteral("typed"));
-    Form1->TreeView1->setSelected(node(QStringLiteral("PlanA2")));
+    typeInto(Form1->codesEdit, QStringLiteral("typed"));
+    Form1->tree->setSelected(node(QStringLiteral("PlanA2")));
 
     give(command);
 
-    TADOTable &programs = *Form1->ADOTable2;
+    Table &programs = *Form1->programs;
     if (refused) {
         QCOMPARE(m_window->messages(), QStringList{"Orvanta|no writes now."});
         verifyUnchanged(QStringLiteral("PlanA2"), 4);
-        QCOMPARE(programs.state(), TADOTable::State::Edit);
+        QCOMPARE(programs.state(), Table::State::Edit);
         QCOMPARE(programs.name(), QStringLiteral("PlanA1"));
         return;
     }
@@ -560,21 +560,21 @@ void TestDeletion::editOfAnotherRowFollowsTheLookup()
     QCOMPARE(m_window->folder().column(Program, QStringLiteral("codes")),
              (std::vector<std::optional<QString>>{"typed", {}, {}}));
     QCOMPARE(dumpNodes(), catalogueNodesWithout({"PlanA2"}));
-    QCOMPARE(programs.state(), TADOTable::State::Browse);
+    QCOMPARE(programs.state(), Table::State::Browse);
 }
 
 void TestDeletion::editOfTheOtherTableSurvives()
 {
     start();
     click(QStringLiteral("PlanA1"));
-    typeInto(Form1->DBMemo2, QStringLiteral("kept code"));
+    typeInto(Form1->codesEdit, QStringLiteral("kept code"));
     click(QStringLiteral("ShopC"));
 
     give(Command::DeleteAffilate);
 
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(m_window->folder().names(Affilates), (QStringList{"ShopA", "ShopB", "Loose"}));
-    QCOMPARE(Form1->ADOTable2->state(), TADOTable::State::Edit);
+    QCOMPARE(Form1->programs->state(), Table::State::Edit);
     QCOMPARE(m_window->folder().column(Program, QStringLiteral("codes")),
              (std::vector<std::optional<QString>>(4)));
 
@@ -632,7 +632,7 @@ void TestDeletion::treeFilesFollowWhenShowingTheNextNodeFails()
     start(false, QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE ON affilates BEGIN SELECT "
                                 "RAISE(ABORT, 'no writes now'); END"));
     click(QStringLiteral("ShopB"));
-    typeInto(Form1->DBEdit3, QStringLiteral("http://members.example"));
+    typeInto(Form1->loginUrlEdit, QStringLiteral("http://members.example"));
     click(QStringLiteral("PlanB1"));
 
     give(Command::DeleteProgram);
@@ -643,13 +643,13 @@ void TestDeletion::treeFilesFollowWhenShowingTheNextNodeFails()
     const auto [tree, records] = writtenFiles({"PlanB1"});
     QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")), tree);
     QCOMPARE(m_window->folder().read(QStringLiteral("settings.dat")), records);
-    QCOMPARE(Form1->TreeView1->items().nodeAt(0)->imageIndex(), NodeKind::Root);
+    QCOMPARE(Form1->tree->items().nodeAt(0)->imageIndex(), NodeKind::Root);
     // ShopB's pane shows its edit, still open on its row.
-    QCOMPARE(Form1->TreeView1->selected(), node(QStringLiteral("ShopB")));
+    QCOMPARE(Form1->tree->selected(), node(QStringLiteral("ShopB")));
     QCOMPARE(visiblePane(), 3);
-    QCOMPARE(Form1->ADOTable1->state(), TADOTable::State::Edit);
-    QCOMPARE(Form1->ADOTable1->name(), QStringLiteral("ShopB"));
-    QCOMPARE(Form1->DBEdit3->text(), QStringLiteral("http://members.example"));
+    QCOMPARE(Form1->affiliates->state(), Table::State::Edit);
+    QCOMPARE(Form1->affiliates->name(), QStringLiteral("ShopB"));
+    QCOMPARE(Form1->loginUrlEdit->text(), QStringLiteral("http://members.example"));
 }
 
 void TestDeletion::failedSavePutsTheEntryBack_data()
@@ -719,13 +719,13 @@ void TestDeletion::failedSavePutsTheEntryBack()
     QCOMPARE(folder.read(QStringLiteral("myitems.dat")), treeBefore);
     QCOMPARE(folder.read(QStringLiteral("settings.dat")), recordsBefore);
     QCOMPARE(folder.entries(), entriesBefore);
-    QCOMPARE(Form1->TreeView1->selected(), node(target));
+    QCOMPARE(Form1->tree->selected(), node(target));
     QCOMPARE(visiblePane(), pane);
     if (pane == 3) {
-        QCOMPARE(Form1->DBEdit1->text(), target);
-        QCOMPARE(Form1->ADOTable1->value(QStringLiteral("password")), "pw-" + target);
+        QCOMPARE(Form1->affiliateNameEdit->text(), target);
+        QCOMPARE(Form1->affiliates->value(QStringLiteral("password")), "pw-" + target);
     } else {
-        QCOMPARE(Form1->DBEdit6->text(), target);
+        QCOMPARE(Form1->programNameEdit->text(), target);
     }
 
     // With room again the same command deletes the entry, and only it.
@@ -744,15 +744,15 @@ void TestDeletion::removeSelectedTakesTheSelectedNodeNotTheOneUnderTheMouse()
     start();
     click(QStringLiteral("PlanA2"));
 
-    chooseRemoveSelected(centreOf(*Form1->TreeView1, node(QStringLiteral("ShopC"))));
+    chooseRemoveSelected(centreOf(*Form1->tree, node(QStringLiteral("ShopC"))));
 
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(m_window->folder().names(Program), without(ProgramRows, {"PlanA2"}));
     QCOMPARE(m_window->folder().names(Affilates), AffiliateRows);
     QCOMPARE(dumpNodes(), catalogueNodesWithout({"PlanA2"}));
-    QCOMPARE(Form1->TreeView1->selected(), node(QStringLiteral("PlanA1")));
+    QCOMPARE(Form1->tree->selected(), node(QStringLiteral("PlanA1")));
     QCOMPARE(visiblePane(), 4);
-    QCOMPARE(Form1->ADOTable2->name(), QStringLiteral("PlanA1"));
+    QCOMPARE(Form1->programs->name(), QStringLiteral("PlanA1"));
 }
 
 QTEST_MAIN(TestDeletion)

@@ -1,15 +1,15 @@
 // The main window as designed: names, places, tab order, labels, popup menu
 // and pictures.
-#include "DataAware.h"
+#include "Binding.h"
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
 #include "FlatLook.h"
+#include "MainWindow.h"
 #include "Messages.h"
 #include "Paths.h"
 #include "PictureList.h"
 #include "ProgramFolder.h"
-#include "TADOTable.h"
-#include "TTreeNodes.h"
-#include "TTreeView.h"
-#include "Unit1.h"
+#include "Table.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -41,7 +41,7 @@ private slots:
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 void TestMainWindow::init()
@@ -51,7 +51,7 @@ void TestMainWindow::init()
     setMessageHook([](MessageKind, const QString &, const QString &text) {
         QFAIL(qPrintable(QStringLiteral("unexpected message: ") + text));
     });
-    m_form = std::make_unique<TForm1>();
+    m_form = std::make_unique<MainWindow>();
 }
 
 void TestMainWindow::cleanup()
@@ -64,48 +64,48 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::objectNames()
 {
-    TForm1 &f = *m_form;
+    MainWindow &f = *m_form;
     const std::pair<const char *, QObject *> members[] = {
-        {"Panel1", f.Panel1},
-        {"TreeView1", f.TreeView1},
-        {"Panel2", f.Panel2},
-        {"Panel3", f.Panel3},
-        {"Panel4", f.Panel4},
-        {"Bevel1", f.Bevel1},
-        {"Bevel2", f.Bevel2},
-        {"Label1", f.Label1},
-        {"DBEdit1", f.DBEdit1},
-        {"Label2", f.Label2},
-        {"DBEdit2", f.DBEdit2},
-        {"Label3", f.Label3},
-        {"DBEdit3", f.DBEdit3},
-        {"Label4", f.Label4},
-        {"DBMemo1", f.DBMemo1},
-        {"Button1", f.Button1},
-        {"Button2", f.Button2},
-        {"Label5", f.Label5},
-        {"Label6", f.Label6},
-        {"Label7", f.Label7},
-        {"Label8", f.Label8},
-        {"DBEdit4", f.DBEdit4},
-        {"DBEdit5", f.DBEdit5},
-        {"DBMemo2", f.DBMemo2},
-        {"DBEdit6", f.DBEdit6},
-        {"Button3", f.Button3},
-        {"Button4", f.Button4},
-        {"DataSource1", f.DataSource1},
-        {"DataSource2", f.DataSource2},
-        {"ADOTable1", f.ADOTable1},
-        {"ADOTable2", f.ADOTable2},
-        {"ImageList1", f.ImageList1},
-        {"Label9", f.Label9},
-        {"Label10", f.Label10},
-        {"PopupMenu1", f.PopupMenu1},
-        {"Addaffilate1", f.Addaffilate1},
-        {"Addaffilateprogram1", f.Addaffilateprogram1},
-        {"N1", f.N1},
-        {"Removeselected1", f.Removeselected1},
-        {"XPMenu1", f.XPMenu1},
+        {"Panel1", f.treePanel},
+        {"TreeView1", f.tree},
+        {"Panel2", f.placeholderPane},
+        {"Panel3", f.affiliatePane},
+        {"Panel4", f.programPane},
+        {"Bevel1", f.programFrame},
+        {"Bevel2", f.affiliateFrame},
+        {"Label1", f.affiliateNameLabel},
+        {"DBEdit1", f.affiliateNameEdit},
+        {"Label2", f.mainUrlLabel},
+        {"DBEdit2", f.mainUrlEdit},
+        {"Label3", f.loginUrlLabel},
+        {"DBEdit3", f.loginUrlEdit},
+        {"Label4", f.affiliateNotesLabel},
+        {"DBMemo1", f.affiliateNotesEdit},
+        {"Button1", f.deleteAffiliateButton},
+        {"Button2", f.saveAffiliateButton},
+        {"Label5", f.programNameLabel},
+        {"Label6", f.codesLabel},
+        {"Label7", f.usernameLabel},
+        {"Label8", f.passwordLabel},
+        {"DBEdit4", f.usernameEdit},
+        {"DBEdit5", f.passwordEdit},
+        {"DBMemo2", f.codesEdit},
+        {"DBEdit6", f.programNameEdit},
+        {"Button3", f.deleteProgramButton},
+        {"Button4", f.saveProgramButton},
+        {"DataSource1", f.affiliateBinding},
+        {"DataSource2", f.programBinding},
+        {"ADOTable1", f.affiliates},
+        {"ADOTable2", f.programs},
+        {"ImageList1", f.nodePictures},
+        {"Label9", f.placeholderLabel},
+        {"Label10", f.treeHint},
+        {"PopupMenu1", f.treeMenu},
+        {"Addaffilate1", f.addAffiliateAction},
+        {"Addaffilateprogram1", f.addProgramAction},
+        {"N1", f.menuSeparator},
+        {"Removeselected1", f.removeSelectedAction},
+        {"XPMenu1", f.flatLook},
     };
     for (const auto &[name, object] : members) {
         QVERIFY2(object, name);
@@ -151,7 +151,7 @@ void TestMainWindow::windowSizeAndTitle()
     // border, and cannot be resized.
     QCOMPARE(m_form->size(), QSize(699, 315));
     QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
-    QCOMPARE(m_form->Panel1->mapTo(m_form.get(), QPoint(0, 0)), QPoint(5, 5));
+    QCOMPARE(m_form->treePanel->mapTo(m_form.get(), QPoint(0, 0)), QPoint(5, 5));
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Orvanta"));
 }
 
@@ -159,33 +159,40 @@ void TestMainWindow::panesAtStart()
 {
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QVERIFY(m_form->Panel2->isVisible());
-    QVERIFY(!m_form->Panel3->isVisible());
-    QVERIFY(!m_form->Panel4->isVisible());
-    QCOMPARE(m_form->Label9->text(), QStringLiteral("Nothing selected or affilate not found"));
-    QVERIFY(!m_form->DBEdit1->isEnabled());
-    QVERIFY(!m_form->DBEdit6->isEnabled());
-    QCOMPARE(m_form->DBEdit2->dataField(), QStringLiteral("mainurl"));
-    QCOMPARE(m_form->DataSource1->dataSet(), m_form->ADOTable1);
-    QCOMPARE(m_form->DataSource2->dataSet(), m_form->ADOTable2);
-    QCOMPARE(m_form->ADOTable1->tableName(), QStringLiteral("affilates"));
-    QCOMPARE(m_form->ADOTable2->tableName(), QStringLiteral("program"));
+    QVERIFY(m_form->placeholderPane->isVisible());
+    QVERIFY(!m_form->affiliatePane->isVisible());
+    QVERIFY(!m_form->programPane->isVisible());
+    QCOMPARE(m_form->placeholderLabel->text(),
+             QStringLiteral("Nothing selected or affilate not found"));
+    QVERIFY(!m_form->affiliateNameEdit->isEnabled());
+    QVERIFY(!m_form->programNameEdit->isEnabled());
+    QCOMPARE(m_form->mainUrlEdit->dataField(), QStringLiteral("mainurl"));
+    QCOMPARE(m_form->affiliateBinding->dataSet(), m_form->affiliates);
+    QCOMPARE(m_form->programBinding->dataSet(), m_form->programs);
+    QCOMPARE(m_form->affiliates->tableName(), QStringLiteral("affilates"));
+    QCOMPARE(m_form->programs->tableName(), QStringLiteral("program"));
 }
 
 // Tab goes through the affiliate pane in its tab order (the disabled name box
 // left out) and from its last box on to the tree.
 void TestMainWindow::tabOrderOfTheAffiliatePane()
 {
-    TForm1 &f = *m_form;
-    f.Panel2->hide();
-    f.Panel3->show();
+    MainWindow &f = *m_form;
+    f.placeholderPane->hide();
+    f.affiliatePane->show();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
 
-    f.DBEdit2->setFocus();
-    QCOMPARE(QApplication::focusWidget(), f.DBEdit2);
-    const QList<QWidget *> expected{f.DBEdit3, f.DBMemo1, f.Button1,   f.Button2,
-                                    f.DBEdit4, f.DBEdit5, f.TreeView1, f.DBEdit2};
+    f.mainUrlEdit->setFocus();
+    QCOMPARE(QApplication::focusWidget(), f.mainUrlEdit);
+    const QList<QWidget *> expected{f.loginUrlEdit,
+                                    f.affiliateNotesEdit,
+                                    f.deleteAffiliateButton,
+                                    f.saveAffiliateButton,
+                                    f.usernameEdit,
+                                    f.passwordEdit,
+                                    f.tree,
+                                    f.mainUrlEdit};
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -194,10 +201,12 @@ void TestMainWindow::tabOrderOfTheAffiliatePane()
 
 void TestMainWindow::labelsNameTheirBoxes()
 {
-    TForm1 &f = *m_form;
+    MainWindow &f = *m_form;
     const std::pair<QLabel *, QWidget *> pairs[] = {
-        {f.Label1, f.DBEdit1}, {f.Label2, f.DBEdit2}, {f.Label3, f.DBEdit3}, {f.Label7, f.DBEdit4},
-        {f.Label8, f.DBEdit5}, {f.Label4, f.DBMemo1}, {f.Label5, f.DBEdit6}, {f.Label6, f.DBMemo2},
+        {f.affiliateNameLabel, f.affiliateNameEdit}, {f.mainUrlLabel, f.mainUrlEdit},
+        {f.loginUrlLabel, f.loginUrlEdit},           {f.usernameLabel, f.usernameEdit},
+        {f.passwordLabel, f.passwordEdit},           {f.affiliateNotesLabel, f.affiliateNotesEdit},
+        {f.programNameLabel, f.programNameEdit},     {f.codesLabel, f.codesEdit},
     };
     for (const auto &[label, box] : pairs)
         QCOMPARE(label->buddy(), box);
@@ -205,43 +214,43 @@ void TestMainWindow::labelsNameTheirBoxes()
 
 void TestMainWindow::popupMenu()
 {
-    TForm1 &f = *m_form;
-    QCOMPARE(f.PopupMenu1->actions(),
-             (QList<QAction *>{f.Addaffilate1, f.Addaffilateprogram1, f.N1, f.Removeselected1}));
-    QCOMPARE(f.Addaffilate1->text(), QStringLiteral("Add affilate"));
-    QCOMPARE(f.Addaffilateprogram1->text(), QStringLiteral("Add affilate program"));
-    QVERIFY(f.N1->isSeparator());
-    QCOMPARE(f.Removeselected1->text(), QStringLiteral("Remove selected"));
-    for (QAction *item : f.PopupMenu1->actions())
+    MainWindow &f = *m_form;
+    QCOMPARE(f.treeMenu->actions(), (QList<QAction *>{f.addAffiliateAction, f.addProgramAction,
+                                                      f.menuSeparator, f.removeSelectedAction}));
+    QCOMPARE(f.addAffiliateAction->text(), QStringLiteral("Add affilate"));
+    QCOMPARE(f.addProgramAction->text(), QStringLiteral("Add affilate program"));
+    QVERIFY(f.menuSeparator->isSeparator());
+    QCOMPARE(f.removeSelectedAction->text(), QStringLiteral("Remove selected"));
+    for (QAction *item : f.treeMenu->actions())
         QVERIFY(item->isEnabled());
 }
 
 void TestMainWindow::rightClickOpensTheMenuAndKeepsTheSelection()
 {
-    TForm1 &f = *m_form;
-    TTreeNodes &nodes = f.TreeView1->items();
-    TTreeNode *root = nodes.nodeAt(0);
-    TTreeNode *shop = nodes.addChild(root, QStringLiteral("ShopA"));
-    f.TreeView1->expand(root);
-    f.TreeView1->setSelected(root);
+    MainWindow &f = *m_form;
+    CatalogueModel &nodes = f.tree->items();
+    CatalogueNode *root = nodes.nodeAt(0);
+    CatalogueNode *shop = nodes.addChild(root, QStringLiteral("ShopA"));
+    f.tree->expand(root);
+    f.tree->setSelected(root);
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
 
-    QWidget *viewport = f.TreeView1->viewport();
-    const QPoint onShop = f.TreeView1->visualRect(nodes.indexOf(shop)).center();
+    QWidget *viewport = f.tree->viewport();
+    const QPoint onShop = f.tree->visualRect(nodes.indexOf(shop)).center();
     QTest::mouseClick(viewport, Qt::RightButton, {}, onShop);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onShop, viewport->mapToGlobal(onShop));
     QApplication::sendEvent(viewport, &menuEvent);
 
-    QTRY_VERIFY(f.PopupMenu1->isVisible());
-    QCOMPARE(f.TreeView1->selected(), root);
-    QCOMPARE(f.TreeView1->currentIndex(), nodes.indexOf(root));
-    f.PopupMenu1->close();
+    QTRY_VERIFY(f.treeMenu->isVisible());
+    QCOMPARE(f.tree->selected(), root);
+    QCOMPARE(f.tree->currentIndex(), nodes.indexOf(root));
+    f.treeMenu->close();
 }
 
 void TestMainWindow::pictures()
 {
-    const PictureList &pictures = *m_form->ImageList1;
+    const PictureList &pictures = *m_form->nodePictures;
     QCOMPARE(pictures.count(), 4);
     const std::vector<QIcon> icons = pictures.nodeIcons();
     for (int i = 0; i < pictures.count(); ++i) {

@@ -2,12 +2,12 @@
 // clicking tree rows and typing in the boxes over a program folder with a
 // real data file; what is typed reaches the file exactly when it should, and
 // only the row it was typed on.
-#include "DataAware.h"
+#include "Binding.h"
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
+#include "MainWindow.h"
 #include "ProgramFolder.h"
-#include "TADOTable.h"
-#include "TTreeNodes.h"
-#include "TTreeView.h"
-#include "Unit1.h"
+#include "Table.h"
 #include "WindowTesting.h"
 
 #include <QFrame>
@@ -111,14 +111,14 @@ private:
     // tables); then the window, shown with every node expanded.
     void start(bool rootAlone = false);
 
-    TTreeNode *node(const QString &caption) const;
+    CatalogueNode *node(const QString &caption) const;
     void click(const QString &caption);
     void clickBelowTheNodes();
     void keyInTree(Qt::Key key);
     void typeInto(QWidget *box, const QString &text, Typing typing = Typing::Append);
     QWidget *box(const QString &name) const;
     static QString textOf(const QWidget *box);
-    TADOTable *tableOf(const QString &name) const;
+    Table *tableOf(const QString &name) const;
     QPushButton *saveButtonOf(const QString &table) const;
     // The stored value of a column on the row of this name.
     std::optional<QString> stored(const QString &table, const QString &column,
@@ -154,19 +154,19 @@ void TestPanes::start(bool rootAlone)
     m_window->openExpanded();
 }
 
-TTreeNode *TestPanes::node(const QString &caption) const
+CatalogueNode *TestPanes::node(const QString &caption) const
 {
-    return nodeCalled(*Form1->TreeView1, caption);
+    return nodeCalled(*Form1->tree, caption);
 }
 
 void TestPanes::click(const QString &caption)
 {
-    clickNode(*Form1->TreeView1, caption);
+    clickNode(*Form1->tree, caption);
 }
 
 void TestPanes::clickBelowTheNodes()
 {
-    TTreeView &tree = *Form1->TreeView1;
+    CatalogueView &tree = *Form1->tree;
     const QModelIndex last = tree.items().indexOf(node(QStringLiteral("Loose")));
     const QPoint below = tree.visualRect(last).bottomLeft() + QPoint(5, 20);
     QVERIFY(!tree.indexAt(below).isValid());
@@ -175,14 +175,14 @@ void TestPanes::clickBelowTheNodes()
 
 void TestPanes::keyInTree(Qt::Key key)
 {
-    QCOMPARE(QApplication::focusWidget(), Form1->TreeView1);
-    QTest::keyClick(Form1->TreeView1, key);
+    QCOMPARE(QApplication::focusWidget(), Form1->tree);
+    QTest::keyClick(Form1->tree, key);
 }
 
 void TestPanes::typeInto(QWidget *target, const QString &text, Typing typing)
 {
     QVERIFY(target->isVisible());
-    auto *memo = qobject_cast<TDBMemo *>(target);
+    auto *memo = qobject_cast<BoundTextEdit *>(target);
     QTest::mouseClick(memo ? memo->viewport() : target, Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), target);
     if (typing == Typing::Replace)
@@ -201,19 +201,19 @@ QWidget *TestPanes::box(const QString &name) const
 
 QString TestPanes::textOf(const QWidget *target)
 {
-    if (const auto *memo = qobject_cast<const TDBMemo *>(target))
+    if (const auto *memo = qobject_cast<const BoundTextEdit *>(target))
         return memo->toPlainText();
-    return qobject_cast<const TDBEdit *>(target)->text();
+    return qobject_cast<const BoundLineEdit *>(target)->text();
 }
 
-TADOTable *TestPanes::tableOf(const QString &name) const
+Table *TestPanes::tableOf(const QString &name) const
 {
-    return name == Affilates ? Form1->ADOTable1 : Form1->ADOTable2;
+    return name == Affilates ? Form1->affiliates : Form1->programs;
 }
 
 QPushButton *TestPanes::saveButtonOf(const QString &table) const
 {
-    return table == Affilates ? Form1->Button2 : Form1->Button4;
+    return table == Affilates ? Form1->saveAffiliateButton : Form1->saveProgramButton;
 }
 
 std::optional<QString> TestPanes::stored(const QString &table, const QString &column,
@@ -226,30 +226,30 @@ std::optional<QString> TestPanes::stored(const QString &table, const QString &co
 
 QStringList TestPanes::shown() const
 {
-    const TForm1 &f = *Form1;
+    const MainWindow &f = *Form1;
     QStringList out;
-    for (const QFrame *pane : {f.Panel2, f.Panel3, f.Panel4}) {
+    for (const QFrame *pane : {f.placeholderPane, f.affiliatePane, f.programPane}) {
         if (pane->isVisible())
             out << pane->objectName();
     }
-    if (f.Panel2->isVisible())
-        out << f.Label9->text();
-    if (f.Panel3->isVisible())
-        out << f.DBEdit1->text() << f.DBEdit2->text();
-    if (f.Panel4->isVisible())
-        out << f.DBEdit6->text() << f.DBMemo2->toPlainText();
+    if (f.placeholderPane->isVisible())
+        out << f.placeholderLabel->text();
+    if (f.affiliatePane->isVisible())
+        out << f.affiliateNameEdit->text() << f.mainUrlEdit->text();
+    if (f.programPane->isVisible())
+        out << f.programNameEdit->text() << f.codesEdit->toPlainText();
     return out;
 }
 
 QString TestPanes::paneMismatch() const
 {
-    const TForm1 &f = *Form1;
-    const TTreeNode *selected = f.TreeView1->selected();
+    const MainWindow &f = *Form1;
+    const CatalogueNode *selected = f.tree->selected();
     if (!selected)
         return QStringLiteral("no node selected");
     const QString caption = selected->caption();
     const QStringList panes = shown();
-    auto onRow = [&](const char *pane, const TADOTable *table) {
+    auto onRow = [&](const char *pane, const Table *table) {
         if (panes.value(0) != QLatin1String(pane) || table->name() != caption ||
             panes.value(1) != caption)
             return QStringLiteral("%1 shows %2").arg(caption, panes.join(QLatin1Char('|')));
@@ -257,13 +257,15 @@ QString TestPanes::paneMismatch() const
     };
     switch (selected->imageIndex()) {
     case NodeKind::Affiliate:
-        return f.Panel2->isVisible() ? QString() : onRow("Panel3", f.ADOTable1);
+        return f.placeholderPane->isVisible() ? QString() : onRow("Panel3", f.affiliates);
     case NodeKind::Program:
-        return f.Panel2->isVisible() ? QString() : onRow("Panel4", f.ADOTable2);
+        return f.placeholderPane->isVisible() ? QString() : onRow("Panel4", f.programs);
     case NodeKind::Root:
-        return f.Panel3->isVisible() ? QString() : QStringLiteral("the root shows ") + panes[0];
+        return f.affiliatePane->isVisible() ? QString()
+                                            : QStringLiteral("the root shows ") + panes[0];
     default:
-        return f.Panel2->isVisible() ? QString() : caption + QStringLiteral(" shows ") + panes[0];
+        return f.placeholderPane->isVisible() ? QString()
+                                              : caption + QStringLiteral(" shows ") + panes[0];
     }
 }
 
@@ -302,11 +304,11 @@ void TestPanes::paneOfTheSelectedNode()
     QFETCH(QStringList, shown);
 
     start();
-    Form1->Label9->setText(lastSet);
+    Form1->placeholderLabel->setText(lastSet);
     if (!before.isEmpty())
         click(before);
     click(caption);
-    QCOMPARE(Form1->TreeView1->selected(), node(caption));
+    QCOMPARE(Form1->tree->selected(), node(caption));
     QCOMPARE(this->shown(), shown);
     QCOMPARE(paneMismatch(), QString());
     QCOMPARE(m_window->messages(), QStringList());
@@ -366,14 +368,14 @@ void TestPanes::editWrittenByTheNextLookupOfItsTable()
     start();
     click(owner);
     typeInto(box(boxName), QStringLiteral("/x"));
-    QCOMPARE(tableOf(table)->state(), TADOTable::State::Edit);
+    QCOMPARE(tableOf(table)->state(), Table::State::Edit);
     if (next.isEmpty())
         clickBelowTheNodes();
     else
         click(next);
 
     QCOMPARE(stored(table, column, owner), written);
-    QCOMPARE(tableOf(table)->state(), TADOTable::State::Browse);
+    QCOMPARE(tableOf(table)->state(), Table::State::Browse);
     QCOMPARE(this->shown(), shown);
     QCOMPARE(paneMismatch(), QString());
     QCOMPARE(m_window->messages(), QStringList());
@@ -416,7 +418,7 @@ void TestPanes::editKeptAcrossTheOtherTablesNode()
     typeInto(box(boxName), QStringLiteral("/kept"));
     click(other);
     QCOMPARE(paneMismatch(), QString());
-    QCOMPARE(tableOf(table)->state(), TADOTable::State::Edit);
+    QCOMPARE(tableOf(table)->state(), Table::State::Edit);
     QCOMPARE(stored(table, column, owner), before);
 
     click(next);
@@ -463,7 +465,7 @@ void TestPanes::escapeLeavesNothingToWrite()
     run(m_window->folder(), RefuseAnyWrite);
     click(next);
     QCOMPARE(m_window->messages(), QStringList());
-    QCOMPARE(tableOf(table)->state(), TADOTable::State::Browse);
+    QCOMPARE(tableOf(table)->state(), Table::State::Browse);
     QCOMPARE(paneMismatch(), QString());
 }
 
@@ -522,9 +524,9 @@ void TestPanes::saveChanges()
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(stored(table, column, owner), shows);
     QCOMPARE(textOf(target), shows);
-    QCOMPARE(tableOf(table)->state(), TADOTable::State::Browse);
+    QCOMPARE(tableOf(table)->state(), Table::State::Browse);
     QCOMPARE(tableOf(table)->recNo(), row);
-    QCOMPARE(Form1->TreeView1->selected(), node(owner));
+    QCOMPARE(Form1->tree->selected(), node(owner));
     QCOMPARE(paneMismatch(), QString());
 }
 
@@ -532,9 +534,9 @@ void TestPanes::editLostWhenTheWindowCloses()
 {
     start();
     click(QStringLiteral("ShopA"));
-    typeInto(Form1->DBEdit2, QStringLiteral("/lost"));
+    typeInto(Form1->mainUrlEdit, QStringLiteral("/lost"));
     click(QStringLiteral("PlanA1"));
-    typeInto(Form1->DBMemo2, QStringLiteral("/lost")); // the focus stays in the box
+    typeInto(Form1->codesEdit, QStringLiteral("/lost")); // the focus stays in the box
     Form1->close();
     m_window->closeWindows();
     QCOMPARE(stored(Affilates, QStringLiteral("mainurl"), QStringLiteral("ShopA")),
@@ -569,7 +571,7 @@ void TestPanes::singleLineBoxesStopAtTheColumnWidth()
     const QString fits(width - 1, QLatin1Char('w'));
     typeInto(target, fits + QStringLiteral("xyz"), Typing::Replace);
     QCOMPARE(textOf(target), fits + QLatin1Char('x'));
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
     QCOMPARE(stored(Affilates, column, QStringLiteral("ShopA")), fits + QLatin1Char('x'));
     QCOMPARE(m_window->messages(), QStringList());
 }
@@ -600,7 +602,7 @@ void TestPanes::nameBoxesTakeNeitherFocusNorTyping()
     QTest::keyClicks(target, QStringLiteral("zz"));
     QTest::keyClick(target, Qt::Key_Backspace);
     QCOMPARE(textOf(target), owner);
-    QCOMPARE(tableOf(table)->state(), TADOTable::State::Browse);
+    QCOMPARE(tableOf(table)->state(), Table::State::Browse);
 }
 
 // The arrow keys move the pane with the selection, and run the lookup as a
@@ -609,8 +611,8 @@ void TestPanes::keyboardSelectionMovesThePane()
 {
     start();
     click(QStringLiteral("ShopA"));
-    typeInto(Form1->DBEdit2, QStringLiteral("/k"));
-    QTest::keyClick(Form1->DBEdit2, Qt::Key_Tab, Qt::ShiftModifier); // past the disabled name
+    typeInto(Form1->mainUrlEdit, QStringLiteral("/k"));
+    QTest::keyClick(Form1->mainUrlEdit, Qt::Key_Tab, Qt::ShiftModifier); // past the disabled name
 
     const struct
     {
@@ -630,7 +632,7 @@ void TestPanes::keyboardSelectionMovesThePane()
     };
     for (const auto &step : steps) {
         keyInTree(step.key);
-        QCOMPARE(Form1->TreeView1->selected(), node(QString::fromLatin1(step.selected)));
+        QCOMPARE(Form1->tree->selected(), node(QString::fromLatin1(step.selected)));
         QCOMPARE(shown(), step.shown);
         QCOMPARE(paneMismatch(), QString());
     }
@@ -673,7 +675,7 @@ void TestPanes::collapseHidingTheSelectedNodeMovesThePane()
 
     start();
     click(before);
-    TTreeView &tree = *Form1->TreeView1;
+    CatalogueView &tree = *Form1->tree;
     for (const QString &step : steps) {
         if (step == QStringLiteral("Left")) {
             keyInTree(Qt::Key_Left);
@@ -690,7 +692,7 @@ void TestPanes::collapseHidingTheSelectedNodeMovesThePane()
     QCOMPARE(this->shown(), shown);
     QCOMPARE(paneMismatch(), QString());
 
-    Form1->Removeselected1->trigger();
+    Form1->removeSelectedAction->trigger();
     QCOMPARE(m_window->messages(),
              QStringList{QStringLiteral("Error|You must delete the sub-items first")});
     QVERIFY(node(before));
@@ -714,10 +716,10 @@ void TestPanes::ctrlLeavesTheNodeSelected()
     start();
     click(QStringLiteral("ShopA"));
     if (byMouse)
-        clickNode(*Form1->TreeView1, QStringLiteral("ShopA"), Qt::ControlModifier);
+        clickNode(*Form1->tree, QStringLiteral("ShopA"), Qt::ControlModifier);
     else
-        QTest::keyClick(Form1->TreeView1, Qt::Key_Space, Qt::ControlModifier);
-    QCOMPARE(Form1->TreeView1->selected(), node(QStringLiteral("ShopA")));
+        QTest::keyClick(Form1->tree, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(Form1->tree->selected(), node(QStringLiteral("ShopA")));
     QCOMPARE(paneMismatch(), QString());
 }
 
@@ -741,13 +743,13 @@ void TestPanes::rootShowsTheAffiliateTablesCurrentRow()
         click(caption);
     click(Root);
     QCOMPARE(shown().mid(0, 2), (QStringList{"Panel3", row}));
-    QCOMPARE(Form1->ADOTable1->name(), row);
+    QCOMPARE(Form1->affiliates->name(), row);
 
-    typeInto(Form1->DBEdit3, QStringLiteral("http://root.example"));
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    typeInto(Form1->loginUrlEdit, QStringLiteral("http://root.example"));
+    QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
     QCOMPARE(stored(Affilates, QStringLiteral("membersurl"), row), "http://root.example");
-    QCOMPARE(Form1->DBEdit3->text(), QStringLiteral("http://root.example"));
-    QCOMPARE(Form1->ADOTable1->name(), row);
+    QCOMPARE(Form1->loginUrlEdit->text(), QStringLiteral("http://root.example"));
+    QCOMPARE(Form1->affiliates->name(), row);
     QCOMPARE(m_window->messages(), QStringList());
 }
 
@@ -758,16 +760,16 @@ void TestPanes::rootOverAnEmptyTableBeginsANewRow()
     QCOMPARE(m_window->folder().rowCount(Affilates), 0);
     click(Root);
     QCOMPARE(shown(), (QStringList{"Panel3", "", ""}));
-    typeInto(Form1->DBEdit2, QStringLiteral("http://new.example"));
-    QCOMPARE(Form1->ADOTable1->state(), TADOTable::State::Insert);
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    typeInto(Form1->mainUrlEdit, QStringLiteral("http://new.example"));
+    QCOMPARE(Form1->affiliates->state(), Table::State::Insert);
+    QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
 
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(m_window->folder().column(Affilates, QStringLiteral("name")),
              std::vector<std::optional<QString>>{std::nullopt});
     QCOMPARE(m_window->folder().column(Affilates, QStringLiteral("mainurl")),
              std::vector<std::optional<QString>>{QStringLiteral("http://new.example")});
-    QCOMPARE(Form1->ADOTable1->state(), TADOTable::State::Browse);
+    QCOMPARE(Form1->affiliates->state(), Table::State::Browse);
     QCOMPARE(shown(), (QStringList{"Panel3", "", "http://new.example"}));
 }
 
@@ -827,11 +829,11 @@ void TestPanes::refusedWriteAtAClick()
 
     const QString column = table == Affilates ? QStringLiteral("mainurl") : QStringLiteral("codes");
     QCOMPARE(m_window->messages(), QStringList{Refused});
-    QCOMPARE(Form1->TreeView1->selected(), node(before.last()));
+    QCOMPARE(Form1->tree->selected(), node(before.last()));
     QCOMPARE(paneMismatch(), QString());
     QVERIFY(target->isVisible());
     QCOMPARE(textOf(target), typed);
-    QCOMPARE(tableOf(table)->state(), TADOTable::State::Edit);
+    QCOMPARE(tableOf(table)->state(), Table::State::Edit);
     QCOMPARE(tableOf(table)->name(), row);
     QCOMPARE(this->stored(table, column, row), stored);
 
@@ -851,18 +853,18 @@ void TestPanes::refusedWriteAtAKeyboardMove()
     start();
     run(m_window->folder(), RefuseBadValues);
     click(QStringLiteral("ShopA"));
-    typeInto(Form1->DBEdit2, QStringLiteral("bad"));
-    QTest::keyClick(Form1->DBEdit2, Qt::Key_Tab, Qt::ShiftModifier);
+    typeInto(Form1->mainUrlEdit, QStringLiteral("bad"));
+    QTest::keyClick(Form1->mainUrlEdit, Qt::Key_Tab, Qt::ShiftModifier);
     keyInTree(Qt::Key_Down);
     keyInTree(Qt::Key_Down);
     keyInTree(Qt::Key_Down); // ShopB: the lookup of "affilates" is refused
 
-    TTreeView &tree = *Form1->TreeView1;
+    CatalogueView &tree = *Form1->tree;
     QCOMPARE(m_window->messages(), QStringList{Refused});
     QCOMPARE(tree.selected(), node(QStringLiteral("ShopA")));
     QCOMPARE(tree.currentIndex(), tree.items().indexOf(node(QStringLiteral("ShopA"))));
     QCOMPARE(paneMismatch(), QString());
-    QCOMPARE(Form1->DBEdit2->text(), QStringLiteral("http://a.examplebad"));
+    QCOMPARE(Form1->mainUrlEdit->text(), QStringLiteral("http://a.examplebad"));
 
     keyInTree(Qt::Key_Down);
     QCOMPARE(tree.selected(), node(QStringLiteral("PlanA1")));
@@ -902,7 +904,7 @@ void TestPanes::refusedWriteAtSave()
 
     QCOMPARE(m_window->messages(), QStringList{Refused});
     QCOMPARE(textOf(target), stored + QStringLiteral("bad"));
-    QCOMPARE(tableOf(table)->state(), TADOTable::State::Edit);
+    QCOMPARE(tableOf(table)->state(), Table::State::Edit);
     QCOMPARE(this->stored(table, column, owner), stored);
     QCOMPARE(paneMismatch(), QString());
 

@@ -1,13 +1,13 @@
 // A start-up that could not read the whole catalogue: the window shows what
 // did load, and no command of that run changes a row or a file.
-#include "DataAware.h"
+#include "AddAffiliateDialog.h"
+#include "AddProgramDialog.h"
+#include "Binding.h"
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
+#include "MainWindow.h"
 #include "Paths.h"
-#include "TADOTable.h"
-#include "TTreeNodes.h"
-#include "TTreeView.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "Table.h"
 #include "WindowTesting.h"
 
 #include <QAction>
@@ -102,43 +102,43 @@ void TestReadOnly::giveEveryWritingCommand(WindowFixture &fixture, const QString
     // writes the tree files as it stands.
     for (AddDialog *dialog : {static_cast<AddDialog *>(Form2), static_cast<AddDialog *>(Form3)}) {
         dialog->showModeless();
-        QTest::keyClicks(dialog->Edit1, QStringLiteral("New"));
-        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+        QTest::keyClicks(dialog->nameEdit, QStringLiteral("New"));
+        QTest::mouseClick(dialog->okButton, Qt::LeftButton);
         expectOnly(fixture, ReadOnly);
-        QCOMPARE(dialog->Edit1->text(), QStringLiteral("New"));
+        QCOMPARE(dialog->nameEdit->text(), QStringLiteral("New"));
         dialog->close();
     }
 
-    if (Form1->TreeView1->items().count() > 0) {
-        clickNode(*Form1->TreeView1, RootCaption);
-        Form1->Addaffilateprogram1->trigger();
-        Form3->Edit1->setText(QStringLiteral("Under the root"));
-        QTest::mouseClick(Form3->Button1, Qt::LeftButton);
+    if (Form1->tree->items().count() > 0) {
+        clickNode(*Form1->tree, RootCaption);
+        Form1->addProgramAction->trigger();
+        Form3->nameEdit->setText(QStringLiteral("Under the root"));
+        QTest::mouseClick(Form3->okButton, Qt::LeftButton);
         expectOnly(fixture, ReadOnly);
     }
 
     if (!typeIn.isEmpty()) {
         // What did load can be read, but typing there begins no edit.
-        clickNode(*Form1->TreeView1, typeIn);
-        QVERIFY(Form1->Panel3->isVisible());
-        const QString shown = Form1->DBEdit2->text();
-        QTest::mouseClick(Form1->DBEdit2, Qt::LeftButton);
-        QTest::keyClick(Form1->DBEdit2, Qt::Key_X);
+        clickNode(*Form1->tree, typeIn);
+        QVERIFY(Form1->affiliatePane->isVisible());
+        const QString shown = Form1->mainUrlEdit->text();
+        QTest::mouseClick(Form1->mainUrlEdit, Qt::LeftButton);
+        QTest::keyClick(Form1->mainUrlEdit, Qt::Key_X);
         expectOnly(fixture, ReadOnly);
-        QCOMPARE(Form1->DBEdit2->text(), shown);
-        QTest::keyClick(Form1->DBMemo1, Qt::Key_Return);
+        QCOMPARE(Form1->mainUrlEdit->text(), shown);
+        QTest::keyClick(Form1->affiliateNotesEdit, Qt::Key_Return);
         expectOnly(fixture, ReadOnly);
-        QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+        QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
         expectOnly(fixture, ReadOnly);
     }
 
-    Form1->Removeselected1->trigger();
+    Form1->removeSelectedAction->trigger();
     expectOnly(fixture, ReadOnly);
-    Form1->Button1->click();
+    Form1->deleteAffiliateButton->click();
     expectOnly(fixture, ReadOnly);
-    Form1->Button3->click();
+    Form1->deleteProgramButton->click();
     expectOnly(fixture, ReadOnly);
-    Form1->Button4->click();
+    Form1->saveProgramButton->click();
     expectOnly(fixture, ReadOnly);
 }
 
@@ -195,8 +195,8 @@ void TestReadOnly::commandsChangeNothing()
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     QStringList captions;
-    for (TTreeNode *node = Form1->TreeView1->items().firstNode(); node;
-         node = Form1->TreeView1->items().nextNode(node))
+    for (CatalogueNode *node = Form1->tree->items().firstNode(); node;
+         node = Form1->tree->items().nextNode(node))
         captions << node->caption();
     QCOMPARE(captions, tree);
 
@@ -232,9 +232,9 @@ void TestReadOnly::lockedDataFileIsWaitedForOnce()
 
     // Once the file opens again, the whole catalogue is there.
     fixture.openExpanded();
-    QCOMPARE(Form1->ADOTable1->RecordCount(), 1);
-    QCOMPARE(Form1->ADOTable2->RecordCount(), 1);
-    QVERIFY(nodeCalled(*Form1->TreeView1, QStringLiteral("PlanB")));
+    QCOMPARE(Form1->affiliates->RecordCount(), 1);
+    QCOMPARE(Form1->programs->RecordCount(), 1);
+    QVERIFY(nodeCalled(*Form1->tree, QStringLiteral("PlanB")));
 }
 
 void TestReadOnly::emptiedDataFileIsBackedUp()

@@ -1,11 +1,11 @@
 // Start-up of the main window over a program folder: the data file check, the
 // tables, the tree files, the fresh-tree wipe and the failure handling.
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
+#include "MainWindow.h"
 #include "Paths.h"
 #include "ProgramFolder.h"
-#include "TADOTable.h"
-#include "TTreeNodes.h"
-#include "TTreeView.h"
-#include "Unit1.h"
+#include "Table.h"
 #include "WindowTesting.h"
 
 #include <QDir>
@@ -24,11 +24,11 @@ const QByteArray NotADatabaseBytes("this is a text file, not a database\r\n");
 
 // Each node as "<one tab per level>caption [kind]", with "+" after a node
 // that has children and is expanded.
-QStringList dumpTree(const TTreeView &tree)
+QStringList dumpTree(const CatalogueView &tree)
 {
     QStringList out;
-    const TTreeNodes &nodes = tree.items();
-    for (TTreeNode *node = nodes.firstNode(); node; node = nodes.nextNode(node)) {
+    const CatalogueModel &nodes = tree.items();
+    for (CatalogueNode *node = nodes.firstNode(); node; node = nodes.nextNode(node)) {
         QString line = QString(node->level(), QLatin1Char('\t')) + node->caption() +
                        QStringLiteral(" [%1]").arg(node->imageIndex());
         if (node->hasChildren() && tree.isExpanded(nodes.indexOf(node)))
@@ -141,7 +141,7 @@ void TestStartup::startup()
     const QStringList entriesBefore = folder.entries();
     setProgramFolderForTests(folder.path());
 
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<MainWindow>();
 
     QCOMPARE(m_recorder->messages.size(), messages.size());
     for (qsizetype i = 0; i < messages.size(); ++i) {
@@ -153,20 +153,20 @@ void TestStartup::startup()
             QCOMPARE(m_recorder->messages[i], messages[i]);
     }
     QVERIFY(!form->startupEnded());
-    QCOMPARE(dumpTree(*form->TreeView1), tree);
+    QCOMPARE(dumpTree(*form->tree), tree);
     // Start-up selects nothing: the placeholder shows until the first click.
-    QCOMPARE(form->TreeView1->selected(), nullptr);
+    QCOMPARE(form->tree->selected(), nullptr);
 
     if (dataFile == DataFile::NotADatabase) {
-        QVERIFY(!form->ADOTable1->isOpen());
-        QVERIFY(!form->ADOTable2->isOpen());
+        QVERIFY(!form->affiliates->isOpen());
+        QVERIFY(!form->programs->isOpen());
         form.reset();
         QCOMPARE(folder.read(DataFileName), NotADatabaseBytes);
         QCOMPARE(folder.entries(), entriesBefore);
         return;
     }
-    QVERIFY(form->ADOTable1->isOpen());
-    QVERIFY(form->ADOTable2->isOpen());
+    QVERIFY(form->affiliates->isOpen());
+    QVERIFY(form->programs->isOpen());
     form.reset();
     QCOMPARE(folder.names(QStringLiteral("affilates")),
              rowsKept ? SampleAffiliates : QStringList());
@@ -202,12 +202,12 @@ void TestStartup::missingDataFile()
     const QStringList entriesBefore = folder.entries();
     setProgramFolderForTests(folder.path());
 
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<MainWindow>();
 
     QCOMPARE(m_recorder->messages, QStringList{"Error|Can't find data file, please re-install"});
     QVERIFY(form->startupEnded());
-    QVERIFY(!form->ADOTable1->isOpen());
-    QVERIFY(!form->ADOTable2->isOpen());
+    QVERIFY(!form->affiliates->isOpen());
+    QVERIFY(!form->programs->isOpen());
     form.reset();
     QCOMPARE(folder.entries(), entriesBefore);
     QCOMPARE(folder.read(QStringLiteral("myitems.dat")),

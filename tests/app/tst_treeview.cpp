@@ -1,8 +1,8 @@
 // The tree control: when it reports a click and when a change of selection,
 // what a right press leaves alone, the neighbour chosen after a deletion, the
 // selection shown only with the focus, and the connecting lines.
-#include "TTreeNodes.h"
-#include "TTreeView.h"
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -36,29 +36,29 @@ private slots:
     void connectingLines();
 
 private:
-    TTreeNode *called(const QString &caption) const;
-    QPoint centreOf(TTreeNode *node) const;
-    void clickExpandButtonOf(TTreeNode *node);
+    CatalogueNode *called(const QString &caption) const;
+    QPoint centreOf(CatalogueNode *node) const;
+    void clickExpandButtonOf(CatalogueNode *node);
     QColor pixelAt(const QPoint &pos) const;
 
-    std::unique_ptr<TTreeView> m_tree;
+    std::unique_ptr<CatalogueView> m_tree;
     std::unique_ptr<QSignalSpy> m_clicks;
     std::unique_ptr<QSignalSpy> m_changes;
     // My Affilates > (ShopA > PlanA, PlanB), ShopB, ShopC
-    TTreeNode *m_root = nullptr;
-    TTreeNode *m_shopA = nullptr;
-    TTreeNode *m_planA = nullptr;
-    TTreeNode *m_planB = nullptr;
-    TTreeNode *m_shopB = nullptr;
-    TTreeNode *m_shopC = nullptr;
+    CatalogueNode *m_root = nullptr;
+    CatalogueNode *m_shopA = nullptr;
+    CatalogueNode *m_planA = nullptr;
+    CatalogueNode *m_planB = nullptr;
+    CatalogueNode *m_shopB = nullptr;
+    CatalogueNode *m_shopC = nullptr;
 };
 
 void TestTreeView::init()
 {
-    m_tree = std::make_unique<TTreeView>();
+    m_tree = std::make_unique<CatalogueView>();
     m_tree->setIndentation(19);
     m_tree->resize(205, 280);
-    TTreeNodes &nodes = m_tree->items();
+    CatalogueModel &nodes = m_tree->items();
     m_root = nodes.addChild(nullptr, QStringLiteral("My Affilates"));
     m_shopA = nodes.addChild(m_root, QStringLiteral("ShopA"));
     m_planA = nodes.addChild(m_shopA, QStringLiteral("PlanA"));
@@ -69,8 +69,8 @@ void TestTreeView::init()
     m_tree->expand(m_shopA);
     m_tree->show();
     QVERIFY(QTest::qWaitForWindowActive(m_tree.get()));
-    m_clicks = std::make_unique<QSignalSpy>(m_tree.get(), &TTreeView::Click);
-    m_changes = std::make_unique<QSignalSpy>(m_tree.get(), &TTreeView::Change);
+    m_clicks = std::make_unique<QSignalSpy>(m_tree.get(), &CatalogueView::Click);
+    m_changes = std::make_unique<QSignalSpy>(m_tree.get(), &CatalogueView::Change);
 }
 
 void TestTreeView::cleanup()
@@ -80,23 +80,23 @@ void TestTreeView::cleanup()
     m_tree.reset();
 }
 
-TTreeNode *TestTreeView::called(const QString &caption) const
+CatalogueNode *TestTreeView::called(const QString &caption) const
 {
-    const TTreeNodes &nodes = m_tree->items();
-    for (TTreeNode *n = nodes.firstNode(); n; n = nodes.nextNode(n))
+    const CatalogueModel &nodes = m_tree->items();
+    for (CatalogueNode *n = nodes.firstNode(); n; n = nodes.nextNode(n))
         if (n->caption() == caption)
             return n;
     return nullptr;
 }
 
-void TestTreeView::clickExpandButtonOf(TTreeNode *node)
+void TestTreeView::clickExpandButtonOf(CatalogueNode *node)
 {
     const QRect row = m_tree->visualRect(m_tree->items().indexOf(node));
     const QPoint button(row.left() - m_tree->indentation() / 2, row.center().y());
     QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, button);
 }
 
-QPoint TestTreeView::centreOf(TTreeNode *node) const
+QPoint TestTreeView::centreOf(CatalogueNode *node) const
 {
     return m_tree->visualRect(m_tree->items().indexOf(node)).center();
 }
@@ -299,7 +299,7 @@ void TestTreeView::deleteNodeSelectsANeighbour()
     QFETCH(QStringList, deleted);
     QFETCH(QString, selectedAfter);
     for (const QString &caption : deleted) {
-        TTreeNode *node = called(caption);
+        CatalogueNode *node = called(caption);
         m_tree->setSelected(node);
         m_tree->deleteNode(node);
         QVERIFY(!called(caption));

@@ -2,7 +2,7 @@
 
 #include "ProgramFolder.h"
 #include "StoreError.h"
-#include "TADOTable.h"
+#include "Table.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,16 +11,16 @@
 #include <memory>
 
 // A table of a data file, opened as the program opens it.
-inline std::unique_ptr<TADOTable> openTable(const QString &dataFile, const QString &name)
+inline std::unique_ptr<Table> openTable(const QString &dataFile, const QString &name)
 {
-    auto table = std::make_unique<TADOTable>();
+    auto table = std::make_unique<Table>();
     table->setDataFile(dataFile);
     table->setTableName(name);
     table->open();
     return table;
 }
 
-inline std::unique_ptr<TADOTable> openTable(const ProgramFolder &folder, const QString &name)
+inline std::unique_ptr<Table> openTable(const ProgramFolder &folder, const QString &name)
 {
     return openTable(folder.file(QStringLiteral("affilates.dat")), name);
 }

@@ -82,7 +82,7 @@ void TstLookup::scan()
     if (table->RecordCount() > 1)
         table->moveTo(table->RecordCount()); // the scan always starts from row 1
 
-    QCOMPARE(findByName(*table, text), found);
+    QCOMPARE(locateByName(*table, text), found);
     QCOMPARE(table->recNo(), recNo);
     QCOMPARE(table->eof(), eof);
     QCOMPARE(table->hasCurrentRow(), recNo > 0);
@@ -96,7 +96,7 @@ void TstLookup::scan_countsRowsAfterWritingTheEdit()
     auto table = openTable(folder, Program);
     table->insert();
     table->setValue(QStringLiteral("name"), QStringLiteral("new"));
-    QVERIFY(findByName(*table, QStringLiteral("new")));
+    QVERIFY(locateByName(*table, QStringLiteral("new")));
     QCOMPARE(table->recNo(), 1);
     QCOMPARE(folder.names(Program), QStringList{"new"});
 }
@@ -107,8 +107,8 @@ void TstLookup::scan_writesTheEditOfItsTable()
     folder.addRows(Affilates, {"a", "b"});
     auto table = openTable(folder, Affilates);
     table->setValue(QStringLiteral("mainurl"), QStringLiteral("typed on a"));
-    QVERIFY(findByName(*table, QStringLiteral("b")));
-    QCOMPARE(table->state(), TADOTable::State::Browse);
+    QVERIFY(locateByName(*table, QStringLiteral("b")));
+    QCOMPARE(table->state(), Table::State::Browse);
     QCOMPARE(table->recNo(), 2);
     QCOMPARE(shown(folder.column(Affilates, QStringLiteral("mainurl"))),
              QStringList({"typed on a", Null}));
@@ -124,14 +124,14 @@ void TstLookup::scan_leavesTheOtherTablesEdit()
     program->moveTo(2);
     program->setValue(Codes, QStringLiteral("typed on p2"));
 
-    QVERIFY(findByName(*affilates, QStringLiteral("b")));
-    QCOMPARE(program->state(), TADOTable::State::Edit);
+    QVERIFY(locateByName(*affilates, QStringLiteral("b")));
+    QCOMPARE(program->state(), Table::State::Edit);
     QCOMPARE(program->recNo(), 2);
     QCOMPARE(program->value(Codes), FieldValue(QStringLiteral("typed on p2")));
     QCOMPARE(shown(folder.column(Program, Codes)), QStringList({Null, Null}));
 
     // Written later, to the row it was typed on.
-    QVERIFY(findByName(*program, QStringLiteral("p1")));
+    QVERIFY(locateByName(*program, QStringLiteral("p1")));
     QCOMPARE(shown(folder.column(Program, Codes)), QStringList({Null, "typed on p2"}));
 }
 
@@ -144,15 +144,15 @@ void TstLookup::scan_stopsAtARefusedWrite()
     auto table = openTable(folder, Program);
     table->moveTo(2);
     table->setValue(Codes, QStringLiteral("typed"));
-    QCOMPARE(errorOf([&] { findByName(*table, QStringLiteral("p1")); }),
+    QCOMPARE(errorOf([&] { locateByName(*table, QStringLiteral("p1")); }),
              QStringLiteral("locked for the test"));
-    QCOMPARE(table->state(), TADOTable::State::Edit);
+    QCOMPARE(table->state(), Table::State::Edit);
     QCOMPARE(table->recNo(), 2);
     QCOMPARE(table->value(Codes), FieldValue(QStringLiteral("typed")));
 
     // The failed scan holds nothing back: the boxes follow the next move.
     QStringList shownRows;
-    connect(table.get(), &TADOTable::rowChanged, this,
+    connect(table.get(), &Table::rowChanged, this,
             [&] { shownRows << table->name().value_or(Null); });
     table->moveTo(1);
     QCOMPARE(shownRows, QStringList{"p1"});
@@ -185,11 +185,11 @@ void TstLookup::scan_showsItsStopOnce()
     table->setValue(Codes, QStringLiteral("typed on b"));
     QStringList shownRows;
     int carried = 0;
-    connect(table.get(), &TADOTable::rowChanged, this,
+    connect(table.get(), &Table::rowChanged, this,
             [&] { shownRows << table->name().value_or(Null); });
-    connect(table.get(), &TADOTable::aboutToWrite, this, [&] { ++carried; });
+    connect(table.get(), &Table::aboutToWrite, this, [&] { ++carried; });
 
-    findByName(*table, text);
+    locateByName(*table, text);
     QCOMPARE(shownRows, QStringList{stop});
     QCOMPARE(carried, 1); // the edit was judged with its boxes' text
     QCOMPARE(shown(folder.column(Program, Codes)), QStringList({Null, "typed on b", Null}));
@@ -252,7 +252,7 @@ void TstLookup::scan_followsChangedNames()
             table->postIfChanged();
         }
     }
-    QCOMPARE(findByName(*table, text), found);
+    QCOMPARE(locateByName(*table, text), found);
     QCOMPARE(table->recNo(), recNo);
 }
 
@@ -270,7 +270,7 @@ void TstLookup::scan_readsNamesAsQtSqlDoes()
         const FieldValue &name = expected[size_t(row - 1)];
         table->moveTo(row);
         QCOMPARE(table->name(), name);
-        QVERIFY(findByName(*table, *name));
+        QVERIFY(locateByName(*table, *name));
         QCOMPARE(table->recNo(),
                  int(std::find(expected.begin(), expected.end(), name) - expected.begin()) + 1);
     }

@@ -25,9 +25,9 @@ Codec newCodec()
     return std::make_shared<const PasswordCodec>(SecretKey::generate());
 }
 
-std::unique_ptr<TADOTable> sealedTable(const ProgramFolder &folder, Codec codec)
+std::unique_ptr<Table> sealedTable(const ProgramFolder &folder, Codec codec)
 {
-    auto table = std::make_unique<TADOTable>();
+    auto table = std::make_unique<Table>();
     table->setDataFile(folder.file(QStringLiteral("affilates.dat")));
     table->setTableName(Affilates);
     table->setSealedColumn(Password, std::move(codec));
@@ -208,7 +208,7 @@ void TestPasswordTable::unchangedPasswordKeepsItsBytes()
 
     table->setValue(Password, QStringLiteral("pw"));
     table->postIfChanged(); // judged unchanged: no write, so the trigger stays silent
-    QCOMPARE(table->state(), TADOTable::State::Browse);
+    QCOMPARE(table->state(), Table::State::Browse);
 
     folder.exec(QStringLiteral("DROP TRIGGER refuse"));
     table->setValue(MainUrl, QStringLiteral("http://a.example"));
@@ -319,7 +319,7 @@ void TestPasswordTable::refusedNewRowLeavesNothingHalfWritten()
     QCOMPARE(errorOf([&] { table->postIfChanged(); }), QStringLiteral("password refused"));
     QCOMPARE(folder.rowCount(Affilates), 0);
     QCOMPARE(table->RecordCount(), 0);
-    QCOMPARE(table->state(), TADOTable::State::Insert);
+    QCOMPARE(table->state(), Table::State::Insert);
     QCOMPARE(table->value(Password), FieldValue(QStringLiteral("pw")));
 
     folder.exec(QStringLiteral("DROP TRIGGER refuse"));
@@ -340,7 +340,7 @@ void TestPasswordTable::sealPasswordColumn_migratesAndOpens()
     const QString dataFile = folder.file(QStringLiteral("affilates.dat"));
 
     for (int start = 1; start <= 2; ++start) {
-        TADOTable table;
+        Table table;
         table.setDataFile(dataFile);
         table.setTableName(Affilates);
         sealPasswordColumn(table, dataFile);
@@ -369,7 +369,7 @@ void TestPasswordTable::sealPasswordColumn_withoutKeyLocksEverything()
         "INSERT INTO orvanta_datakey (keyid) VALUES ('0123456789abcdef0123456789abcdef')"));
     const QString dataFile = folder.file(QStringLiteral("affilates.dat"));
 
-    TADOTable table;
+    Table table;
     table.setDataFile(dataFile);
     table.setTableName(Affilates);
     sealPasswordColumn(table, dataFile);

@@ -11,21 +11,21 @@ const QString Program = QStringLiteral("program");
 const QString MainUrl = QStringLiteral("mainurl");
 const QString Null = QStringLiteral("<null>");
 
-QString stateName(TADOTable::State state)
+QString stateName(Table::State state)
 {
     switch (state) {
-    case TADOTable::State::Browse:
+    case Table::State::Browse:
         return QStringLiteral("browse");
-    case TADOTable::State::Edit:
+    case Table::State::Edit:
         return QStringLiteral("edit");
-    case TADOTable::State::Insert:
+    case Table::State::Insert:
         return QStringLiteral("insert");
     }
     return {};
 }
 
 // Every name in browse order, read through the table's own cursor.
-QStringList namesThroughCursor(TADOTable &table)
+QStringList namesThroughCursor(Table &table)
 {
     QStringList names;
     table.first();
@@ -40,7 +40,7 @@ QStringList namesThroughCursor(TADOTable &table)
 // into "mainurl" ("set" alone types the empty text), "unset" sets it null,
 // "notes V" types into "notes", "show" reads "mainurl" as a box showing the
 // row does; the other steps are the table's operations.
-void run(TADOTable &t, const QString &script)
+void run(Table &t, const QString &script)
 {
     for (const QString &step : script.split(QLatin1Char(';'))) {
         const QStringList words = step.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -232,7 +232,7 @@ void TstTable::open_errors()
     if (!fileBytes.isEmpty())
         folder.write(QStringLiteral("affilates.dat"), fileBytes);
 
-    TADOTable table;
+    Table table;
     table.setDataFile(folder.file(fileName));
     table.setTableName(tableName);
     QCOMPARE(errorOf([&] { table.open(); }), error);
@@ -400,7 +400,7 @@ void TstTable::deleteAll()
                                    "test'); END")
                         .arg(refused));
     auto table = openTable(folder, Affilates);
-    QSignalSpy shows(table.get(), &TADOTable::rowChanged);
+    QSignalSpy shows(table.get(), &Table::rowChanged);
 
     QCOMPARE(errorOf([&] { table->deleteAll(); }), error);
     QCOMPARE(shows.size(), 1);
@@ -444,7 +444,7 @@ void TstTable::putBack_undoesTheDelete()
     const QStringList usersBefore = shown(folder.column(Affilates, QStringLiteral("username")));
     auto table = openTable(folder, Affilates);
     table->moveTo(at);
-    const TADOTable::StoredRow row = table->storedRow();
+    const Table::StoredRow row = table->storedRow();
     table->deleteCurrent();
     QStringList left = {"a", "b", "c"};
     left.removeAt(at - 1);
@@ -695,7 +695,7 @@ void TstTable::aboutToWrite()
     table->moveTo(2);
     table->setValue(MainUrl, QStringLiteral("typed"));
     // A bound box still holding text that it has not carried yet.
-    connect(table.get(), &TADOTable::aboutToWrite, this,
+    connect(table.get(), &Table::aboutToWrite, this,
             [&] { table->setValue(MainUrl, QStringLiteral("carried")); });
     if (movedAway)
         table->moveTo(3);
@@ -804,10 +804,10 @@ void TstTable::rowChanged_followsWhatBoxesShow()
 {
     ProgramFolder folder;
     folder.addRows(Affilates, {"a", "b", "c"});
-    TADOTable table;
+    Table table;
     table.setDataFile(folder.file(QStringLiteral("affilates.dat")));
     table.setTableName(Affilates);
-    QSignalSpy spy(&table, &TADOTable::rowChanged);
+    QSignalSpy spy(&table, &Table::rowChanged);
     const auto emits = [&](const std::function<void()> &operation) {
         spy.clear();
         operation();
@@ -942,8 +942,8 @@ void TstTable::openInOrder_asOpenInTurn()
     // or closed; how often it told its boxes to show anew.
     enum class Open { InTurn, Together, ReadAhead };
     const auto openTwo = [&](Open how) {
-        TADOTable first;
-        TADOTable second;
+        Table first;
+        Table second;
         first.setDataFile(folder.file(firstFile));
         first.setTableName(firstTable);
         second.setDataFile(folder.file(secondFile));
@@ -957,20 +957,20 @@ void TstTable::openInOrder_asOpenInTurn()
             second.setDataFile(folder.file(secondFile));
             second.setTableName(secondTable);
         }
-        QSignalSpy firstShown(&first, &TADOTable::rowChanged);
-        QSignalSpy secondShown(&second, &TADOTable::rowChanged);
+        QSignalSpy firstShown(&first, &Table::rowChanged);
+        QSignalSpy secondShown(&second, &Table::rowChanged);
         QStringList outcome{errorOf([&] {
             if (how == Open::InTurn) {
                 first.open();
                 second.open();
             } else if (how == Open::Together) {
-                TADOTable::openInOrder({&first, &second});
+                Table::openInOrder({&first, &second});
             } else {
                 RowPrefetch ahead(folder.file(aheadFile), aheadTables);
-                TADOTable::openInOrder({&first, &second}, &ahead);
+                Table::openInOrder({&first, &second}, &ahead);
             }
         })};
-        for (TADOTable *table : {&first, &second}) {
+        for (Table *table : {&first, &second}) {
             const int shownCount = int((table == &first ? firstShown : secondShown).count());
             outcome << (table->isOpen()
                             ? QStringLiteral("open %1: %2")
@@ -1004,10 +1004,10 @@ void TstTable::openInOrder_fileFoundOnlyAfterReadAhead_readsAgain()
     // Time for the read ahead to fail; the outcome is the same either way.
     QTest::qSleep(50);
     folder.write(QStringLiteral("affilates.dat"), filled.read(QStringLiteral("affilates.dat")));
-    TADOTable table;
+    Table table;
     table.setDataFile(dataFile);
     table.setTableName(Program);
-    TADOTable::openInOrder({&table}, &ahead);
+    Table::openInOrder({&table}, &ahead);
     QCOMPARE(namesThroughCursor(table), QStringList({"b", "a"}));
 }
 

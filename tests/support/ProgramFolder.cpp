@@ -65,8 +65,8 @@ bool ProgramFolder::exists(const QString &name) const
 
 QStringList ProgramFolder::entries() const
 {
-    return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                                        QDir::Name);
+    return QDir(m_dir.path())
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
 QSqlDatabase ProgramFolder::db() const
@@ -110,7 +110,8 @@ std::vector<std::optional<QString>> ProgramFolder::column(const QString &table,
         qFatal("fixture select failed: %s", qPrintable(q.lastError().text()));
     std::vector<std::optional<QString>> values;
     while (q.next())
-        values.push_back(q.isNull(0) ? std::nullopt : std::optional<QString>(q.value(0).toString()));
+        values.push_back(q.isNull(0) ? std::nullopt
+                                     : std::optional<QString>(q.value(0).toString()));
     return values;
 }
 

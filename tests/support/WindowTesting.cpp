@@ -1,12 +1,12 @@
 #include "WindowTesting.h"
 
+#include "AddAffiliateDialog.h"
+#include "AddProgramDialog.h"
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
+#include "MainWindow.h"
 #include "Messages.h"
 #include "Paths.h"
-#include "TTreeNodes.h"
-#include "TTreeView.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
 
 #include <QtTest>
 
@@ -35,11 +35,11 @@ WindowFixture::~WindowFixture()
 
 void WindowFixture::openWindows()
 {
-    m_form1 = std::make_unique<TForm1>();
+    m_form1 = std::make_unique<MainWindow>();
     Form1 = m_form1.get();
-    m_form2 = std::make_unique<TForm2>();
+    m_form2 = std::make_unique<AddAffiliateDialog>();
     Form2 = m_form2.get();
-    m_form3 = std::make_unique<TForm3>();
+    m_form3 = std::make_unique<AddProgramDialog>();
     Form3 = m_form3.get();
 }
 
@@ -47,7 +47,7 @@ void WindowFixture::openExpanded()
 {
     openWindows();
     QVERIFY(!Form1->startupEnded());
-    Form1->TreeView1->expandAll();
+    Form1->tree->expandAll();
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     QCOMPARE(messages(), QStringList());
@@ -63,25 +63,25 @@ void WindowFixture::closeWindows()
     Form1 = nullptr;
 }
 
-TTreeNode *nodeCalled(const TTreeView &tree, const QString &caption)
+CatalogueNode *nodeCalled(const CatalogueView &tree, const QString &caption)
 {
-    const TTreeNodes &nodes = tree.items();
-    TTreeNode *node = nodes.firstNode();
+    const CatalogueModel &nodes = tree.items();
+    CatalogueNode *node = nodes.firstNode();
     while (node && node->caption() != caption)
         node = nodes.nextNode(node);
     return node;
 }
 
-QPoint centreOf(const TTreeView &tree, const TTreeNode *node)
+QPoint centreOf(const CatalogueView &tree, const CatalogueNode *node)
 {
     return tree.visualRect(tree.items().indexOf(node)).center();
 }
 
-void clickNode(TTreeView &tree, const QString &caption, Qt::KeyboardModifiers modifiers)
+void clickNode(CatalogueView &tree, const QString &caption, Qt::KeyboardModifiers modifiers)
 {
-    TTreeNode *node = nodeCalled(tree, caption);
+    CatalogueNode *node = nodeCalled(tree, caption);
     QVERIFY2(node, qPrintable(caption));
-    for (TTreeNode *up = node->parent(); up; up = up->parent())
+    for (CatalogueNode *up = node->parent(); up; up = up->parent())
         tree.expand(up);
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, modifiers, centreOf(tree, node));
 }

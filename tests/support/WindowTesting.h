@@ -8,11 +8,11 @@
 
 #include <memory>
 
-class TForm1;
-class TForm2;
-class TForm3;
-class TTreeNode;
-class TTreeView;
+class MainWindow;
+class AddAffiliateDialog;
+class AddProgramDialog;
+class CatalogueNode;
+class CatalogueView;
 
 // Records each message box as "title|text" instead of showing it, while it
 // lives.
@@ -48,15 +48,15 @@ public:
 private:
     ProgramFolder m_folder;
     MessageRecorder m_recorder;
-    std::unique_ptr<TForm1> m_form1;
-    std::unique_ptr<TForm2> m_form2;
-    std::unique_ptr<TForm3> m_form3;
+    std::unique_ptr<MainWindow> m_form1;
+    std::unique_ptr<AddAffiliateDialog> m_form2;
+    std::unique_ptr<AddProgramDialog> m_form3;
 };
 
 // The first node of this caption in the tree's order, or null.
-TTreeNode *nodeCalled(const TTreeView &tree, const QString &caption);
+CatalogueNode *nodeCalled(const CatalogueView &tree, const QString &caption);
 // The middle of the node's row in the tree's viewport.
-QPoint centreOf(const TTreeView &tree, const TTreeNode *node);
+QPoint centreOf(const CatalogueView &tree, const CatalogueNode *node);
 // A left click in the middle of the row of the node of this caption, its
 // parents expanded first so that the row shows.
-void clickNode(TTreeView &tree, const QString &caption, Qt::KeyboardModifiers modifiers = {});
+void clickNode(CatalogueView &tree, const QString &caption, Qt::KeyboardModifiers modifiers = {});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TTreeNodes.h"
+#include "CatalogueModel.h"
 #include "TreeError.h"
 
 #include <QRegularExpression>
@@ -26,22 +26,22 @@ inline QString errorOf(const std::function<void()> &run)
 // The helpers walk children by position, apart from the model's own walks.
 namespace TreeShape {
 
-inline void collect(TTreeNode *node, std::vector<TTreeNode *> &out)
+inline void collect(CatalogueNode *node, std::vector<CatalogueNode *> &out)
 {
     out.push_back(node);
     for (int i = 0; i < node->childCount(); ++i)
         collect(node->child(i), out);
 }
 
-inline std::vector<TTreeNode *> preOrder(const TTreeNodes &nodes)
+inline std::vector<CatalogueNode *> preOrder(const CatalogueModel &nodes)
 {
-    std::vector<TTreeNode *> out;
+    std::vector<CatalogueNode *> out;
     for (int i = 0; i < nodes.topLevelCount(); ++i)
         collect(nodes.topLevel(i), out);
     return out;
 }
 
-inline QString line(const TTreeNode *node, bool withIndexes)
+inline QString line(const CatalogueNode *node, bool withIndexes)
 {
     QString text = QString(node->level(), QLatin1Char('.')) + node->caption();
     if (withIndexes)
@@ -50,34 +50,34 @@ inline QString line(const TTreeNode *node, bool withIndexes)
 }
 
 // With image and state indexes.
-inline QStringList of(const TTreeNodes &nodes)
+inline QStringList of(const CatalogueModel &nodes)
 {
     QStringList out;
-    for (const TTreeNode *node : preOrder(nodes))
+    for (const CatalogueNode *node : preOrder(nodes))
         out << line(node, true);
     return out;
 }
 
-inline QStringList captionsOf(const TTreeNodes &nodes)
+inline QStringList captionsOf(const CatalogueModel &nodes)
 {
     QStringList out;
-    for (const TTreeNode *node : preOrder(nodes))
+    for (const CatalogueNode *node : preOrder(nodes))
         out << line(node, false);
     return out;
 }
 
 // Adds the nodes these lines describe, through the model's own addChild.
-inline void build(TTreeNodes &nodes, const QStringList &lines)
+inline void build(CatalogueModel &nodes, const QStringList &lines)
 {
     static const QRegularExpression form(
         QStringLiteral("^(\\.*)(.*?)(?: \\[(-?\\d+) (-?\\d+)\\])?$"));
-    std::vector<TTreeNode *> latest;
+    std::vector<CatalogueNode *> latest;
     for (const QString &text : lines) {
         const QRegularExpressionMatch m = form.match(text);
         const auto level = static_cast<size_t>(m.capturedLength(1));
         QVERIFY2(level <= latest.size(), qPrintable(text));
         latest.resize(level);
-        TTreeNode *node = nodes.addChild(level ? latest.back() : nullptr, m.captured(2));
+        CatalogueNode *node = nodes.addChild(level ? latest.back() : nullptr, m.captured(2));
         if (m.hasCaptured(3)) {
             nodes.setImageIndex(node, m.captured(3).toInt());
             nodes.setStateIndex(node, m.captured(4).toInt());
@@ -87,10 +87,10 @@ inline void build(TTreeNodes &nodes, const QStringList &lines)
 }
 
 // Checks that every node's row and parent agree with where it sits.
-inline void verifyLinks(const TTreeNodes &nodes)
+inline void verifyLinks(const CatalogueModel &nodes)
 {
-    for (const TTreeNode *node : preOrder(nodes)) {
-        const TTreeNode *at =
+    for (const CatalogueNode *node : preOrder(nodes)) {
+        const CatalogueNode *at =
             node->parent() ? node->parent()->child(node->row()) : nodes.topLevel(node->row());
         QCOMPARE(at, node);
     }

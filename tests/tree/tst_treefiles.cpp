@@ -1,8 +1,8 @@
 // The tree file and the record-number file, byte for byte, on real files in a
 // temporary program folder.
+#include "CatalogueModel.h"
 #include "FileSizeLimit.h"
 #include "ProgramFolder.h"
-#include "TTreeNodes.h"
 #include "TreeFiles.h"
 #include "TreeTesting.h"
 
@@ -32,7 +32,7 @@ const QStringList ExampleShape = {"My Affilates [1 -1]", ".ShopA [2 1]", "..Plan
 const QStringList ExampleLoaded = {"My Affilates [0 -1]", ".ShopA [2 1]", "..PlanB [3 1]"};
 
 // The tree as the main window is designed: the root node alone.
-void design(TTreeNodes &nodes)
+void design(CatalogueModel &nodes)
 {
     TreeShape::build(nodes, {"My Affilates [1 -1]"});
 }
@@ -159,14 +159,14 @@ void TestTreeFiles::readTreeFile()
     QFETCH(QString, error);
     ProgramFolder folder(false);
     folder.write(TreeFileName, bytes);
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     design(nodes);
 
     QCOMPARE(errorOf([&] { loadTreeFile(nodes, folder.file(TreeFileName)); }), error);
 
     QCOMPARE(TreeShape::captionsOf(nodes), captions);
     QCOMPARE(nodes.count(), int(captions.size()));
-    for (const TTreeNode *node : TreeShape::preOrder(nodes)) {
+    for (const CatalogueNode *node : TreeShape::preOrder(nodes)) {
         QCOMPARE(node->imageIndex(), NodeKind::None);
         QCOMPARE(node->stateIndex(), -1);
     }
@@ -250,7 +250,7 @@ void TestTreeFiles::writeFiles()
     // Longer old files: the new ones must replace them, not overwrite their start.
     folder.write(TreeFileName, QByteArray(500, 'x'));
     folder.write(RecordNumberFileName, QByteArray(500, '9'));
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     TreeShape::build(nodes, tree);
 
     saveAll(nodes, folder.path());
@@ -285,11 +285,11 @@ void TestTreeFiles::roundTrip()
     QFETCH(QStringList, loaded);
     QFETCH(QString, error);
     ProgramFolder folder(false);
-    TTreeNodes before;
+    CatalogueModel before;
     TreeShape::build(before, saved);
     saveAll(before, folder.path());
 
-    TTreeNodes after;
+    CatalogueModel after;
     design(after);
     QCOMPARE(errorOf([&] { TreeFiles::loadAtStartup(after, folder.path()); }), error);
     QCOMPARE(TreeShape::of(after), loaded);
@@ -352,15 +352,15 @@ void TestTreeFiles::carries()
     QCOMPARE(TreeFiles::carries(caption), carried);
 
     ProgramFolder folder(false);
-    TTreeNodes before;
-    TTreeNode *root = before.addChild(nullptr, RootCaption);
+    CatalogueModel before;
+    CatalogueNode *root = before.addChild(nullptr, RootCaption);
     before.addChild(root, caption);
     before.addChild(root, QStringLiteral("After"));
     saveAll(before, folder.path());
-    TTreeNodes after;
+    CatalogueModel after;
     design(after);
     const QString error = errorOf([&] { TreeFiles::loadAtStartup(after, folder.path()); });
-    const std::vector<TTreeNode *> nodes = TreeShape::preOrder(after);
+    const std::vector<CatalogueNode *> nodes = TreeShape::preOrder(after);
     const bool cameBack = error.isEmpty() && nodes.size() == 3 && nodes[1]->level() == 1 &&
                           nodes[1]->caption() == caption && nodes[2]->level() == 1 &&
                           nodes[2]->caption() == QStringLiteral("After");
@@ -453,7 +453,7 @@ void TestTreeFiles::loadAtStartup()
     place(folder, TreeFileName, treeFile);
     place(folder, RecordNumberFileName, recordFile);
     const QStringList entries = folder.entries();
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     design(nodes);
 
     const QString got = errorOf([&] { TreeFiles::loadAtStartup(nodes, folder.path()); });
@@ -506,7 +506,7 @@ void TestTreeFiles::failedSaveKeepsOldFiles()
             folder.write(name, name == TreeFileName ? oldTree : oldRecords);
     }
     const QStringList entries = folder.entries();
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     TreeShape::build(nodes, tree);
     const QString target =
         obstacle == QStringLiteral("gone/") ? folder.file(obstacle) : folder.path();
@@ -551,7 +551,7 @@ void TestTreeFiles::leftoversGoAtStartup()
     for (const QString &name : leftovers)
         kept.removeOne(name);
 
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     design(nodes);
     QCOMPARE(errorOf([&] { TreeFiles::loadAtStartup(nodes, folder.path()); }), QString());
 

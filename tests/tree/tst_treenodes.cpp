@@ -1,6 +1,6 @@
 // The node collection as an item model: building, deleting, walking by
 // absolute index, and what the view is told.
-#include "TTreeNodes.h"
+#include "CatalogueModel.h"
 #include "TreeTesting.h"
 
 #include <QAbstractItemModelTester>
@@ -27,32 +27,32 @@ constexpr int IrregularSize = 300;
 
 // Each node goes under one of the few nodes made just before it, now and then
 // at the top: a tree of uneven depths and widths.
-void buildIrregular(TTreeNodes &nodes)
+void buildIrregular(CatalogueModel &nodes)
 {
     QRandomGenerator random(7);
-    std::vector<TTreeNode *> made;
+    std::vector<CatalogueNode *> made;
     for (int i = 0; i < IrregularSize; ++i) {
-        TTreeNode *parent = nullptr;
+        CatalogueNode *parent = nullptr;
         if (!made.empty() && random.bounded(10) > 0)
             parent = made[made.size() - 1 - random.bounded(std::min<quint32>(made.size(), 5))];
         made.push_back(nodes.addChild(parent, QString::number(i)));
     }
 }
 
-TTreeNode *findCaption(const TTreeNodes &nodes, const QString &caption)
+CatalogueNode *findCaption(const CatalogueModel &nodes, const QString &caption)
 {
-    for (TTreeNode *node : TreeShape::preOrder(nodes))
+    for (CatalogueNode *node : TreeShape::preOrder(nodes))
         if (node->caption() == caption)
             return node;
     return nullptr;
 }
 
-void verifyWalks(const TTreeNodes &nodes)
+void verifyWalks(const CatalogueModel &nodes)
 {
-    const std::vector<TTreeNode *> expected = TreeShape::preOrder(nodes);
+    const std::vector<CatalogueNode *> expected = TreeShape::preOrder(nodes);
     QCOMPARE(nodes.count(), int(expected.size()));
-    std::vector<TTreeNode *> byNext;
-    for (TTreeNode *n = nodes.firstNode(); n; n = nodes.nextNode(n))
+    std::vector<CatalogueNode *> byNext;
+    for (CatalogueNode *n = nodes.firstNode(); n; n = nodes.nextNode(n))
         byNext.push_back(n);
     QCOMPARE(byNext, expected);
     for (int i = 0; i < nodes.count(); ++i)
@@ -86,13 +86,13 @@ private slots:
 
 void TestTreeNodes::addChildAppendsWithDefaults()
 {
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     QAbstractItemModelTester tester(&nodes, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    TTreeNode *root = nodes.addChild(nullptr, RootCaption);
-    TTreeNode *a = nodes.addChild(root, QStringLiteral("A"));
-    TTreeNode *b = nodes.addChild(root, QStringLiteral("B"));
-    TTreeNode *p = nodes.addChild(a, QStringLiteral("P"));
-    TTreeNode *other = nodes.addChild(nullptr, QStringLiteral("Other"));
+    CatalogueNode *root = nodes.addChild(nullptr, RootCaption);
+    CatalogueNode *a = nodes.addChild(root, QStringLiteral("A"));
+    CatalogueNode *b = nodes.addChild(root, QStringLiteral("B"));
+    CatalogueNode *p = nodes.addChild(a, QStringLiteral("P"));
+    CatalogueNode *other = nodes.addChild(nullptr, QStringLiteral("Other"));
 
     QCOMPARE(TreeShape::of(nodes), QStringList({"My Affilates [0 -1]", ".A [0 -1]", "..P [0 -1]",
                                                 ".B [0 -1]", "Other [0 -1]"}));
@@ -104,12 +104,12 @@ void TestTreeNodes::addChildAppendsWithDefaults()
     QCOMPARE(root->parent(), nullptr);
     QVERIFY(a->hasChildren());
     QVERIFY(!b->hasChildren());
-    QCOMPARE(TTreeNodes::nodeOf(nodes.index(0, 0, nodes.indexOf(a))), p);
+    QCOMPARE(CatalogueModel::nodeOf(nodes.index(0, 0, nodes.indexOf(a))), p);
 }
 
 void TestTreeNodes::structuralChangesKeepTheModelConsistent()
 {
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     QAbstractItemModelTester tester(&nodes, QAbstractItemModelTester::FailureReportingMode::QtTest);
     TreeShape::build(nodes, Catalogue);
     nodes.deleteNode(findCaption(nodes, QStringLiteral("a1")));
@@ -151,9 +151,9 @@ void TestTreeNodes::nodeAtWalks_data()
 void TestTreeNodes::nodeAtWalks()
 {
     QFETCH(QList<int>, indexes);
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     buildIrregular(nodes);
-    const std::vector<TTreeNode *> expected = TreeShape::preOrder(nodes);
+    const std::vector<CatalogueNode *> expected = TreeShape::preOrder(nodes);
     QCOMPARE(nodes.count(), IrregularSize);
     for (int i : indexes)
         QCOMPARE(nodes.nodeAt(i), expected[size_t(i)]);
@@ -163,24 +163,24 @@ void TestTreeNodes::nodeAtWalks()
 // below shifts or frees the node that nodeAt returned last.
 void TestTreeNodes::nodeAtAfterChanges()
 {
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     buildIrregular(nodes);
     const auto firstAfter = [&](int from, bool withChildren) {
-        const std::vector<TTreeNode *> all = TreeShape::preOrder(nodes);
+        const std::vector<CatalogueNode *> all = TreeShape::preOrder(nodes);
         for (size_t i = size_t(from); i < all.size(); ++i)
             if (all[i]->hasChildren() == withChildren)
                 return int(i);
         return -1;
     };
     const auto probe = [&](int around) {
-        const std::vector<TTreeNode *> expected = TreeShape::preOrder(nodes);
+        const std::vector<CatalogueNode *> expected = TreeShape::preOrder(nodes);
         for (int i : {around, around - 1, around + 1})
             if (i >= 0 && i < nodes.count())
                 QCOMPARE(nodes.nodeAt(i), expected[size_t(i)]);
     };
 
     const int leaf = firstAfter(10, false);
-    TTreeNode *leafNode = nodes.nodeAt(leaf);
+    CatalogueNode *leafNode = nodes.nodeAt(leaf);
     nodes.nodeAt(200);
     nodes.addChild(leafNode, QStringLiteral("new"));
     probe(200);
@@ -192,7 +192,7 @@ void TestTreeNodes::nodeAtAfterChanges()
     verifyWalks(nodes);
 
     const int branch = firstAfter(30, true);
-    TTreeNode *branchNode = nodes.nodeAt(branch);
+    CatalogueNode *branchNode = nodes.nodeAt(branch);
     nodes.nodeAt(branch + 1);
     nodes.deleteNode(branchNode);
     probe(branch + 1);
@@ -212,7 +212,7 @@ void TestTreeNodes::nodeAtOutOfRange()
 {
     QFETCH(QStringList, tree);
     QFETCH(int, index);
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     TreeShape::build(nodes, tree);
     QCOMPARE(errorOf([&] { nodes.nodeAt(index); }), QStringLiteral("Invalid index"));
 }
@@ -240,11 +240,11 @@ void TestTreeNodes::deleteNode()
 {
     QFETCH(QString, caption);
     QFETCH(QStringList, remaining);
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     TreeShape::build(nodes, Catalogue);
     QAbstractItemModelTester tester(&nodes, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    TTreeNode *doomed = findCaption(nodes, caption);
-    TTreeNode *parent = doomed->parent();
+    CatalogueNode *doomed = findCaption(nodes, caption);
+    CatalogueNode *parent = doomed->parent();
     nodes.nodeAt(nodes.count() - 1);
 
     nodes.deleteNode(doomed);
@@ -272,10 +272,10 @@ void TestTreeNodes::insertChildPutsANodeBackInPlace_data()
 void TestTreeNodes::insertChildPutsANodeBackInPlace()
 {
     QFETCH(QString, caption);
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     TreeShape::build(nodes, Catalogue);
-    TTreeNode *node = findCaption(nodes, caption);
-    TTreeNode *parent = node->parent();
+    CatalogueNode *node = findCaption(nodes, caption);
+    CatalogueNode *parent = node->parent();
     const int row = node->row();
     const int kind = node->imageIndex();
     const int recordNumber = node->stateIndex();
@@ -283,7 +283,7 @@ void TestTreeNodes::insertChildPutsANodeBackInPlace()
     QAbstractItemModelTester tester(&nodes, QAbstractItemModelTester::FailureReportingMode::QtTest);
     nodes.nodeAt(nodes.count() - 1);
 
-    TTreeNode *back = nodes.insertChild(parent, row, caption);
+    CatalogueNode *back = nodes.insertChild(parent, row, caption);
     nodes.setImageIndex(back, kind);
     nodes.setStateIndex(back, recordNumber);
 
@@ -295,15 +295,15 @@ void TestTreeNodes::insertChildPutsANodeBackInPlace()
 
 void TestTreeNodes::replaceAllResetsOnce()
 {
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     TreeShape::build(nodes, Catalogue);
     QAbstractItemModelTester tester(&nodes, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy resets(&nodes, &QAbstractItemModel::modelReset);
     QSignalSpy inserts(&nodes, &QAbstractItemModel::rowsInserted);
 
     DetachedNodes detached;
-    TTreeNode *root = detached.append(nullptr, RootCaption);
-    TTreeNode *shop = detached.append(root, QStringLiteral("ShopA"));
+    CatalogueNode *root = detached.append(nullptr, RootCaption);
+    CatalogueNode *shop = detached.append(root, QStringLiteral("ShopA"));
     detached.append(shop, QStringLiteral("PlanB"));
     detached.append(root, QStringLiteral("ShopC"));
     detached.append(nullptr, QStringLiteral("Other"));
@@ -320,7 +320,7 @@ void TestTreeNodes::replaceAllResetsOnce()
 
 void TestTreeNodes::dataRoles()
 {
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     std::vector<QIcon> images;
     for (Qt::GlobalColor colour : {Qt::gray, Qt::blue, Qt::green, Qt::darkBlue}) {
         QPixmap picture(16, 16);
@@ -344,10 +344,10 @@ void TestTreeNodes::dataRoles()
 
 void TestTreeNodes::changesRedrawTheirNode()
 {
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     TreeShape::build(nodes, Catalogue);
     QSignalSpy changed(&nodes, &QAbstractItemModel::dataChanged);
-    TTreeNode *b1 = findCaption(nodes, QStringLiteral("b1"));
+    CatalogueNode *b1 = findCaption(nodes, QStringLiteral("b1"));
 
     nodes.setImageIndex(b1, NodeKind::Affiliate);
     QCOMPARE(changed.size(), 1);
@@ -363,7 +363,7 @@ void TestTreeNodes::changesRedrawTheirNode()
 
 void TestTreeNodes::resetWhileEndsTheResetOnError()
 {
-    TTreeNodes nodes;
+    CatalogueModel nodes;
     TreeShape::build(nodes, Catalogue);
     QAbstractItemModelTester tester(&nodes, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy resets(&nodes, &QAbstractItemModel::modelReset);

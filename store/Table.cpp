@@ -1,4 +1,4 @@
-#include "TADOTable.h"
+#include "Table.h"
 
 #include "DataFile.h"
 #include "PasswordCodec.h"
@@ -52,25 +52,25 @@ QSqlDatabase connection(const QString &name)
 
 } // namespace
 
-TADOTable::TADOTable(QObject *parent) : QObject(parent) {}
+Table::Table(QObject *parent) : QObject(parent) {}
 
-TADOTable::~TADOTable()
+Table::~Table()
 {
     closeQuietly();
 }
 
-void TADOTable::setDataFile(const QString &path)
+void Table::setDataFile(const QString &path)
 {
     m_dataFile = path;
 }
 
-void TADOTable::setTableName(const QString &name)
+void Table::setTableName(const QString &name)
 {
     m_tableName = name;
 }
 
-void TADOTable::setSealedColumn(const QString &column, std::shared_ptr<const PasswordCodec> codec,
-                                const QString &whyNoCodec)
+void Table::setSealedColumn(const QString &column, std::shared_ptr<const PasswordCodec> codec,
+                            const QString &whyNoCodec)
 {
     m_sealedName = column;
     m_codec = std::move(codec);
@@ -79,7 +79,7 @@ void TADOTable::setSealedColumn(const QString &column, std::shared_ptr<const Pas
 
 // The connection made for a table and what was read on it, let go of unless
 // the table takes it.
-struct TADOTable::Reading
+struct Table::Reading
 {
     Reading() = default;
     Reading(Reading &&other) noexcept
@@ -100,7 +100,7 @@ struct TADOTable::Reading
     std::future<RowNames> rows;
 };
 
-TADOTable::Reading TADOTable::startReading(std::launch rowsRead, RowPrefetch *ahead) const
+Table::Reading Table::startReading(std::launch rowsRead, RowPrefetch *ahead) const
 {
     Reading reading;
     try {
@@ -122,7 +122,7 @@ TADOTable::Reading TADOTable::startReading(std::launch rowsRead, RowPrefetch *ah
     return reading;
 }
 
-void TADOTable::finishOpening(Reading reading)
+void Table::finishOpening(Reading reading)
 {
     close();
     if (reading.failure)
@@ -142,16 +142,16 @@ void TADOTable::finishOpening(Reading reading)
     showRow();
 }
 
-void TADOTable::open()
+void Table::open()
 {
     finishOpening(startReading(std::launch::deferred, nullptr));
 }
 
-void TADOTable::openInOrder(const std::vector<TADOTable *> &tables, RowPrefetch *ahead)
+void Table::openInOrder(const std::vector<Table *> &tables, RowPrefetch *ahead)
 {
     std::vector<Reading> readings;
     readings.reserve(tables.size());
-    for (const TADOTable *table : tables)
+    for (const Table *table : tables)
         readings.push_back(table->startReading(std::launch::async, ahead));
     // A failure ends it here: the readings not taken wait for their threads
     // and let go of their connections.
@@ -159,7 +159,7 @@ void TADOTable::openInOrder(const std::vector<TADOTable *> &tables, RowPrefetch 
         tables[i]->finishOpening(std::move(readings[i]));
 }
 
-void TADOTable::close()
+void Table::close()
 {
     if (!m_open)
         return;
@@ -167,7 +167,7 @@ void TADOTable::close()
     showRow();
 }
 
-void TADOTable::closeQuietly()
+void Table::closeQuietly()
 {
     m_deleteQuery.reset(); // before its connection goes
     if (!m_connectionName.isEmpty())
@@ -188,7 +188,7 @@ void TADOTable::closeQuietly()
     m_pending = {};
 }
 
-void TADOTable::readRows()
+void Table::readRows()
 {
     RowNames rows = readRowNames(connection(m_connectionName), m_rowSource);
     m_keys = std::move(rows.keys);
@@ -196,7 +196,7 @@ void TADOTable::readRows()
     forgetReadRow();
 }
 
-const std::vector<FieldValue> &TADOTable::storedValues() const
+const std::vector<FieldValue> &Table::storedValues() const
 {
     const qint64 key = m_keys[m_current];
     if (m_readRow.key == key)
@@ -222,19 +222,19 @@ const std::vector<FieldValue> &TADOTable::storedValues() const
     return m_readRow.values;
 }
 
-void TADOTable::forgetReadRow() const
+void Table::forgetReadRow() const
 {
     m_readRow = {};
 }
 
-QString TADOTable::quotedTable() const
+QString Table::quotedTable() const
 {
     return connection(m_connectionName)
         .driver()
         ->escapeIdentifier(m_tableName, QSqlDriver::TableName);
 }
 
-QStringList TADOTable::quotedColumns() const
+QStringList Table::quotedColumns() const
 {
     const QSqlDriver *driver = connection(m_connectionName).driver();
     QStringList out;
@@ -243,12 +243,12 @@ QStringList TADOTable::quotedColumns() const
     return out;
 }
 
-int TADOTable::columnIndex(const QString &column) const
+int Table::columnIndex(const QString &column) const
 {
     return static_cast<int>(m_columns.indexOf(column));
 }
 
-int TADOTable::requireColumn(const QString &column) const
+int Table::requireColumn(const QString &column) const
 {
     const int index = columnIndex(column);
     if (index < 0)
@@ -257,23 +257,23 @@ int TADOTable::requireColumn(const QString &column) const
     return index;
 }
 
-int TADOTable::fieldWidth(const QString &column) const
+int Table::fieldWidth(const QString &column) const
 {
     const int index = columnIndex(column);
     return index < 0 ? 0 : m_widths[index];
 }
 
-int TADOTable::recNo() const
+int Table::recNo() const
 {
     return m_current + 1;
 }
 
-bool TADOTable::hasCurrentRow() const
+bool Table::hasCurrentRow() const
 {
     return m_current >= 0;
 }
 
-void TADOTable::first()
+void Table::first()
 {
     writeOrDrop();
     m_current = m_keys.empty() ? -1 : 0;
@@ -281,7 +281,7 @@ void TADOTable::first()
     showRow();
 }
 
-void TADOTable::next()
+void Table::next()
 {
     writeOrDrop();
     if (m_current + 1 < RecordCount())
@@ -291,7 +291,7 @@ void TADOTable::next()
     showRow();
 }
 
-void TADOTable::moveTo(int recNo)
+void Table::moveTo(int recNo)
 {
     if (recNo < 1 || recNo > RecordCount())
         throw StoreError(
@@ -301,7 +301,7 @@ void TADOTable::moveTo(int recNo)
     showRow();
 }
 
-bool TADOTable::seekName(const QString &text)
+bool Table::seekName(const QString &text)
 {
     writeOrDrop();
     if (m_current < 0)
@@ -317,12 +317,12 @@ bool TADOTable::seekName(const QString &text)
     return row >= 0;
 }
 
-FieldValue TADOTable::value(const QString &column) const
+FieldValue Table::value(const QString &column) const
 {
     return valueAt(columnIndex(column));
 }
 
-FieldValue TADOTable::valueAt(int column) const
+FieldValue Table::valueAt(int column) const
 {
     if (column < 0)
         return std::nullopt;
@@ -343,7 +343,7 @@ FieldValue TADOTable::valueAt(int column) const
     }
 }
 
-bool TADOTable::isLocked(const QString &column) const
+bool Table::isLocked(const QString &column) const
 {
     const int index = columnIndex(column);
     if (index < 0 || index != m_sealedColumn)
@@ -362,7 +362,7 @@ bool TADOTable::isLocked(const QString &column) const
     }
 }
 
-TADOTable::Opened TADOTable::openSealed(const FieldValue &stored, qint64 key) const
+Table::Opened Table::openSealed(const FieldValue &stored, qint64 key) const
 {
     if (!stored || stored->isEmpty())
         return {stored, !m_codec};
@@ -373,7 +373,7 @@ TADOTable::Opened TADOTable::openSealed(const FieldValue &stored, qint64 key) co
     return {std::nullopt, true};
 }
 
-FieldValue TADOTable::seal(const FieldValue &plain, qint64 key) const
+FieldValue Table::seal(const FieldValue &plain, qint64 key) const
 {
     if (!plain || plain->isEmpty())
         return plain;
@@ -381,14 +381,14 @@ FieldValue TADOTable::seal(const FieldValue &plain, qint64 key) const
     return m_codec->encrypt(*plain, key);
 }
 
-bool TADOTable::editShown() const
+bool Table::editShown() const
 {
     if (m_state == State::Insert)
         return m_current < 0;
     return m_current >= 0 && m_keys[m_current] == m_pending.key;
 }
 
-void TADOTable::edit()
+void Table::edit()
 {
     if (m_state != State::Browse && editShown())
         return;
@@ -418,7 +418,7 @@ void TADOTable::edit()
     }
 }
 
-void TADOTable::insert()
+void Table::insert()
 {
     writeOrDrop();
     const std::vector<FieldValue> empty(m_columns.size());
@@ -428,7 +428,7 @@ void TADOTable::insert()
     showRow();
 }
 
-void TADOTable::setValue(const QString &column, const FieldValue &value)
+void Table::setValue(const QString &column, const FieldValue &value)
 {
     const int index = requireColumn(column);
     edit();
@@ -438,7 +438,7 @@ void TADOTable::setValue(const QString &column, const FieldValue &value)
     m_pending.values[index] = value;
 }
 
-void TADOTable::postIfChanged()
+void Table::postIfChanged()
 {
     if (m_state == State::Browse)
         return;
@@ -446,7 +446,7 @@ void TADOTable::postIfChanged()
     showRow();
 }
 
-void TADOTable::cancel()
+void Table::cancel()
 {
     if (m_state == State::Browse)
         return;
@@ -454,7 +454,7 @@ void TADOTable::cancel()
     showRow();
 }
 
-void TADOTable::cancelEditOfRowNamed(const QString &text)
+void Table::cancelEditOfRowNamed(const QString &text)
 {
     if (m_state != State::Edit)
         return;
@@ -463,7 +463,7 @@ void TADOTable::cancelEditOfRowNamed(const QString &text)
         cancel();
 }
 
-void TADOTable::writeOrDrop()
+void Table::writeOrDrop()
 {
     if (m_state == State::Browse)
         return;
@@ -476,7 +476,7 @@ void TADOTable::writeOrDrop()
         dropPending();
 }
 
-bool TADOTable::pendingChanged() const
+bool Table::pendingChanged() const
 {
     for (std::size_t i = 0; i < m_pending.values.size(); ++i) {
         if (!sameText(m_pending.values[i], m_pending.original[i]))
@@ -485,7 +485,7 @@ bool TADOTable::pendingChanged() const
     return false;
 }
 
-void TADOTable::writePending()
+void Table::writePending()
 {
     if (m_state == State::Edit) {
         const int row = indexOfKey(m_pending.key);
@@ -517,7 +517,7 @@ void TADOTable::writePending()
 // A password is sealed with its row's key, which a new row has only once it
 // is in the file: the row goes in without it and gets it in the same
 // transaction, so the file never holds the row half written.
-void TADOTable::insertPending()
+void Table::insertPending()
 {
     QSqlDatabase db = connection(m_connectionName);
     std::vector<FieldValue> stored = m_pending.values;
@@ -556,7 +556,7 @@ void TADOTable::insertPending()
     }
 }
 
-qint64 TADOTable::insertStored(const std::vector<FieldValue> &stored, std::optional<qint64> key)
+qint64 Table::insertStored(const std::vector<FieldValue> &stored, std::optional<qint64> key)
 {
     QStringList columns = quotedColumns();
     if (key)
@@ -574,7 +574,7 @@ qint64 TADOTable::insertStored(const std::vector<FieldValue> &stored, std::optio
     return key ? *key : query.lastInsertId().toLongLong();
 }
 
-int TADOTable::keepInserted(qint64 key, std::vector<FieldValue> stored)
+int Table::keepInserted(qint64 key, std::vector<FieldValue> stored)
 {
     const auto at = std::upper_bound(m_keys.begin(), m_keys.end(), key);
     const int index = static_cast<int>(at - m_keys.begin());
@@ -584,7 +584,7 @@ int TADOTable::keepInserted(qint64 key, std::vector<FieldValue> stored)
     return index;
 }
 
-void TADOTable::dropPending()
+void Table::dropPending()
 {
     if (m_state == State::Insert && m_current < 0)
         m_current = m_pending.returnTo;
@@ -592,7 +592,7 @@ void TADOTable::dropPending()
     m_pending = {};
 }
 
-void TADOTable::appendRow(const QString &name)
+void Table::appendRow(const QString &name)
 {
     const int nameColumn = requireColumn(QStringLiteral("name"));
     insert();
@@ -606,7 +606,7 @@ void TADOTable::appendRow(const QString &name)
     showRow();
 }
 
-void TADOTable::deleteCurrent()
+void Table::deleteCurrent()
 {
     if (m_state == State::Insert && editShown()) {
         cancel();
@@ -634,14 +634,14 @@ void TADOTable::deleteCurrent()
     showRow();
 }
 
-TADOTable::StoredRow TADOTable::storedRow() const
+Table::StoredRow Table::storedRow() const
 {
     if (m_current < 0)
         throw StoreError(QStringLiteral("No current row"));
     return {m_keys[m_current], storedValues()};
 }
 
-void TADOTable::putBack(const StoredRow &row)
+void Table::putBack(const StoredRow &row)
 {
     insertStored(row.values, row.key);
     m_current = keepInserted(row.key, row.values);
@@ -649,7 +649,7 @@ void TADOTable::putBack(const StoredRow &row)
     showRow();
 }
 
-void TADOTable::deleteAll()
+void Table::deleteAll()
 {
     QSqlDatabase db = connection(m_connectionName);
     if (!db.transaction())
@@ -668,7 +668,7 @@ void TADOTable::deleteAll()
     commitDeletes(true);
 }
 
-void TADOTable::commitDeletes(bool reportFailure)
+void Table::commitDeletes(bool reportFailure)
 {
     QSqlDatabase db = connection(m_connectionName);
     if (db.commit())
@@ -684,7 +684,7 @@ void TADOTable::commitDeletes(bool reportFailure)
         throw error;
 }
 
-void TADOTable::refresh()
+void Table::refresh()
 {
     writeOrDrop();
     const int position = m_current;
@@ -699,12 +699,12 @@ void TADOTable::refresh()
     showRow();
 }
 
-void TADOTable::disableControls()
+void Table::disableControls()
 {
     ++m_controlsDisabled;
 }
 
-void TADOTable::enableControls()
+void Table::enableControls()
 {
     if (m_controlsDisabled == 0 || --m_controlsDisabled > 0)
         return;
@@ -712,7 +712,7 @@ void TADOTable::enableControls()
         emit rowChanged();
 }
 
-void TADOTable::showRow()
+void Table::showRow()
 {
     if (m_controlsDisabled > 0)
         m_rowChangedHeld = true;
@@ -720,18 +720,18 @@ void TADOTable::showRow()
         emit rowChanged();
 }
 
-int TADOTable::indexOfKey(qint64 key) const
+int Table::indexOfKey(qint64 key) const
 {
     const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key);
     return at != m_keys.end() && *at == key ? static_cast<int>(at - m_keys.begin()) : -1;
 }
 
-FieldValue TADOTable::storedName(int row) const
+FieldValue Table::storedName(int row) const
 {
     return m_names.at(row);
 }
 
-void TADOTable::keepWritten(int row, qint64 key, std::vector<FieldValue> stored)
+void Table::keepWritten(int row, qint64 key, std::vector<FieldValue> stored)
 {
     if (m_nameColumn >= 0)
         m_names.replace(row, stored[m_nameColumn]);

@@ -1,11 +1,11 @@
-#include "Unit2.h"
+#include "AddAffiliateDialog.h"
 
-#include "TTreeNodes.h"
-#include "Unit1.h"
+#include "CatalogueModel.h"
+#include "MainWindow.h"
 
-TForm2 *Form2 = nullptr;
+AddAffiliateDialog *Form2 = nullptr;
 
-TForm2::TForm2(QWidget *parent)
+AddAffiliateDialog::AddAffiliateDialog(QWidget *parent)
     : AddDialog(
           {
               .objectName = "Form2",
@@ -16,7 +16,7 @@ TForm2::TForm2(QWidget *parent)
               .refusal =
                   QStringLiteral("You didn't enter a affilate name or affilate already exists"),
               .doneCaption = QStringLiteral("Nothing selected or affilate not found"),
-              .table = &TForm1::ADOTable1,
+              .table = &MainWindow::affiliates,
               .parent = NewNodeParent::Root,
               .kind = NodeKind::Affiliate,
           },

@@ -28,14 +28,14 @@ using FieldValue = std::optional<QString>;
 // Every write goes to the file at once; a write the engine refuses throws
 // StoreError with the engine's own text and leaves the table as it was, the
 // pending edit included, so the user can correct it and try again.
-class TADOTable : public QObject
+class Table : public QObject
 {
     Q_OBJECT
 public:
     enum class State { Browse, Edit, Insert };
 
-    explicit TADOTable(QObject *parent = nullptr);
-    ~TADOTable() override;
+    explicit Table(QObject *parent = nullptr);
+    ~Table() override;
 
     // Where the table lives: the data file's path and the table's name.
     void setDataFile(const QString &path);
@@ -64,7 +64,7 @@ public:
     // begins; every signal is sent from the calling thread, in turn. A table
     // whose rows `ahead` has read, of the same file, takes those (or their
     // error) instead of reading again.
-    static void openInOrder(const std::vector<TADOTable *> &tables, RowPrefetch *ahead = nullptr);
+    static void openInOrder(const std::vector<Table *> &tables, RowPrefetch *ahead = nullptr);
     // Lets go of the file; a pending edit is lost, nothing is written.
     void close();
     bool isOpen() const { return m_open; }

@@ -4,11 +4,11 @@
 
 // The add-affiliate dialog, created hidden at start-up; the popup item "Add
 // affilate" of the main window shows it.
-class TForm2 : public AddDialog
+class AddAffiliateDialog : public AddDialog
 {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget *parent = nullptr);
+    explicit AddAffiliateDialog(QWidget *parent = nullptr);
 };
 
-extern TForm2 *Form2;
+extern AddAffiliateDialog *Form2;

@@ -4,11 +4,11 @@
 
 // The add-program dialog, created hidden at start-up; the popup item "Add
 // affilate program" of the main window shows it.
-class TForm3 : public AddDialog
+class AddProgramDialog : public AddDialog
 {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget *parent = nullptr);
+    explicit AddProgramDialog(QWidget *parent = nullptr);
 };
 
-extern TForm3 *Form3;
+extern AddProgramDialog *Form3;

@@ -5,18 +5,18 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
-class TADOTable;
+class Table;
 class DataLink;
 
 // Binds boxes to one table: every bound box shows its column of the table's
 // current row, and typing in a box opens the table's pending edit.
-class TDataSource : public QObject
+class Binding : public QObject
 {
     Q_OBJECT
 public:
-    explicit TDataSource(QObject *parent = nullptr);
-    void setDataSet(TADOTable *table);
-    TADOTable *dataSet() const;
+    explicit Binding(QObject *parent = nullptr);
+    void setDataSet(Table *table);
+    Table *dataSet() const;
     // From now on the bound boxes take no typing: a key that would change a
     // box's text shows this reason in the application error box instead.
     void refuseEdits(const QString &reason);
@@ -29,19 +29,19 @@ signals:
     void updateRecord();
 
 private:
-    QPointer<TADOTable> m_table;
+    QPointer<Table> m_table;
     QString m_refusal;
 };
 
 // A single-line box bound to one column; it accepts no more characters than
 // the column's declared width.
-class TDBEdit : public QLineEdit
+class BoundLineEdit : public QLineEdit
 {
     Q_OBJECT
 public:
-    explicit TDBEdit(QWidget *parent = nullptr);
-    void setDataSource(TDataSource *source);
-    TDataSource *dataSource() const;
+    explicit BoundLineEdit(QWidget *parent = nullptr);
+    void setDataSource(Binding *source);
+    Binding *dataSource() const;
     void setDataField(const QString &column);
     QString dataField() const;
 
@@ -55,12 +55,12 @@ private:
 };
 
 // A multi-line box bound to one column, without a length limit.
-class TDBMemo : public QPlainTextEdit
+class BoundTextEdit : public QPlainTextEdit
 {
     Q_OBJECT
 public:
-    explicit TDBMemo(QWidget *parent = nullptr);
-    void setDataSource(TDataSource *source);
+    explicit BoundTextEdit(QWidget *parent = nullptr);
+    void setDataSource(Binding *source);
     void setDataField(const QString &column);
     QString dataField() const;
 

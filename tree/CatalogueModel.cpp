@@ -1,35 +1,35 @@
-#include "TTreeNodes.h"
+#include "CatalogueModel.h"
 
 #include "TreeError.h"
 
 #include <cstdlib>
 
-int TTreeNode::level() const
+int CatalogueNode::level() const
 {
     int level = 0;
-    for (const TTreeNode *p = m_parent; p; p = p->m_parent)
+    for (const CatalogueNode *p = m_parent; p; p = p->m_parent)
         ++level;
     return level;
 }
 
-TTreeNodes::TTreeNodes(QObject *parent)
+CatalogueModel::CatalogueModel(QObject *parent)
     : QAbstractItemModel(parent), m_store(std::make_unique<NodeStore>())
 {
 }
 
-TTreeNodes::~TTreeNodes() = default;
+CatalogueModel::~CatalogueModel() = default;
 
 DetachedNodes::DetachedNodes() : m_store(std::make_unique<NodeStore>()) {}
 DetachedNodes::DetachedNodes(DetachedNodes &&) noexcept = default;
 DetachedNodes &DetachedNodes::operator=(DetachedNodes &&) noexcept = default;
 DetachedNodes::~DetachedNodes() = default;
 
-TTreeNode *DetachedNodes::append(TTreeNode *parent, QStringView caption)
+CatalogueNode *DetachedNodes::append(CatalogueNode *parent, QStringView caption)
 {
     return appendKept(parent, m_store->keep(caption));
 }
 
-TTreeNode *DetachedNodes::appendKept(TTreeNode *parent, QStringView keptCaption)
+CatalogueNode *DetachedNodes::appendKept(CatalogueNode *parent, QStringView keptCaption)
 {
     return m_store->append(parent ? parent->m_children : m_store->topLevel(), parent, keptCaption);
 }
@@ -44,32 +44,32 @@ int DetachedNodes::count() const
     return m_store->count();
 }
 
-NodeList &TTreeNodes::siblingsOf(const TTreeNode *node)
+NodeList &CatalogueModel::siblingsOf(const CatalogueNode *node)
 {
     return node->m_parent ? node->m_parent->m_children : m_store->topLevel();
 }
 
-const NodeList &TTreeNodes::siblingsOf(const TTreeNode *node) const
+const NodeList &CatalogueModel::siblingsOf(const CatalogueNode *node) const
 {
     return node->m_parent ? node->m_parent->m_children : m_store->topLevel();
 }
 
-TTreeNode *TTreeNodes::addChild(TTreeNode *parent, QStringView caption)
+CatalogueNode *CatalogueModel::addChild(CatalogueNode *parent, QStringView caption)
 {
     return insertChild(parent, parent ? parent->childCount() : topLevelCount(), caption);
 }
 
-TTreeNode *TTreeNodes::insertChild(TTreeNode *parent, int row, QStringView caption)
+CatalogueNode *CatalogueModel::insertChild(CatalogueNode *parent, int row, QStringView caption)
 {
     beginInsertRows(indexOf(parent), row, row);
-    TTreeNode *node = m_store->insert(parent ? parent->m_children : m_store->topLevel(), row,
-                                      parent, m_store->keep(caption));
+    CatalogueNode *node = m_store->insert(parent ? parent->m_children : m_store->topLevel(), row,
+                                          parent, m_store->keep(caption));
     forgetLastVisited();
     endInsertRows();
     return node;
 }
 
-void TTreeNodes::deleteNode(TTreeNode *node)
+void CatalogueModel::deleteNode(CatalogueNode *node)
 {
     auto &siblings = siblingsOf(node);
     const int row = node->m_row;
@@ -82,12 +82,12 @@ void TTreeNodes::deleteNode(TTreeNode *node)
     endRemoveRows();
 }
 
-void TTreeNodes::clear()
+void CatalogueModel::clear()
 {
     replaceAll(DetachedNodes());
 }
 
-void TTreeNodes::replaceAll(DetachedNodes nodes)
+void CatalogueModel::replaceAll(DetachedNodes nodes)
 {
     // The old store goes after the reset, once no view can ask for its nodes.
     beginResetModel();
@@ -96,7 +96,7 @@ void TTreeNodes::replaceAll(DetachedNodes nodes)
     endResetModel();
 }
 
-void TTreeNodes::resetWhile(const std::function<void()> &changes)
+void CatalogueModel::resetWhile(const std::function<void()> &changes)
 {
     beginResetModel();
     m_resetting = true;
@@ -111,27 +111,27 @@ void TTreeNodes::resetWhile(const std::function<void()> &changes)
     endResetModel();
 }
 
-TTreeNode *TTreeNodes::firstNode() const
+CatalogueNode *CatalogueModel::firstNode() const
 {
     return m_store->topLevel().empty() ? nullptr : m_store->topLevel().front();
 }
 
-TTreeNode *TTreeNodes::lastNode() const
+CatalogueNode *CatalogueModel::lastNode() const
 {
     if (m_store->topLevel().empty())
         return nullptr;
-    TTreeNode *node = m_store->topLevel().back();
+    CatalogueNode *node = m_store->topLevel().back();
     while (node->hasChildren())
         node = node->m_children.back();
     return node;
 }
 
-TTreeNode *TTreeNodes::nextNode(const TTreeNode *node) const
+CatalogueNode *CatalogueModel::nextNode(const CatalogueNode *node) const
 {
     return node->hasChildren() ? node->child(0) : nextAfterSubtree(node);
 }
 
-TTreeNode *TTreeNodes::nextAfterSubtree(const TTreeNode *node) const
+CatalogueNode *CatalogueModel::nextAfterSubtree(const CatalogueNode *node) const
 {
     for (; node; node = node->m_parent) {
         const auto &siblings = siblingsOf(node);
@@ -142,30 +142,30 @@ TTreeNode *TTreeNodes::nextAfterSubtree(const TTreeNode *node) const
     return nullptr;
 }
 
-TTreeNode *TTreeNodes::previousNode(const TTreeNode *node) const
+CatalogueNode *CatalogueModel::previousNode(const CatalogueNode *node) const
 {
     if (node->m_row == 0)
         return node->m_parent;
-    TTreeNode *p = siblingsOf(node)[static_cast<size_t>(node->m_row) - 1];
+    CatalogueNode *p = siblingsOf(node)[static_cast<size_t>(node->m_row) - 1];
     while (p->hasChildren())
         p = p->m_children.back();
     return p;
 }
 
-void TTreeNodes::forgetLastVisited() const
+void CatalogueModel::forgetLastVisited() const
 {
     m_lastNode = nullptr;
     m_lastIndex = -1;
 }
 
-TTreeNode *TTreeNodes::nodeAt(int i) const
+CatalogueNode *CatalogueModel::nodeAt(int i) const
 {
     if (i < 0 || i >= count())
         throw TreeError(QStringLiteral("Invalid index"));
 
     // Step from whichever known place is nearest: the last node returned, the
     // first node or the last node. Walks by index then cost one step each.
-    TTreeNode *node = firstNode();
+    CatalogueNode *node = firstNode();
     int at = 0;
     if (count() - 1 - i < i) {
         node = lastNode();
@@ -185,7 +185,7 @@ TTreeNode *TTreeNodes::nodeAt(int i) const
     return node;
 }
 
-void TTreeNodes::setCaption(TTreeNode *node, QStringView caption)
+void CatalogueModel::setCaption(CatalogueNode *node, QStringView caption)
 {
     node->m_caption = m_store->keep(caption);
     if (!m_resetting) {
@@ -194,7 +194,7 @@ void TTreeNodes::setCaption(TTreeNode *node, QStringView caption)
     }
 }
 
-void TTreeNodes::setImageIndex(TTreeNode *node, int imageIndex)
+void CatalogueModel::setImageIndex(CatalogueNode *node, int imageIndex)
 {
     if (node->m_imageIndex == imageIndex)
         return;
@@ -205,63 +205,63 @@ void TTreeNodes::setImageIndex(TTreeNode *node, int imageIndex)
     }
 }
 
-void TTreeNodes::setStateIndex(TTreeNode *node, int stateIndex)
+void CatalogueModel::setStateIndex(CatalogueNode *node, int stateIndex)
 {
     // Never shown (the view has no state pictures), so no view is told.
     node->m_stateIndex = stateIndex;
 }
 
-void TTreeNodes::setImages(const std::vector<QIcon> &images)
+void CatalogueModel::setImages(const std::vector<QIcon> &images)
 {
     m_images = images;
 }
 
-QModelIndex TTreeNodes::indexOf(const TTreeNode *node) const
+QModelIndex CatalogueModel::indexOf(const CatalogueNode *node) const
 {
     return node ? createIndex(node->m_row, 0, node) : QModelIndex();
 }
 
-TTreeNode *TTreeNodes::nodeOf(const QModelIndex &index)
+CatalogueNode *CatalogueModel::nodeOf(const QModelIndex &index)
 {
-    return index.isValid() ? static_cast<TTreeNode *>(index.internalPointer()) : nullptr;
+    return index.isValid() ? static_cast<CatalogueNode *>(index.internalPointer()) : nullptr;
 }
 
-QModelIndex TTreeNodes::index(int row, int column, const QModelIndex &parent) const
+QModelIndex CatalogueModel::index(int row, int column, const QModelIndex &parent) const
 {
     if (!hasIndex(row, column, parent))
         return {};
-    const TTreeNode *p = nodeOf(parent);
+    const CatalogueNode *p = nodeOf(parent);
     return indexOf(p ? p->child(row) : topLevel(row));
 }
 
-QModelIndex TTreeNodes::parent(const QModelIndex &child) const
+QModelIndex CatalogueModel::parent(const QModelIndex &child) const
 {
-    const TTreeNode *node = nodeOf(child);
+    const CatalogueNode *node = nodeOf(child);
     return node ? indexOf(node->m_parent) : QModelIndex();
 }
 
-int TTreeNodes::rowCount(const QModelIndex &parent) const
+int CatalogueModel::rowCount(const QModelIndex &parent) const
 {
     if (!parent.isValid())
         return topLevelCount();
     return parent.column() == 0 ? nodeOf(parent)->childCount() : 0;
 }
 
-int TTreeNodes::columnCount(const QModelIndex &) const
+int CatalogueModel::columnCount(const QModelIndex &) const
 {
     return 1;
 }
 
-bool TTreeNodes::hasChildren(const QModelIndex &parent) const
+bool CatalogueModel::hasChildren(const QModelIndex &parent) const
 {
     if (!parent.isValid())
         return !m_store->topLevel().empty();
     return parent.column() == 0 && nodeOf(parent)->hasChildren();
 }
 
-QVariant TTreeNodes::data(const QModelIndex &index, int role) const
+QVariant CatalogueModel::data(const QModelIndex &index, int role) const
 {
-    const TTreeNode *node = nodeOf(index);
+    const CatalogueNode *node = nodeOf(index);
     if (!node)
         return {};
     switch (role) {
@@ -276,7 +276,7 @@ QVariant TTreeNodes::data(const QModelIndex &index, int role) const
     }
 }
 
-Qt::ItemFlags TTreeNodes::flags(const QModelIndex &index) const
+Qt::ItemFlags CatalogueModel::flags(const QModelIndex &index) const
 {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }

@@ -3,8 +3,8 @@
 #include <QTreeView>
 
 class QMenu;
-class TTreeNode;
-class TTreeNodes;
+class CatalogueNode;
+class CatalogueModel;
 
 // The catalogue tree control over its nodes: read-only, one selected node,
 // dotted connecting lines, and a selection that shows only while the tree
@@ -19,25 +19,25 @@ class TTreeNodes;
 // As the platform's tree control does, a collapse that hides the selected
 // node selects the collapsed node, reported as the click or the key that
 // collapsed it (Click() or Change()).
-class TTreeView : public QTreeView
+class CatalogueView : public QTreeView
 {
     Q_OBJECT
 public:
-    explicit TTreeView(QWidget *parent = nullptr);
+    explicit CatalogueView(QWidget *parent = nullptr);
 
-    TTreeNodes &items() const { return *m_items; }
+    CatalogueModel &items() const { return *m_items; }
 
     // The selected node, or null. Not the current index: the view sets that
     // on focus-in without selecting anything.
-    TTreeNode *selected() const;
+    CatalogueNode *selected() const;
     // Selects the node (null: none) without Click() or Change().
-    void setSelected(TTreeNode *node);
+    void setSelected(CatalogueNode *node);
 
     // Removes the node with its subtree, then selects its next sibling, else
     // its previous sibling, else its parent; without Click() or Change().
-    void deleteNode(TTreeNode *node);
+    void deleteNode(CatalogueNode *node);
 
-    void expand(TTreeNode *node);
+    void expand(CatalogueNode *node);
 
     // Redrawing is suspended while many nodes change; nests by count, and
     // the outermost endUpdate() redraws.
@@ -72,9 +72,9 @@ private:
     void selectionChangedBy();
     void selectIfHidden(const QModelIndex &collapsed);
     void showSelection(bool shown);
-    void selectSilently(TTreeNode *node);
+    void selectSilently(CatalogueNode *node);
 
-    TTreeNodes *m_items;
+    CatalogueModel *m_items;
     QMenu *m_popupMenu = nullptr;
     int m_updateCount = 0;
     int m_silent = 0;

@@ -1,6 +1,6 @@
-#include "TTreeView.h"
+#include "CatalogueView.h"
 
-#include "TTreeNodes.h"
+#include "CatalogueModel.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -11,7 +11,7 @@
 
 #include <utility>
 
-TTreeView::TTreeView(QWidget *parent) : QTreeView(parent), m_items(new TTreeNodes(this))
+CatalogueView::CatalogueView(QWidget *parent) : QTreeView(parent), m_items(new CatalogueModel(this))
 {
     setModel(m_items);
     setHeaderHidden(true);
@@ -21,29 +21,31 @@ TTreeView::TTreeView(QWidget *parent) : QTreeView(parent), m_items(new TTreeNode
     setRootIsDecorated(true);
     setItemsExpandable(true);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TTreeView::selectionChangedBy);
-    connect(this, &QTreeView::collapsed, this, &TTreeView::selectIfHidden);
+            &CatalogueView::selectionChangedBy);
+    connect(this, &QTreeView::collapsed, this, &CatalogueView::selectIfHidden);
     showSelection(false);
 }
 
-TTreeNode *TTreeView::selected() const
+CatalogueNode *CatalogueView::selected() const
 {
     const QModelIndexList indexes = selectionModel()->selectedIndexes();
-    return indexes.isEmpty() ? nullptr : TTreeNodes::nodeOf(indexes.first());
+    return indexes.isEmpty() ? nullptr : CatalogueModel::nodeOf(indexes.first());
 }
 
-void TTreeView::setSelected(TTreeNode *node)
+void CatalogueView::setSelected(CatalogueNode *node)
 {
     selectSilently(node);
 }
 
-void TTreeView::deleteNode(TTreeNode *node)
+void CatalogueView::deleteNode(CatalogueNode *node)
 {
-    TTreeNode *parent = node->parent();
+    CatalogueNode *parent = node->parent();
     const int row = node->row();
     const int siblings = parent ? parent->childCount() : m_items->topLevelCount();
     auto sibling = [&](int r) { return parent ? parent->child(r) : m_items->topLevel(r); };
-    TTreeNode *next = row + 1 < siblings ? sibling(row + 1) : row > 0 ? sibling(row - 1) : parent;
+    CatalogueNode *next = row + 1 < siblings ? sibling(row + 1)
+                          : row > 0          ? sibling(row - 1)
+                                             : parent;
 
     ++m_silent;
     const auto done = qScopeGuard([this] { --m_silent; });
@@ -51,18 +53,18 @@ void TTreeView::deleteNode(TTreeNode *node)
     selectSilently(next);
 }
 
-void TTreeView::expand(TTreeNode *node)
+void CatalogueView::expand(CatalogueNode *node)
 {
     QTreeView::expand(m_items->indexOf(node));
 }
 
-void TTreeView::beginUpdate()
+void CatalogueView::beginUpdate()
 {
     if (m_updateCount++ == 0)
         setUpdatesEnabled(false);
 }
 
-void TTreeView::endUpdate()
+void CatalogueView::endUpdate()
 {
     if (m_updateCount == 0 || --m_updateCount > 0)
         return;
@@ -70,7 +72,7 @@ void TTreeView::endUpdate()
     viewport()->update();
 }
 
-void TTreeView::selectSilently(TTreeNode *node)
+void CatalogueView::selectSilently(CatalogueNode *node)
 {
     ++m_silent;
     const auto done = qScopeGuard([this] { --m_silent; });
@@ -83,7 +85,7 @@ void TTreeView::selectSilently(TTreeNode *node)
     scrollTo(index);
 }
 
-void TTreeView::selectionChangedBy()
+void CatalogueView::selectionChangedBy()
 {
     if (m_silent > 0)
         return;
@@ -99,12 +101,12 @@ void TTreeView::selectionChangedBy()
     emit Change();
 }
 
-void TTreeView::selectIfHidden(const QModelIndex &collapsed)
+void CatalogueView::selectIfHidden(const QModelIndex &collapsed)
 {
     // A hidden node left selected would keep its pane, and "Remove selected"
     // would delete a node the user cannot see.
-    const TTreeNode *folded = TTreeNodes::nodeOf(collapsed);
-    for (const TTreeNode *up = selected(); up; up = up->parent()) {
+    const CatalogueNode *folded = CatalogueModel::nodeOf(collapsed);
+    for (const CatalogueNode *up = selected(); up; up = up->parent()) {
         if (up->parent() == folded) {
             selectionModel()->setCurrentIndex(collapsed, QItemSelectionModel::ClearAndSelect);
             return;
@@ -112,7 +114,7 @@ void TTreeView::selectIfHidden(const QModelIndex &collapsed)
     }
 }
 
-void TTreeView::keyPressEvent(QKeyEvent *event)
+void CatalogueView::keyPressEvent(QKeyEvent *event)
 {
     // The view applies a key's move to the selection in more than one step;
     // it is told once, when the key is done, so a handler that selects
@@ -126,7 +128,7 @@ void TTreeView::keyPressEvent(QKeyEvent *event)
         emit Change();
 }
 
-void TTreeView::mousePressEvent(QMouseEvent *event)
+void CatalogueView::mousePressEvent(QMouseEvent *event)
 {
     // A right press leaves the selection and the current node alone: the
     // popup menu acts on the node selected before.
@@ -143,7 +145,7 @@ void TTreeView::mousePressEvent(QMouseEvent *event)
     QTreeView::mousePressEvent(event);
 }
 
-void TTreeView::mouseDoubleClickEvent(QMouseEvent *event)
+void CatalogueView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
         event->accept();
@@ -156,7 +158,7 @@ void TTreeView::mouseDoubleClickEvent(QMouseEvent *event)
     QTreeView::mouseDoubleClickEvent(event);
 }
 
-void TTreeView::mouseReleaseEvent(QMouseEvent *event)
+void CatalogueView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
         event->accept();
@@ -172,8 +174,8 @@ void TTreeView::mouseReleaseEvent(QMouseEvent *event)
         emit Change();
 }
 
-QItemSelectionModel::SelectionFlags TTreeView::selectionCommand(const QModelIndex &index,
-                                                                const QEvent *event) const
+QItemSelectionModel::SelectionFlags CatalogueView::selectionCommand(const QModelIndex &index,
+                                                                    const QEvent *event) const
 {
     // A click on empty space keeps the node that was selected.
     if (!index.isValid())
@@ -185,7 +187,7 @@ QItemSelectionModel::SelectionFlags TTreeView::selectionCommand(const QModelInde
                                                            : command;
 }
 
-void TTreeView::contextMenuEvent(QContextMenuEvent *event)
+void CatalogueView::contextMenuEvent(QContextMenuEvent *event)
 {
     if (!m_popupMenu) {
         QTreeView::contextMenuEvent(event);
@@ -195,13 +197,13 @@ void TTreeView::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
 }
 
-void TTreeView::focusInEvent(QFocusEvent *event)
+void CatalogueView::focusInEvent(QFocusEvent *event)
 {
     QTreeView::focusInEvent(event);
     showSelection(true);
 }
 
-void TTreeView::focusOutEvent(QFocusEvent *event)
+void CatalogueView::focusOutEvent(QFocusEvent *event)
 {
     QTreeView::focusOutEvent(event);
     // The popup menu opened from the tree acts on the selection it shows.
@@ -209,7 +211,7 @@ void TTreeView::focusOutEvent(QFocusEvent *event)
         showSelection(false);
 }
 
-void TTreeView::showSelection(bool shown)
+void CatalogueView::showSelection(bool shown)
 {
     const QPalette normal = QApplication::palette(this);
     QPalette p = palette();
@@ -222,7 +224,8 @@ void TTreeView::showSelection(bool shown)
     setPalette(p);
 }
 
-void TTreeView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
+void CatalogueView::drawBranches(QPainter *painter, const QRect &rect,
+                                 const QModelIndex &index) const
 {
     // The style draws the expand indicators; the dotted lines are ours.
     QTreeView::drawBranches(painter, rect, index);

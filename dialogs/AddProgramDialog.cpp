@@ -1,11 +1,11 @@
-#include "Unit3.h"
+#include "AddProgramDialog.h"
 
-#include "TTreeNodes.h"
-#include "Unit1.h"
+#include "CatalogueModel.h"
+#include "MainWindow.h"
 
-TForm3 *Form3 = nullptr;
+AddProgramDialog *Form3 = nullptr;
 
-TForm3::TForm3(QWidget *parent)
+AddProgramDialog::AddProgramDialog(QWidget *parent)
     : AddDialog(
           {
               .objectName = "Form3",
@@ -16,7 +16,7 @@ TForm3::TForm3(QWidget *parent)
               .refusal =
                   QStringLiteral("You didn't enter a program name or program already exists"),
               .doneCaption = QStringLiteral("Nothing selected or program not found"),
-              .table = &TForm1::ADOTable2,
+              .table = &MainWindow::programs,
               .parent = NewNodeParent::Selected,
               .kind = NodeKind::Program,
           },

@@ -24,7 +24,7 @@ constexpr int Program = 3;
 inline const QString RootCaption = QStringLiteral("My Affilates");
 
 // One node of the catalogue tree. Nodes are made and owned by a NodeStore.
-class TTreeNode
+class CatalogueNode
 {
 public:
     QString caption() const { return m_caption.toString(); }
@@ -33,32 +33,32 @@ public:
     int imageIndex() const { return m_imageIndex; }
     // The stored record number; -1 while none has been given.
     int stateIndex() const { return m_stateIndex; }
-    TTreeNode *parent() const { return m_parent; }
+    CatalogueNode *parent() const { return m_parent; }
     bool hasChildren() const { return !m_children.empty(); }
     int childCount() const { return static_cast<int>(m_children.size()); }
-    TTreeNode *child(int i) const { return m_children[static_cast<size_t>(i)]; }
-    std::span<TTreeNode *const> children() const { return m_children; }
+    CatalogueNode *child(int i) const { return m_children[static_cast<size_t>(i)]; }
+    std::span<CatalogueNode *const> children() const { return m_children; }
     // The number of ancestors: 0 for a top-level node.
     int level() const;
     // This node's position among its parent's children (or the top-level nodes).
     int row() const { return m_row; }
 
 private:
-    friend class TTreeNodes;
+    friend class CatalogueModel;
     friend class DetachedNodes;
     friend class NodeStore;
-    explicit TTreeNode(std::pmr::memory_resource *pool) : m_children(pool) {}
+    explicit CatalogueNode(std::pmr::memory_resource *pool) : m_children(pool) {}
 
     QStringView m_caption;
     int m_imageIndex = NodeKind::None;
     int m_stateIndex = -1;
     int m_row = 0;
-    TTreeNode *m_parent = nullptr;
+    CatalogueNode *m_parent = nullptr;
     NodeList m_children;
 };
 
 // Nodes built apart from any model, to be put into one whole by
-// TTreeNodes::replaceAll(): no view hears of each node as it comes.
+// CatalogueModel::replaceAll(): no view hears of each node as it comes.
 class DetachedNodes
 {
 public:
@@ -68,61 +68,61 @@ public:
     ~DetachedNodes();
 
     // Appends a node as the last child of parent (the last top-level node
-    // when parent is null), with the defaults of TTreeNodes::addChild().
-    TTreeNode *append(TTreeNode *parent, QStringView caption);
+    // when parent is null), with the defaults of CatalogueModel::addChild().
+    CatalogueNode *append(CatalogueNode *parent, QStringView caption);
     // The same with a caption already among these nodes' characters: a part
     // of what keepUtf8() returned.
-    TTreeNode *appendKept(TTreeNode *parent, QStringView keptCaption);
+    CatalogueNode *appendKept(CatalogueNode *parent, QStringView keptCaption);
     // Text decoded once for many captions (NodeStore::keepUtf8()).
     QStringView keepUtf8(QByteArrayView utf8);
 
     int count() const;
-    std::span<TTreeNode *const> topLevelNodes() const { return m_store->topLevel(); }
+    std::span<CatalogueNode *const> topLevelNodes() const { return m_store->topLevel(); }
 
     // A node's properties, set before any view shows it.
-    void setImageIndex(TTreeNode *node, int imageIndex) { node->m_imageIndex = imageIndex; }
-    void setStateIndex(TTreeNode *node, int stateIndex) { node->m_stateIndex = stateIndex; }
+    void setImageIndex(CatalogueNode *node, int imageIndex) { node->m_imageIndex = imageIndex; }
+    void setStateIndex(CatalogueNode *node, int stateIndex) { node->m_stateIndex = stateIndex; }
 
 private:
-    friend class TTreeNodes;
+    friend class CatalogueModel;
     std::unique_ptr<NodeStore> m_store;
 };
 
 // The nodes of the catalogue tree, as an item model the tree control shows.
 // Nodes are addressed by pointer or by absolute index (pre-order from 0, the
 // line order of both tree files).
-class TTreeNodes : public QAbstractItemModel
+class CatalogueModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
-    explicit TTreeNodes(QObject *parent = nullptr);
-    ~TTreeNodes() override;
+    explicit CatalogueModel(QObject *parent = nullptr);
+    ~CatalogueModel() override;
 
     // Appends a node as the last child of parent (the last top-level node
     // when parent is null): image index 0, state index -1, no children.
-    TTreeNode *addChild(TTreeNode *parent, QStringView caption);
+    CatalogueNode *addChild(CatalogueNode *parent, QStringView caption);
     // The same at a position among the parent's children (or the top-level
     // nodes): a removed node goes back where it was.
-    TTreeNode *insertChild(TTreeNode *parent, int row, QStringView caption);
+    CatalogueNode *insertChild(CatalogueNode *parent, int row, QStringView caption);
     // Removes the node with its whole subtree.
-    void deleteNode(TTreeNode *node);
+    void deleteNode(CatalogueNode *node);
     void clear();
 
     int count() const { return m_store->count(); }
     // The node with absolute number i; throws TreeError("Invalid index") when
     // i is out of range. Steps from the last node it returned, so walking
     // i = 0, 1, ... n - 1 is linear.
-    TTreeNode *nodeAt(int i) const;
+    CatalogueNode *nodeAt(int i) const;
     // The next node in absolute order, or null after the last.
-    TTreeNode *nextNode(const TTreeNode *node) const;
-    TTreeNode *firstNode() const;
+    CatalogueNode *nextNode(const CatalogueNode *node) const;
+    CatalogueNode *firstNode() const;
     int topLevelCount() const { return static_cast<int>(m_store->topLevel().size()); }
-    std::span<TTreeNode *const> topLevelNodes() const { return m_store->topLevel(); }
-    TTreeNode *topLevel(int i) const { return m_store->topLevel()[static_cast<size_t>(i)]; }
+    std::span<CatalogueNode *const> topLevelNodes() const { return m_store->topLevel(); }
+    CatalogueNode *topLevel(int i) const { return m_store->topLevel()[static_cast<size_t>(i)]; }
 
-    void setCaption(TTreeNode *node, QStringView caption);
-    void setImageIndex(TTreeNode *node, int imageIndex);
-    void setStateIndex(TTreeNode *node, int stateIndex);
+    void setCaption(CatalogueNode *node, QStringView caption);
+    void setImageIndex(CatalogueNode *node, int imageIndex);
+    void setStateIndex(CatalogueNode *node, int stateIndex);
 
     // Replaces every node with a tree built apart from the model, in one
     // step: the view is told once, not per node.
@@ -137,8 +137,8 @@ public:
     // paints, so set them before it shows.
     void setImages(const std::vector<QIcon> &images);
 
-    QModelIndex indexOf(const TTreeNode *node) const;
-    static TTreeNode *nodeOf(const QModelIndex &index);
+    QModelIndex indexOf(const CatalogueNode *node) const;
+    static CatalogueNode *nodeOf(const QModelIndex &index);
 
     // QAbstractItemModel
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
@@ -150,18 +150,18 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    NodeList &siblingsOf(const TTreeNode *node);
-    const NodeList &siblingsOf(const TTreeNode *node) const;
+    NodeList &siblingsOf(const CatalogueNode *node);
+    const NodeList &siblingsOf(const CatalogueNode *node) const;
     // The node after the whole subtree of node in absolute order, or null.
-    TTreeNode *nextAfterSubtree(const TTreeNode *node) const;
-    TTreeNode *previousNode(const TTreeNode *node) const;
-    TTreeNode *lastNode() const;
+    CatalogueNode *nextAfterSubtree(const CatalogueNode *node) const;
+    CatalogueNode *previousNode(const CatalogueNode *node) const;
+    CatalogueNode *lastNode() const;
     void forgetLastVisited() const;
 
     std::unique_ptr<NodeStore> m_store;
     std::vector<QIcon> m_images;
     bool m_resetting = false;
     // The node nodeAt returned last, with its index, to step from.
-    mutable TTreeNode *m_lastNode = nullptr;
+    mutable CatalogueNode *m_lastNode = nullptr;
     mutable int m_lastIndex = -1;
 };

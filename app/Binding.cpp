@@ -1,7 +1,7 @@
-#include "DataAware.h"
+#include "Binding.h"
 
 #include "Messages.h"
-#include "TADOTable.h"
+#include "Table.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -16,14 +16,14 @@ class DataLink : public QObject
 public:
     explicit DataLink(QWidget *box) : QObject(box) { box->installEventFilter(this); }
 
-    void setSource(TDataSource *source)
+    void setSource(Binding *source)
     {
         if (m_source)
             disconnect(m_source, nullptr, this, nullptr);
         m_source = source;
         if (source) {
-            connect(source, &TDataSource::dataChanged, this, &DataLink::show);
-            connect(source, &TDataSource::updateRecord, this, &DataLink::carry);
+            connect(source, &Binding::dataChanged, this, &DataLink::show);
+            connect(source, &Binding::updateRecord, this, &DataLink::carry);
         }
         show();
     }
@@ -34,7 +34,7 @@ public:
         show();
     }
     QString column() const { return m_column; }
-    TDataSource *source() const { return m_source; }
+    Binding *source() const { return m_source; }
 
 protected:
     virtual QString boxText() const = 0;
@@ -49,7 +49,7 @@ protected:
     // never gets here, its boxes are read-only.
     void changed()
     {
-        TADOTable *table = this->table();
+        Table *table = this->table();
         if (m_showing || !table)
             return;
         table->edit();
@@ -97,14 +97,14 @@ protected:
     }
 
 private:
-    TADOTable *table() const { return m_source ? m_source->dataSet() : nullptr; }
+    Table *table() const { return m_source ? m_source->dataSet() : nullptr; }
 
     // Shows the current row's value of the column (the edited value while an
     // edit is open) and forgets what was typed; a closed table shows nothing,
     // and neither it nor a source that refuses edits takes typing.
     void show()
     {
-        TADOTable *table = this->table();
+        Table *table = this->table();
         const bool open = table && table->isOpen();
         QScopedValueRollback showing(m_showing, true);
         setBoxReadOnly(!open || !m_source->editRefusal().isEmpty());
@@ -117,7 +117,7 @@ private:
     // holds: typing that was undone leaves the column as it was, null included.
     void carry()
     {
-        TADOTable *table = this->table();
+        Table *table = this->table();
         if (!m_typed || !table || !table->isOpen())
             return;
         const QString text = boxText();
@@ -126,7 +126,7 @@ private:
         m_typed = false;
     }
 
-    QPointer<TDataSource> m_source;
+    QPointer<Binding> m_source;
     QString m_column;
     bool m_showing = false; // the box is being given the row's value
     bool m_typed = false;   // changed since last shown or carried
@@ -154,7 +154,7 @@ bool keyEditsText(const QKeyEvent &key)
 class EditLink final : public DataLink
 {
 public:
-    explicit EditLink(TDBEdit *box) : DataLink(box), m_box(box)
+    explicit EditLink(BoundLineEdit *box) : DataLink(box), m_box(box)
     {
         // textEdited comes for the user's changes only, never for setText().
         connect(box, &QLineEdit::textEdited, this, &EditLink::changed);
@@ -175,7 +175,7 @@ protected:
     bool keyEdits(const QKeyEvent &key) const override { return keyEditsText(key); }
 
 private:
-    TDBEdit *m_box;
+    BoundLineEdit *m_box;
 };
 
 class MemoLink final : public DataLink
@@ -202,9 +202,9 @@ private:
 
 } // namespace
 
-TDataSource::TDataSource(QObject *parent) : QObject(parent) {}
+Binding::Binding(QObject *parent) : QObject(parent) {}
 
-void TDataSource::setDataSet(TADOTable *table)
+void Binding::setDataSet(Table *table)
 {
     if (m_table)
         disconnect(m_table, nullptr, this, nullptr);
@@ -212,64 +212,62 @@ void TDataSource::setDataSet(TADOTable *table)
     if (table) {
         // Both must reach the boxes before the table goes on: aboutToWrite
         // is followed at once by the judging of the edit.
-        connect(table, &TADOTable::rowChanged, this, &TDataSource::dataChanged,
-                Qt::DirectConnection);
-        connect(table, &TADOTable::aboutToWrite, this, &TDataSource::updateRecord,
-                Qt::DirectConnection);
+        connect(table, &Table::rowChanged, this, &Binding::dataChanged, Qt::DirectConnection);
+        connect(table, &Table::aboutToWrite, this, &Binding::updateRecord, Qt::DirectConnection);
     }
     emit dataChanged();
 }
 
-TADOTable *TDataSource::dataSet() const
+Table *Binding::dataSet() const
 {
     return m_table;
 }
 
-void TDataSource::refuseEdits(const QString &reason)
+void Binding::refuseEdits(const QString &reason)
 {
     m_refusal = reason;
     emit dataChanged();
 }
 
-TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent), m_link(new EditLink(this)) {}
+BoundLineEdit::BoundLineEdit(QWidget *parent) : QLineEdit(parent), m_link(new EditLink(this)) {}
 
-void TDBEdit::setDataSource(TDataSource *source)
+void BoundLineEdit::setDataSource(Binding *source)
 {
     m_link->setSource(source);
 }
 
-TDataSource *TDBEdit::dataSource() const
+Binding *BoundLineEdit::dataSource() const
 {
     return m_link->source();
 }
 
-void TDBEdit::setDataField(const QString &column)
+void BoundLineEdit::setDataField(const QString &column)
 {
     m_link->setColumn(column);
 }
 
-QString TDBEdit::dataField() const
+QString BoundLineEdit::dataField() const
 {
     return m_link->column();
 }
 
-TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent), m_link(new MemoLink(this))
+BoundTextEdit::BoundTextEdit(QWidget *parent) : QPlainTextEdit(parent), m_link(new MemoLink(this))
 {
     // Like the other boxes, Tab moves on to the next control.
     setTabChangesFocus(true);
 }
 
-void TDBMemo::setDataSource(TDataSource *source)
+void BoundTextEdit::setDataSource(Binding *source)
 {
     m_link->setSource(source);
 }
 
-void TDBMemo::setDataField(const QString &column)
+void BoundTextEdit::setDataField(const QString &column)
 {
     m_link->setColumn(column);
 }
 
-QString TDBMemo::dataField() const
+QString BoundTextEdit::dataField() const
 {
     return m_link->column();
 }

@@ -1,0 +1,470 @@
+#include "MainWindow.h"
+
+#include "AddAffiliateDialog.h"
+#include "AddProgramDialog.h"
+#include "Binding.h"
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
+#include "DataFile.h"
+#include "DeleteEntry.h"
+#include "FlatLook.h"
+#include "Guard.h"
+#include "Messages.h"
+#include "NameLookup.h"
+#include "PasswordColumn.h"
+#include "PasswordEdit.h"
+#include "Paths.h"
+#include "PictureList.h"
+#include "StartupReads.h"
+#include "Table.h"
+#include "TreeFiles.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+
+#include <stdexcept>
+#include <type_traits>
+
+MainWindow *Form1 = nullptr;
+
+namespace {
+
+// The window as designed: its client area inside a 5-pixel border.
+constexpr int BorderWidth = 5;
+constexpr QSize ClientSize(689, 305);
+
+// The data file's tables that affiliates and programs show.
+const QString AffiliateTable = QStringLiteral("affilates");
+const QString ProgramTable = QStringLiteral("program");
+
+const QString ReadOnlyMessage = QStringLiteral(
+    "The catalogue could not be read at start-up, so nothing will be changed until Orvanta is "
+    "started again and its data file opens.");
+
+template <class Widget> Widget *place(Widget *widget, const char *name, const QRect &geometry)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QFrame *panel(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *frame = place(new QFrame(parent), name, geometry);
+    frame->setProperty(FlatLook::PanelProperty, true);
+    return frame;
+}
+
+QFrame *bevel(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *frame = place(new QFrame(parent), name, geometry);
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    return frame;
+}
+
+// A label is as wide as its caption: the designed width, or more where the
+// font in use draws the caption wider than the designed one.
+QLabel *label(QWidget *parent, const char *name, const QRect &geometry, const QString &caption)
+{
+    auto *text = place(new QLabel(caption, parent), name, geometry);
+    text->resize(qMax(geometry.width(), text->sizeHint().width()), geometry.height());
+    return text;
+}
+
+// A box bound to one column of its data source's table.
+template <class Box>
+Box *bound(QWidget *parent, const char *name, const QRect &geometry, Binding *source,
+           const QString &field)
+{
+    auto *box = place(new Box(parent), name, geometry);
+    box->setDataSource(source);
+    box->setDataField(field);
+    if constexpr (std::is_same_v<Box, BoundTextEdit>)
+        box->setTabChangesFocus(true); // Tab leaves a memo, as in every other box
+    return box;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QRect &geometry,
+                    const QString &caption)
+{
+    return place(new QPushButton(caption, parent), name, geometry);
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QWidget(parent), m_reads(std::make_unique<StartupReads>(
+                           programFolder(), QStringList{AffiliateTable, ProgramTable}))
+{
+    buildLayout();
+    connectHandlers();
+    guarded([this] { start(this); });
+    // Start-up reads nothing more.
+    m_reads.reset();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildLayout()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(ApplicationTitle);
+    setFont(FlatLook::designFont());
+    setFixedSize(ClientSize.grownBy(QMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth)));
+    if (const QScreen *desktop = screen())
+        move(desktop->availableGeometry().center() - rect().center());
+
+    m_client = new QWidget(this);
+    m_client->setGeometry(QRect(QPoint(BorderWidth, BorderWidth), ClientSize));
+
+    affiliates = new Table(this);
+    affiliates->setObjectName(QStringLiteral("ADOTable1"));
+    affiliates->setTableName(AffiliateTable);
+    programs = new Table(this);
+    programs->setObjectName(QStringLiteral("ADOTable2"));
+    programs->setTableName(ProgramTable);
+    affiliateBinding = new Binding(this);
+    affiliateBinding->setObjectName(QStringLiteral("DataSource1"));
+    affiliateBinding->setDataSet(affiliates);
+    programBinding = new Binding(this);
+    programBinding->setObjectName(QStringLiteral("DataSource2"));
+    programBinding->setDataSet(programs);
+    nodePictures = new PictureList(this);
+    nodePictures->setObjectName(QStringLiteral("ImageList1"));
+
+    buildTree();
+    buildPlaceholderPane();
+    buildAffiliatePane();
+    buildProgramPane();
+    buildPopupMenu();
+    tree->setPopupMenu(treeMenu);
+
+    // One focus chain through the panes in their tab orders; hidden and
+    // disabled boxes drop out of it by themselves.
+    const QList<QWidget *> tabOrder{tree,
+                                    affiliateNameEdit,
+                                    mainUrlEdit,
+                                    loginUrlEdit,
+                                    affiliateNotesEdit,
+                                    deleteAffiliateButton,
+                                    saveAffiliateButton,
+                                    usernameEdit,
+                                    passwordEdit,
+                                    codesEdit,
+                                    programNameEdit,
+                                    deleteProgramButton,
+                                    saveProgramButton};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    flatLook = new FlatLook(this);
+    flatLook->setObjectName(QStringLiteral("XPMenu1"));
+}
+
+void MainWindow::buildTree()
+{
+    treePanel = panel(m_client, "Panel1", {0, 0, 217, 305});
+    tree = place(new CatalogueView(treePanel), "TreeView1", {6, 6, 205, 280});
+    tree->setIndentation(19);
+    tree->setIconSize(QSize(PictureList::Size, PictureList::Size));
+    CatalogueModel &nodes = tree->items();
+    nodes.setImages(nodePictures->nodeIcons());
+    nodes.setImageIndex(nodes.addChild(nullptr, RootCaption), NodeKind::Root);
+
+    treeHint = label(treePanel, "Label10", {6, 286, 205, 13},
+                     QStringLiteral("( right click for options )"));
+    treeHint->setAlignment(Qt::AlignCenter);
+}
+
+void MainWindow::buildPlaceholderPane()
+{
+    placeholderPane = panel(m_client, "Panel2", {224, 0, 465, 305});
+    placeholderLabel = label(placeholderPane, "Label9", {120, 128, 174, 13},
+                             QStringLiteral("Nothing selected or affilate not found"));
+    // The add dialogs give it longer captions later: it reaches to the
+    // pane's edge, so each shows whole from the same place.
+    placeholderLabel->resize(placeholderPane->width() - placeholderLabel->x(),
+                             placeholderLabel->height());
+}
+
+void MainWindow::buildAffiliatePane()
+{
+    affiliatePane = panel(m_client, "Panel3", {224, 0, 465, 305});
+    affiliatePane->hide();
+    affiliateFrame = bevel(affiliatePane, "Bevel2", {6, 6, 453, 293});
+
+    affiliateNameLabel =
+        label(affiliatePane, "Label1", {40, 28, 63, 13}, QStringLiteral("Affiliate name"));
+    affiliateNameEdit = bound<BoundLineEdit>(affiliatePane, "DBEdit1", {120, 24, 257, 21},
+                                             affiliateBinding, QStringLiteral("name"));
+    affiliateNameEdit->setEnabled(false);
+    mainUrlLabel = label(affiliatePane, "Label2", {56, 60, 48, 13}, QStringLiteral("Main URL"));
+    mainUrlEdit = bound<BoundLineEdit>(affiliatePane, "DBEdit2", {120, 56, 321, 21},
+                                       affiliateBinding, QStringLiteral("mainurl"));
+    loginUrlLabel =
+        label(affiliatePane, "Label3", {16, 92, 95, 13}, QStringLiteral("Members/login URL"));
+    loginUrlEdit = bound<BoundLineEdit>(affiliatePane, "DBEdit3", {120, 88, 321, 21},
+                                        affiliateBinding, QStringLiteral("membersurl"));
+    usernameLabel = label(affiliatePane, "Label7", {64, 124, 48, 13}, QStringLiteral("Username"));
+    usernameEdit = bound<BoundLineEdit>(affiliatePane, "DBEdit4", {120, 120, 161, 21},
+                                        affiliateBinding, QStringLiteral("username"));
+    passwordLabel = label(affiliatePane, "Label8", {64, 156, 46, 13}, QStringLiteral("Password"));
+    passwordEdit = bound<PasswordEdit>(affiliatePane, "DBEdit5", {120, 152, 161, 21},
+                                       affiliateBinding, QStringLiteral("password"));
+    affiliateNotesLabel =
+        label(affiliatePane, "Label4", {80, 184, 28, 13}, QStringLiteral("Notes"));
+    affiliateNotesEdit = bound<BoundTextEdit>(affiliatePane, "DBMemo1", {120, 184, 321, 73},
+                                              affiliateBinding, QStringLiteral("notes"));
+    deleteAffiliateButton =
+        button(affiliatePane, "Button1", {205, 264, 115, 25}, QStringLiteral("Delete affilate"));
+    saveAffiliateButton =
+        button(affiliatePane, "Button2", {328, 264, 115, 25}, QStringLiteral("Save changes"));
+
+    affiliateNameLabel->setBuddy(affiliateNameEdit);
+    mainUrlLabel->setBuddy(mainUrlEdit);
+    loginUrlLabel->setBuddy(loginUrlEdit);
+    usernameLabel->setBuddy(usernameEdit);
+    passwordLabel->setBuddy(passwordEdit);
+    affiliateNotesLabel->setBuddy(affiliateNotesEdit);
+}
+
+void MainWindow::buildProgramPane()
+{
+    programPane = panel(m_client, "Panel4", {224, 0, 465, 305});
+    programPane->hide();
+    programFrame = bevel(programPane, "Bevel1", {6, 6, 453, 293});
+
+    programNameLabel =
+        label(programPane, "Label5", {16, 28, 102, 13}, QStringLiteral("Affilate program name"));
+    programNameEdit = bound<BoundLineEdit>(programPane, "DBEdit6", {136, 24, 305, 21},
+                                           programBinding, QStringLiteral("name"));
+    programNameEdit->setEnabled(false);
+    codesLabel = label(programPane, "Label6", {16, 60, 167, 13},
+                       QStringLiteral("Notes / linking code / banner code"));
+    codesEdit = bound<BoundTextEdit>(programPane, "DBMemo2", {24, 80, 417, 177}, programBinding,
+                                     QStringLiteral("codes"));
+    deleteProgramButton =
+        button(programPane, "Button3", {208, 264, 113, 25}, QStringLiteral("Delete program"));
+    saveProgramButton =
+        button(programPane, "Button4", {328, 264, 113, 25}, QStringLiteral("Save changes"));
+
+    programNameLabel->setBuddy(programNameEdit);
+    codesLabel->setBuddy(codesEdit);
+}
+
+void MainWindow::buildPopupMenu()
+{
+    treeMenu = new QMenu(this);
+    treeMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    addAffiliateAction = treeMenu->addAction(QStringLiteral("Add affilate"));
+    addAffiliateAction->setObjectName(QStringLiteral("Addaffilate1"));
+    addProgramAction = treeMenu->addAction(QStringLiteral("Add affilate program"));
+    addProgramAction->setObjectName(QStringLiteral("Addaffilateprogram1"));
+    menuSeparator = treeMenu->addSeparator();
+    menuSeparator->setObjectName(QStringLiteral("N1"));
+    removeSelectedAction = treeMenu->addAction(QStringLiteral("Remove selected"));
+    removeSelectedAction->setObjectName(QStringLiteral("Removeselected1"));
+}
+
+void MainWindow::connectHandlers()
+{
+    // Every handler runs inside the guard that turns an error into the
+    // application error box.
+    auto handler = [this](void (MainWindow::*run)(QObject *), QObject *sender) {
+        return [this, run, sender] { guarded([&] { (this->*run)(sender); }); };
+    };
+    // The pane follows every change of the selected node, not only clicks,
+    // so it never shows (and edits) the row of another node.
+    connect(tree, &CatalogueView::Click, this, handler(&MainWindow::showSelectedEntry, tree));
+    connect(tree, &CatalogueView::Change, this, handler(&MainWindow::showSelectedEntry, tree));
+    connect(deleteAffiliateButton, &QPushButton::clicked, this,
+            handler(&MainWindow::deleteAffiliate, deleteAffiliateButton));
+    connect(saveAffiliateButton, &QPushButton::clicked, this,
+            handler(&MainWindow::saveAffiliate, saveAffiliateButton));
+    connect(deleteProgramButton, &QPushButton::clicked, this,
+            handler(&MainWindow::deleteProgram, deleteProgramButton));
+    connect(saveProgramButton, &QPushButton::clicked, this,
+            handler(&MainWindow::saveProgram, saveProgramButton));
+    connect(addAffiliateAction, &QAction::triggered, this,
+            handler(&MainWindow::openAddAffiliate, addAffiliateAction));
+    connect(addProgramAction, &QAction::triggered, this,
+            handler(&MainWindow::openAddProgram, addProgramAction));
+    connect(removeSelectedAction, &QAction::triggered, this,
+            handler(&MainWindow::removeSelected, removeSelectedAction));
+}
+
+void MainWindow::start(QObject *)
+{
+    if (!QFileInfo(programFile(DataFileName)).isFile()) {
+        showError(QStringLiteral("Can't find data file, please re-install"));
+        m_startupEnded = true;
+        return;
+    }
+    try {
+        openCatalogue();
+    } catch (...) {
+        // What did load stays for reading; writing any of it would replace
+        // the catalogue on file with this part of it.
+        holdReadOnly();
+        throw;
+    }
+}
+
+void MainWindow::openCatalogue()
+{
+    const QString dataFile = programFile(DataFileName);
+    // Before anything touches the file: a lock held by another program is
+    // waited for once, and a damaged file or a missing table is reported in
+    // the engine's words, with nothing written to it.
+    requireTables(dataFile, {AffiliateTable, ProgramTable});
+    affiliates->setDataFile(dataFile);
+    programs->setDataFile(dataFile);
+    // The passwords' key is found before the tables open: the affiliates'
+    // table opens with its codec, or with every password locked when there
+    // is no key. The rows' keys and names, read ahead, hold no password.
+    sealPasswordColumn(*affiliates, dataFile, m_reads->mayHoldPlainPasswords());
+    Table::openInOrder({affiliates, programs}, m_reads->rows());
+
+    CatalogueModel &nodes = tree->items();
+    // Read ahead while the window was built; the nodes go in only once both
+    // tables are open, and not at all when one fails.
+    TreeFiles::applyAtStartup(nodes, m_reads->takeTree());
+
+    // A tree of the root alone means a fresh start: the rows of an earlier
+    // catalogue belong to no node any more. They are kept in a backup first,
+    // for a data file brought back without its tree files.
+    if (nodes.count() == 1) {
+        if (affiliates->RecordCount() > 0 || programs->RecordCount() > 0)
+            backUpDataFile(dataFile, programFile(BackupFileName));
+        affiliates->deleteAll();
+        programs->deleteAll();
+    }
+
+    CatalogueNode *root = nodes.nodeAt(0);
+    tree->expand(root);
+    nodes.setImageIndex(root, NodeKind::Root);
+}
+
+void MainWindow::holdReadOnly()
+{
+    m_readOnly = true;
+    affiliateBinding->refuseEdits(ReadOnlyMessage);
+    programBinding->refuseEdits(ReadOnlyMessage);
+}
+
+void MainWindow::requireWritable() const
+{
+    if (m_readOnly)
+        throw std::runtime_error(ReadOnlyMessage.toStdString());
+}
+
+void MainWindow::showSelectedEntry(QObject *)
+{
+    showEntry();
+}
+
+void MainWindow::deleteAffiliate(QObject *)
+{
+    deleteSelectedEntry(*this);
+}
+
+void MainWindow::saveAffiliate(QObject *)
+{
+    requireWritable();
+    affiliates->refresh();
+}
+
+void MainWindow::deleteProgram(QObject *)
+{
+    deleteSelectedEntry(*this);
+}
+
+void MainWindow::saveProgram(QObject *)
+{
+    requireWritable();
+    programs->refresh();
+}
+
+void MainWindow::openAddAffiliate(QObject *)
+{
+    Form2->showModeless();
+}
+
+void MainWindow::openAddProgram(QObject *)
+{
+    Form3->showModeless();
+}
+
+void MainWindow::removeSelected(QObject *)
+{
+    deleteSelectedEntry(*this);
+}
+
+void MainWindow::showEntry()
+{
+    CatalogueNode *node = tree->selected();
+    if (!node)
+        return;
+    switch (node->imageIndex()) {
+    case NodeKind::Affiliate:
+        showRowOf(node, affiliates, affiliatePane);
+        break;
+    case NodeKind::Program:
+        showRowOf(node, programs, programPane);
+        break;
+    case NodeKind::Root:
+        // The root has no row of its own: its pane shows wherever the
+        // affiliate table stands, and what is typed there is typed for it.
+        showPane(affiliatePane);
+        m_affiliateRowShownFor = tree->items().indexOf(node);
+        break;
+    default:
+        // A node without a kind belongs to no table; leaving another node's
+        // pane open would let its row be edited from here.
+        showPane(placeholderPane);
+        break;
+    }
+}
+
+void MainWindow::showRowOf(CatalogueNode *node, Table *table, QFrame *pane)
+{
+    QPersistentModelIndex &shownFor =
+        table == affiliates ? m_affiliateRowShownFor : m_programRowShownFor;
+    showPane(pane);
+    bool found = false;
+    try {
+        found = locateByName(*table, node->caption());
+    } catch (...) {
+        // The table's edit could not be written and stays open on its row:
+        // give it back its own node, so the typing shows where it belongs
+        // and can be corrected, and no other node's pane edits that row.
+        if (CatalogueNode *owner = CatalogueModel::nodeOf(shownFor)) {
+            tree->setSelected(owner);
+            showPane(pane);
+        } else {
+            showPane(placeholderPane);
+        }
+        throw;
+    }
+    if (!found) {
+        showPane(placeholderPane);
+        return;
+    }
+    shownFor = tree->items().indexOf(node);
+}
+
+void MainWindow::showPane(QFrame *pane)
+{
+    for (QFrame *each : {placeholderPane, affiliatePane, programPane})
+        each->setVisible(each == pane);
+}
+
+void MainWindow::saveTree()
+{
+    requireWritable();
+    TreeFiles::saveAll(tree->items(), programFolder());
+}
