@@ -2,7 +2,7 @@
 // launch to the first painted frame of its window, with its peak memory then.
 #include "BenchError.h"
 #include "Cases.h"
-#include "Catalogue.h"
+#include "GeneratedCatalogue.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,7 +77,7 @@ std::vector<Launch> medianLaunches(int size, const std::vector<Program> &program
 
 } // namespace
 
-void runStartupCases(const Catalogue &catalogue, const QString &folder, double fillMs,
+void runStartupCases(const GeneratedCatalogue &catalogue, const QString &folder, double fillMs,
                      std::vector<Figure> &figures)
 {
     const int size = catalogue.nodeCount();

@@ -2,7 +2,7 @@
 // tree control, and writing it back.
 #include "BenchError.h"
 #include "Cases.h"
-#include "Catalogue.h"
+#include "GeneratedCatalogue.h"
 
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
@@ -29,11 +29,11 @@ QByteArray readAll(const QString &path)
 }
 
 // Every node's caption, level, record number and kind as the catalogue has them.
-void checkLoaded(const CatalogueModel &nodes, const Catalogue &catalogue, const char *what)
+void checkLoaded(const CatalogueModel &nodes, const GeneratedCatalogue &catalogue, const char *what)
 {
     check(nodes.count() == catalogue.nodeCount(), QStringLiteral("%1: wrong node count").arg(what));
     const CatalogueNode *node = nodes.firstNode();
-    for (const Catalogue::Node &expected : catalogue.nodes()) {
+    for (const GeneratedCatalogue::Node &expected : catalogue.nodes()) {
         const int kind = expected.level == 0   ? node->imageIndex()
                          : expected.level == 1 ? NodeKind::Affiliate
                                                : NodeKind::Program;
@@ -44,7 +44,8 @@ void checkLoaded(const CatalogueModel &nodes, const Catalogue &catalogue, const 
     }
 }
 
-void readTreeFiles(const Catalogue &catalogue, const QString &folder, std::vector<Figure> &figures)
+void readTreeFiles(const GeneratedCatalogue &catalogue, const QString &folder,
+                   std::vector<Figure> &figures)
 {
     const int size = catalogue.nodeCount();
     std::unique_ptr<CatalogueModel> nodes;
@@ -125,7 +126,7 @@ private:
     CatalogueView m_view;
 };
 
-void fillTreeControl(const Catalogue &catalogue, const QString &folder,
+void fillTreeControl(const GeneratedCatalogue &catalogue, const QString &folder,
                      std::vector<Figure> &figures, double &fillMs)
 {
     const int size = catalogue.nodeCount();
@@ -147,7 +148,7 @@ void fillTreeControl(const Catalogue &catalogue, const QString &folder,
         [&] {
             DetachedNodes detached;
             std::vector<CatalogueNode *> latest; // latest[k]: the last node made at level k
-            for (const Catalogue::Node &node : catalogue.nodes()) {
+            for (const GeneratedCatalogue::Node &node : catalogue.nodes()) {
                 CatalogueNode *parent = node.level > 0 ? latest[size_t(node.level) - 1] : nullptr;
                 latest.resize(size_t(node.level));
                 latest.push_back(detached.append(parent, node.caption));
@@ -163,7 +164,8 @@ void fillTreeControl(const Catalogue &catalogue, const QString &folder,
         {QStringLiteral("loaded tree into the tree control"), size, oursMs, baseline, Ms});
 }
 
-void saveSettings(const Catalogue &catalogue, const QString &folder, std::vector<Figure> &figures)
+void saveSettings(const GeneratedCatalogue &catalogue, const QString &folder,
+                  std::vector<Figure> &figures)
 {
     const int size = catalogue.nodeCount();
     const QString treePath = folder + TreeFiles::TreeFileName;
@@ -197,8 +199,8 @@ void saveSettings(const Catalogue &catalogue, const QString &folder, std::vector
 
 } // namespace
 
-void runTreeCases(const Catalogue &catalogue, const QString &folder, std::vector<Figure> &figures,
-                  double &fillMs)
+void runTreeCases(const GeneratedCatalogue &catalogue, const QString &folder,
+                  std::vector<Figure> &figures, double &fillMs)
 {
     readTreeFiles(catalogue, folder, figures);
     fillTreeControl(catalogue, folder, figures, fillMs);

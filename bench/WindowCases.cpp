@@ -2,7 +2,7 @@
 // clicks in the tree, the two add dialogs, a delete.
 #include "BenchError.h"
 #include "Cases.h"
-#include "Catalogue.h"
+#include "GeneratedCatalogue.h"
 
 #include "AddAffiliateDialog.h"
 #include "AddProgramDialog.h"
@@ -89,7 +89,7 @@ QByteArray readAll(const QString &path)
 class WindowCases
 {
 public:
-    WindowCases(const Catalogue &catalogue, const QString &folder)
+    WindowCases(const GeneratedCatalogue &catalogue, const QString &folder)
         : m_catalogue(catalogue), m_folder(folder), m_program(folder), m_tree(*Form1->tree),
           m_nodes(m_tree.items()), m_lastProgram(m_nodes.nodeAt(m_nodes.count() - 1)),
           m_lastAffiliate(m_lastProgram->parent())
@@ -266,7 +266,7 @@ private:
               QStringLiteral("%1: wrong file bytes").arg(what));
     }
 
-    const Catalogue &m_catalogue;
+    const GeneratedCatalogue &m_catalogue;
     const QString m_folder;
     RunningProgram m_program;
     CatalogueView &m_tree;
@@ -279,7 +279,8 @@ private:
 
 } // namespace
 
-void runWindowCases(const Catalogue &catalogue, const QString &folder, std::vector<Figure> &figures)
+void runWindowCases(const GeneratedCatalogue &catalogue, const QString &folder,
+                    std::vector<Figure> &figures)
 {
     WindowCases cases(catalogue, folder);
     figures.push_back(cases.clickLast());

@@ -8,7 +8,7 @@
 // no size meets the heap that a larger or smaller one left behind.
 #include "BenchError.h"
 #include "Cases.h"
-#include "Catalogue.h"
+#include "GeneratedCatalogue.h"
 
 #include "FlatLook.h"
 
@@ -78,7 +78,7 @@ int runSize(int size)
     std::vector<Figure> figures;
     try {
         check(size >= 3, QStringLiteral("a catalogue needs at least 3 nodes"));
-        const Catalogue catalogue(size);
+        const GeneratedCatalogue catalogue(size);
         QTemporaryDir folderDir;
         check(folderDir.isValid(), QStringLiteral("cannot make a program folder"));
         const QString folder = folderDir.path() + QLatin1Char('/');
@@ -136,7 +136,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == QLatin1String("--generate")) {
         try {
-            Catalogue(args[2].toInt()).writeProgramFolder(args[3] + QLatin1Char('/'));
+            GeneratedCatalogue(args[2].toInt()).writeProgramFolder(args[3] + QLatin1Char('/'));
         } catch (const std::exception &e) {
             std::fprintf(stderr, "orvanta_bench: %s\n", e.what());
             return 1;

@@ -12,7 +12,7 @@
 //
 // The file bytes are made here, apart from the program's own writer, so that
 // they can check what the program writes.
-class Catalogue
+class GeneratedCatalogue
 {
 public:
     static constexpr int ProgramsPerAffiliate = 10;
@@ -25,7 +25,7 @@ public:
         int recordNumber;
     };
 
-    explicit Catalogue(int nodeCount);
+    explicit GeneratedCatalogue(int nodeCount);
 
     int nodeCount() const { return static_cast<int>(m_nodes.size()); }
     const std::vector<Node> &nodes() const { return m_nodes; }

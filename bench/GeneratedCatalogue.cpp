@@ -1,4 +1,4 @@
-#include "Catalogue.h"
+#include "GeneratedCatalogue.h"
 
 #include "BenchError.h"
 #include "DataFile.h"
@@ -32,7 +32,7 @@ void exec(QSqlQuery &query)
 
 } // namespace
 
-Catalogue::Catalogue(int nodeCount)
+GeneratedCatalogue::GeneratedCatalogue(int nodeCount)
 {
     m_nodes.reserve(static_cast<size_t>(nodeCount));
     add(0, RootCaption, -1);
@@ -47,14 +47,14 @@ Catalogue::Catalogue(int nodeCount)
     }
 }
 
-void Catalogue::add(int level, const QString &caption, int recordNumber)
+void GeneratedCatalogue::add(int level, const QString &caption, int recordNumber)
 {
     m_nodes.push_back({level, caption, recordNumber});
     m_treeFile += QByteArray(level, '\t') + caption.toUtf8() + "\r\n";
     m_recordNumberFile += QByteArray::number(recordNumber) + "\r\n";
 }
 
-void Catalogue::writeProgramFolder(const QString &folder) const
+void GeneratedCatalogue::writeProgramFolder(const QString &folder) const
 {
     const QString dataFile = folder + QStringLiteral("affilates.dat");
     QFile schema(QStringLiteral(ORVANTA_SCHEMA_PATH));
