@@ -11,7 +11,8 @@
 
 #include <utility>
 
-CatalogueView::CatalogueView(QWidget *parent) : QTreeView(parent), m_items(new CatalogueModel(this))
+CatalogueView::CatalogueView(CatalogueModel &items, QWidget *parent)
+    : QTreeView(parent), m_items(&items)
 {
     setModel(m_items);
     setHeaderHidden(true);

@@ -6,7 +6,7 @@ class QMenu;
 class CatalogueNode;
 class CatalogueModel;
 
-// The catalogue tree control over its nodes: read-only, one selected node,
+// The catalogue tree control over nodes it is given: read-only, one selected node,
 // dotted connecting lines, and a selection that shows only while the tree
 // has the focus.
 //
@@ -23,7 +23,8 @@ class CatalogueView : public QTreeView
 {
     Q_OBJECT
 public:
-    explicit CatalogueView(QWidget *parent = nullptr);
+    // The nodes must outlive the view.
+    explicit CatalogueView(CatalogueModel &items, QWidget *parent = nullptr);
 
     CatalogueModel &items() const { return *m_items; }
 

@@ -1,49 +1,30 @@
 #include "MainWindow.h"
 
-#include "AddAffiliateDialog.h"
-#include "AddProgramDialog.h"
+#include "AddDialog.h"
 #include "Binding.h"
+#include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
-#include "DataFile.h"
-#include "DeleteEntry.h"
 #include "FlatLook.h"
 #include "Guard.h"
 #include "Messages.h"
-#include "NameLookup.h"
-#include "PasswordColumn.h"
 #include "PasswordEdit.h"
-#include "Paths.h"
 #include "PictureList.h"
-#include "StartupReads.h"
 #include "Table.h"
-#include "TreeFiles.h"
 
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 
-#include <stdexcept>
 #include <type_traits>
-
-MainWindow *Form1 = nullptr;
 
 namespace {
 
 // The window as designed: its client area inside a 5-pixel border.
 constexpr int BorderWidth = 5;
 constexpr QSize ClientSize(689, 305);
-
-// The data file's tables that affiliates and programs show.
-const QString AffiliateTable = QStringLiteral("affilates");
-const QString ProgramTable = QStringLiteral("program");
-
-const QString ReadOnlyMessage = QStringLiteral(
-    "The catalogue could not be read at start-up, so nothing will be changed until Orvanta is "
-    "started again and its data file opens.");
 
 template <class Widget> Widget *place(Widget *widget, const char *name, const QRect &geometry)
 {
@@ -96,18 +77,18 @@ QPushButton *button(QWidget *parent, const char *name, const QRect &geometry,
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
-    : QWidget(parent), m_reads(std::make_unique<StartupReads>(
-                           programFolder(), QStringList{AffiliateTable, ProgramTable}))
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent), m_catalogue(new Catalogue(*this, this))
 {
     buildLayout();
     connectHandlers();
     guarded([this] { start(this); });
-    // Start-up reads nothing more.
-    m_reads.reset();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The controls go before the catalogue whose tables and nodes they show.
+    delete m_client;
+}
 
 void MainWindow::buildLayout()
 {
@@ -121,18 +102,12 @@ void MainWindow::buildLayout()
     m_client = new QWidget(this);
     m_client->setGeometry(QRect(QPoint(BorderWidth, BorderWidth), ClientSize));
 
-    affiliates = new Table(this);
-    affiliates->setObjectName(QStringLiteral("ADOTable1"));
-    affiliates->setTableName(AffiliateTable);
-    programs = new Table(this);
-    programs->setObjectName(QStringLiteral("ADOTable2"));
-    programs->setTableName(ProgramTable);
     affiliateBinding = new Binding(this);
     affiliateBinding->setObjectName(QStringLiteral("DataSource1"));
-    affiliateBinding->setDataSet(affiliates);
+    affiliateBinding->setDataSet(&m_catalogue->affiliates());
     programBinding = new Binding(this);
     programBinding->setObjectName(QStringLiteral("DataSource2"));
-    programBinding->setDataSet(programs);
+    programBinding->setDataSet(&m_catalogue->programs());
     nodePictures = new PictureList(this);
     nodePictures->setObjectName(QStringLiteral("ImageList1"));
 
@@ -168,12 +143,10 @@ void MainWindow::buildLayout()
 void MainWindow::buildTree()
 {
     treePanel = panel(m_client, "Panel1", {0, 0, 217, 305});
-    tree = place(new CatalogueView(treePanel), "TreeView1", {6, 6, 205, 280});
+    tree = place(new CatalogueView(m_catalogue->nodes(), treePanel), "TreeView1", {6, 6, 205, 280});
     tree->setIndentation(19);
     tree->setIconSize(QSize(PictureList::Size, PictureList::Size));
-    CatalogueModel &nodes = tree->items();
-    nodes.setImages(nodePictures->nodeIcons());
-    nodes.setImageIndex(nodes.addChild(nullptr, RootCaption), NodeKind::Root);
+    tree->items().setImages(nodePictures->nodeIcons());
 
     treeHint = label(treePanel, "Label10", {6, 286, 205, 13},
                      QStringLiteral("( right click for options )"));
@@ -297,174 +270,115 @@ void MainWindow::connectHandlers()
             handler(&MainWindow::removeSelected, removeSelectedAction));
 }
 
+void MainWindow::setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram)
+{
+    m_addAffiliateDialog = &addAffiliate;
+    m_addProgramDialog = &addProgram;
+    for (AddDialog *dialog : {&addAffiliate, &addProgram}) {
+        connect(dialog, &AddDialog::placeholderShown, this, [this](const QString &caption) {
+            showPane(Pane::Placeholder);
+            placeholderLabel->setText(caption);
+        });
+        connect(dialog, &AddDialog::placeholderCaptionSet, placeholderLabel, &QLabel::setText);
+    }
+}
+
 void MainWindow::start(QObject *)
 {
-    if (!QFileInfo(programFile(DataFileName)).isFile()) {
-        showError(QStringLiteral("Can't find data file, please re-install"));
-        m_startupEnded = true;
-        return;
-    }
     try {
-        openCatalogue();
+        if (m_catalogue->start() == Catalogue::Start::NoDataFile) {
+            showError(QStringLiteral("Can't find data file, please re-install"));
+            m_startupEnded = true;
+        }
     } catch (...) {
-        // What did load stays for reading; writing any of it would replace
-        // the catalogue on file with this part of it.
-        holdReadOnly();
+        // What did load stays for reading only.
+        affiliateBinding->refuseEdits(ReadOnlyMessage);
+        programBinding->refuseEdits(ReadOnlyMessage);
         throw;
     }
-}
-
-void MainWindow::openCatalogue()
-{
-    const QString dataFile = programFile(DataFileName);
-    // Before anything touches the file: a lock held by another program is
-    // waited for once, and a damaged file or a missing table is reported in
-    // the engine's words, with nothing written to it.
-    requireTables(dataFile, {AffiliateTable, ProgramTable});
-    affiliates->setDataFile(dataFile);
-    programs->setDataFile(dataFile);
-    // The passwords' key is found before the tables open: the affiliates'
-    // table opens with its codec, or with every password locked when there
-    // is no key. The rows' keys and names, read ahead, hold no password.
-    sealPasswordColumn(*affiliates, dataFile, m_reads->mayHoldPlainPasswords());
-    Table::openInOrder({affiliates, programs}, m_reads->rows());
-
-    CatalogueModel &nodes = tree->items();
-    // Read ahead while the window was built; the nodes go in only once both
-    // tables are open, and not at all when one fails.
-    TreeFiles::applyAtStartup(nodes, m_reads->takeTree());
-
-    // A tree of the root alone means a fresh start: the rows of an earlier
-    // catalogue belong to no node any more. They are kept in a backup first,
-    // for a data file brought back without its tree files.
-    if (nodes.count() == 1) {
-        if (affiliates->RecordCount() > 0 || programs->RecordCount() > 0)
-            backUpDataFile(dataFile, programFile(BackupFileName));
-        affiliates->deleteAll();
-        programs->deleteAll();
-    }
-
-    CatalogueNode *root = nodes.nodeAt(0);
-    tree->expand(root);
-    nodes.setImageIndex(root, NodeKind::Root);
-}
-
-void MainWindow::holdReadOnly()
-{
-    m_readOnly = true;
-    affiliateBinding->refuseEdits(ReadOnlyMessage);
-    programBinding->refuseEdits(ReadOnlyMessage);
-}
-
-void MainWindow::requireWritable() const
-{
-    if (m_readOnly)
-        throw std::runtime_error(ReadOnlyMessage.toStdString());
 }
 
 void MainWindow::showSelectedEntry(QObject *)
 {
-    showEntry();
+    m_catalogue->showEntry();
 }
 
 void MainWindow::deleteAffiliate(QObject *)
 {
-    deleteSelectedEntry(*this);
+    deleteSelectedEntry();
 }
 
 void MainWindow::saveAffiliate(QObject *)
 {
-    requireWritable();
-    affiliates->refresh();
+    m_catalogue->saveChanges(m_catalogue->affiliates());
 }
 
 void MainWindow::deleteProgram(QObject *)
 {
-    deleteSelectedEntry(*this);
+    deleteSelectedEntry();
 }
 
 void MainWindow::saveProgram(QObject *)
 {
-    requireWritable();
-    programs->refresh();
+    m_catalogue->saveChanges(m_catalogue->programs());
 }
 
 void MainWindow::openAddAffiliate(QObject *)
 {
-    Form2->showModeless();
+    m_addAffiliateDialog->showModeless();
 }
 
 void MainWindow::openAddProgram(QObject *)
 {
-    Form3->showModeless();
+    m_addProgramDialog->showModeless();
 }
 
 void MainWindow::removeSelected(QObject *)
 {
-    deleteSelectedEntry(*this);
+    deleteSelectedEntry();
 }
 
-void MainWindow::showEntry()
+void MainWindow::deleteSelectedEntry()
 {
-    CatalogueNode *node = tree->selected();
-    if (!node)
-        return;
-    switch (node->imageIndex()) {
-    case NodeKind::Affiliate:
-        showRowOf(node, affiliates, affiliatePane);
-        break;
-    case NodeKind::Program:
-        showRowOf(node, programs, programPane);
-        break;
-    case NodeKind::Root:
-        // The root has no row of its own: its pane shows wherever the
-        // affiliate table stands, and what is typed there is typed for it.
-        showPane(affiliatePane);
-        m_affiliateRowShownFor = tree->items().indexOf(node);
-        break;
-    default:
-        // A node without a kind belongs to no table; leaving another node's
-        // pane open would let its row be edited from here.
-        showPane(placeholderPane);
-        break;
-    }
+    if (m_catalogue->deleteSelected() == Catalogue::Deletion::HasSubItems)
+        showError(QStringLiteral("You must delete the sub-items first"));
 }
 
-void MainWindow::showRowOf(CatalogueNode *node, Table *table, QFrame *pane)
+CatalogueNode *MainWindow::selected() const
 {
-    QPersistentModelIndex &shownFor =
-        table == affiliates ? m_affiliateRowShownFor : m_programRowShownFor;
-    showPane(pane);
-    bool found = false;
-    try {
-        found = locateByName(*table, node->caption());
-    } catch (...) {
-        // The table's edit could not be written and stays open on its row:
-        // give it back its own node, so the typing shows where it belongs
-        // and can be corrected, and no other node's pane edits that row.
-        if (CatalogueNode *owner = CatalogueModel::nodeOf(shownFor)) {
-            tree->setSelected(owner);
-            showPane(pane);
-        } else {
-            showPane(placeholderPane);
-        }
-        throw;
-    }
-    if (!found) {
-        showPane(placeholderPane);
-        return;
-    }
-    shownFor = tree->items().indexOf(node);
+    return tree->selected();
 }
 
-void MainWindow::showPane(QFrame *pane)
+void MainWindow::select(CatalogueNode *node)
 {
+    tree->setSelected(node);
+}
+
+void MainWindow::expand(CatalogueNode *node)
+{
+    tree->expand(node);
+}
+
+void MainWindow::remove(CatalogueNode *node)
+{
+    tree->deleteNode(node);
+}
+
+void MainWindow::beginUpdate()
+{
+    tree->beginUpdate();
+}
+
+void MainWindow::endUpdate()
+{
+    tree->endUpdate();
+}
+
+void MainWindow::showPane(Pane pane)
+{
+    const QFrame *shown = pane == Pane::Affiliate ? affiliatePane
+                          : pane == Pane::Program ? programPane
+                                                  : placeholderPane;
     for (QFrame *each : {placeholderPane, affiliatePane, programPane})
-        each->setVisible(each == pane);
-}
-
-void MainWindow::saveTree()
-{
-    requireWritable();
-    TreeFiles::saveAll(tree->items(), programFolder());
+        each->setVisible(each == shown);
 }

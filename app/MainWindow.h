@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QPersistentModelIndex>
+#include "CatalogueDisplay.h"
+
 #include <QWidget>
 
-#include <memory>
-
+class AddDialog;
+class Catalogue;
 class FlatLook;
 class PictureList;
 class QAction;
@@ -12,8 +13,6 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
-class StartupReads;
-class Table;
 class Binding;
 class BoundLineEdit;
 class BoundTextEdit;
@@ -22,8 +21,10 @@ class CatalogueView;
 
 // The main window: the catalogue tree on the left, on the right the
 // placeholder pane and the two detail panes bound to the catalogue's tables.
-// Its construction runs the start-up (start).
-class MainWindow : public QWidget
+// It owns the catalogue and shows it: its handlers give the catalogue's
+// commands and show their outcomes. Its construction runs the start-up
+// (start).
+class MainWindow : public QWidget, private CatalogueDisplay
 {
     Q_OBJECT
 public:
@@ -59,8 +60,6 @@ public:
     QPushButton *saveProgramButton;
     Binding *affiliateBinding;
     Binding *programBinding;
-    Table *affiliates;
-    Table *programs;
     PictureList *nodePictures;
     QLabel *placeholderLabel;
     QLabel *treeHint;
@@ -80,20 +79,26 @@ public:
     void openAddAffiliate(QObject *Sender);
     void openAddProgram(QObject *Sender);
     void removeSelected(QObject *Sender);
-    void showEntry();
-    void saveTree();
+
+    Catalogue &catalogue() const { return *m_catalogue; }
+    // The dialogs the popup menu opens; the placeholder pane shows what they
+    // tell it.
+    void setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram);
 
     // True when start-up found no data file: the program ends without
     // showing a window.
     bool startupEnded() const { return m_startupEnded; }
-    // Throws the error that the commands show when start-up did not read the
-    // whole catalogue: that run changes no row and no file.
-    void requireWritable() const;
 
 private:
-    // Start-up's steps after the data file check.
-    void openCatalogue();
-    void holdReadOnly();
+    // The catalogue's display.
+    CatalogueNode *selected() const override;
+    void select(CatalogueNode *node) override;
+    void expand(CatalogueNode *node) override;
+    void remove(CatalogueNode *node) override;
+    void beginUpdate() override;
+    void endUpdate() override;
+    void showPane(Pane pane) override;
+
     void buildLayout();
     void buildTree();
     void buildPlaceholderPane();
@@ -101,23 +106,12 @@ private:
     void buildProgramPane();
     void buildPopupMenu();
     void connectHandlers();
-    // Shows one of the three panes on the right and hides the other two.
-    void showPane(QFrame *pane);
-    // Shows the detail pane on the node's row, found by its caption, or the
-    // placeholder when no row bears it.
-    void showRowOf(CatalogueNode *node, Table *table, QFrame *pane);
+    // "Delete affilate", "Delete program" and "Remove selected".
+    void deleteSelectedEntry();
 
+    Catalogue *m_catalogue;
     QWidget *m_client; // the client area, inside the window's 5-pixel border
-    // The node each table's current row was last shown for (the root node's
-    // pane shows the affiliate table's row as it stands). An edit is typed
-    // only in a pane that shows, so an edit that cannot be written belongs
-    // to this node.
-    QPersistentModelIndex m_affiliateRowShownFor;
-    QPersistentModelIndex m_programRowShownFor;
+    AddDialog *m_addAffiliateDialog = nullptr;
+    AddDialog *m_addProgramDialog = nullptr;
     bool m_startupEnded = false;
-    bool m_readOnly = false;
-    // Start-up's reading, begun before the controls are built.
-    std::unique_ptr<StartupReads> m_reads;
 };
-
-extern MainWindow *Form1;

@@ -12,7 +12,6 @@
 #include <QDir>
 
 #include <cstdlib>
-#include <memory>
 
 int runProgram()
 {
@@ -41,17 +40,15 @@ int runProgram()
     }
 
     // Start-up runs inside the main window's construction; the dialogs come
-    // after it, in this order, and stay hidden.
-    auto form1 = std::make_unique<MainWindow>();
-    Form1 = form1.get();
-    instance.setWindow(Form1);
-    if (Form1->startupEnded())
+    // after it, in this order, over its catalogue, and stay hidden.
+    MainWindow mainWindow;
+    instance.setWindow(&mainWindow);
+    if (mainWindow.startupEnded())
         return EXIT_FAILURE;
-    auto form2 = std::make_unique<AddAffiliateDialog>();
-    Form2 = form2.get();
-    auto form3 = std::make_unique<AddProgramDialog>();
-    Form3 = form3.get();
+    AddAffiliateDialog addAffiliateDialog(mainWindow.catalogue());
+    AddProgramDialog addProgramDialog(mainWindow.catalogue());
+    mainWindow.setAddDialogs(addAffiliateDialog, addProgramDialog);
 
-    Form1->show();
+    mainWindow.show();
     return QApplication::exec();
 }

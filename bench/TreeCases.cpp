@@ -87,14 +87,14 @@ public:
         m_view.resize(205, 280);
         m_view.setIndentation(19);
         m_view.setIconSize(QSize(PictureList::Size, PictureList::Size));
-        m_view.items().setImages(m_pictures.nodeIcons());
+        m_nodes.setImages(m_pictures.nodeIcons());
         reset();
         m_view.show();
         check(QTest::qWaitForWindowExposed(&m_view), QStringLiteral("tree control not shown"));
     }
 
     CatalogueView &view() { return m_view; }
-    CatalogueModel &nodes() { return m_view.items(); }
+    CatalogueModel &nodes() { return m_nodes; }
 
     // Back to the designed tree: the root node alone.
     void reset()
@@ -123,7 +123,8 @@ public:
 
 private:
     PictureList m_pictures;
-    CatalogueView m_view;
+    CatalogueModel m_nodes;
+    CatalogueView m_view{m_nodes};
 };
 
 void fillTreeControl(const GeneratedCatalogue &catalogue, const QString &folder,

@@ -7,6 +7,7 @@
 #include "AddAffiliateDialog.h"
 #include "AddProgramDialog.h"
 #include "Binding.h"
+#include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
 #include "MainWindow.h"
@@ -42,29 +43,29 @@ public:
         setProgramFolderForTests(folder);
         setMessageHook(
             [this](MessageKind, const QString &, const QString &text) { m_messages << text; });
-        m_form1 = std::make_unique<MainWindow>();
-        Form1 = m_form1.get();
-        check(!Form1->startupEnded(), QStringLiteral("start-up found no data file"));
+        m_mainWindow = std::make_unique<MainWindow>();
+        check(!m_mainWindow->startupEnded(), QStringLiteral("start-up found no data file"));
         requireNoMessage("start-up");
-        m_form2 = std::make_unique<AddAffiliateDialog>();
-        Form2 = m_form2.get();
-        m_form3 = std::make_unique<AddProgramDialog>();
-        Form3 = m_form3.get();
-        Form1->show();
-        check(QTest::qWaitForWindowExposed(Form1), QStringLiteral("main window not shown"));
+        m_addAffiliateDialog = std::make_unique<AddAffiliateDialog>(m_mainWindow->catalogue());
+        m_addProgramDialog = std::make_unique<AddProgramDialog>(m_mainWindow->catalogue());
+        m_mainWindow->setAddDialogs(*m_addAffiliateDialog, *m_addProgramDialog);
+        m_mainWindow->show();
+        check(QTest::qWaitForWindowExposed(m_mainWindow.get()),
+              QStringLiteral("main window not shown"));
     }
 
     ~RunningProgram()
     {
-        Form3 = nullptr;
-        Form2 = nullptr;
-        Form1 = nullptr;
-        m_form3.reset();
-        m_form2.reset();
-        m_form1.reset();
+        m_addProgramDialog.reset();
+        m_addAffiliateDialog.reset();
+        m_mainWindow.reset();
         setMessageHook({});
         setProgramFolderForTests({});
     }
+
+    MainWindow *mainWindow() const { return m_mainWindow.get(); }
+    AddAffiliateDialog *addAffiliateDialog() const { return m_addAffiliateDialog.get(); }
+    AddProgramDialog *addProgramDialog() const { return m_addProgramDialog.get(); }
 
     void requireNoMessage(const char *what) const
     {
@@ -74,9 +75,9 @@ public:
 
 private:
     QStringList m_messages;
-    std::unique_ptr<MainWindow> m_form1;
-    std::unique_ptr<AddAffiliateDialog> m_form2;
-    std::unique_ptr<AddProgramDialog> m_form3;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<AddAffiliateDialog> m_addAffiliateDialog;
+    std::unique_ptr<AddProgramDialog> m_addProgramDialog;
 };
 
 QByteArray readAll(const QString &path)
@@ -90,7 +91,9 @@ class WindowCases
 {
 public:
     WindowCases(const GeneratedCatalogue &catalogue, const QString &folder)
-        : m_catalogue(catalogue), m_folder(folder), m_program(folder), m_tree(*Form1->tree),
+        : m_catalogue(catalogue), m_folder(folder), m_program(folder),
+          m_main(*m_program.mainWindow()), m_addAffiliate(*m_program.addAffiliateDialog()),
+          m_addProgram(*m_program.addProgramDialog()), m_tree(*m_main.tree),
           m_nodes(m_tree.items()), m_lastProgram(m_nodes.nodeAt(m_nodes.count() - 1)),
           m_lastAffiliate(m_lastProgram->parent())
     {
@@ -107,10 +110,10 @@ public:
     {
         const QString caption = m_lastProgram->caption();
         const Timed ours = clickOnTheLastNode([&] {
-            Table &table = *Form1->programs;
-            check(Form1->programPane->isVisible() && !Form1->placeholderPane->isVisible() &&
+            Table &table = m_main.catalogue().programs();
+            check(m_main.programPane->isVisible() && !m_main.placeholderPane->isVisible() &&
                       table.recNo() == table.RecordCount() &&
-                      Form1->programNameEdit->text() == caption,
+                      m_main.programNameEdit->text() == caption,
                   QStringLiteral("click last: wrong pane or row"));
             m_program.requireNoMessage("click last");
         });
@@ -128,8 +131,8 @@ public:
         const QString caption = m_lastProgram->caption();
         m_nodes.setCaption(m_lastProgram, absent);
         const Timed ours = clickOnTheLastNode([&] {
-            Table &table = *Form1->programs;
-            check(Form1->placeholderPane->isVisible() && !Form1->programPane->isVisible() &&
+            Table &table = m_main.catalogue().programs();
+            check(m_main.placeholderPane->isVisible() && !m_main.programPane->isVisible() &&
                       table.eof() && table.recNo() == table.RecordCount(),
                   QStringLiteral("click absent: wrong pane or row"));
             m_program.requireNoMessage("click absent");
@@ -143,26 +146,26 @@ public:
     Figure addAffiliate()
     {
         const QString name = QStringLiteral("Affiliate new");
-        const int rows = Form1->affiliates->RecordCount();
-        const Timed ours{[&] {
-                             click(m_nodes.nodeAt(0));
-                             Form2->showModeless();
-                             Form2->nameEdit->setText(name);
-                         },
-                         [&] { QTest::mouseClick(Form2->okButton, Qt::LeftButton); },
-                         [&] {
-                             check(!Form2->isVisible() && Form1->affiliatePane->isVisible() &&
-                                       Form1->affiliateNameEdit->text() == name &&
-                                       Form1->affiliates->RecordCount() == rows + 1 &&
-                                       m_nodes.count() == size() + 1,
-                                   QStringLiteral("add affiliate: wrong pane or row"));
-                             checkFiles("add affiliate", "\t" + name.toUtf8(),
-                                        QByteArray::number(rows + 1));
-                             m_program.requireNoMessage("add affiliate");
-                             Form1->removeSelectedAction->trigger();
-                             checkFiles("add affiliate, removed", {}, {});
-                             m_program.requireNoMessage("add affiliate, removed");
-                         }};
+        const int rows = m_main.catalogue().affiliates().RecordCount();
+        const Timed ours{
+            [&] {
+                click(m_nodes.nodeAt(0));
+                m_addAffiliate.showModeless();
+                m_addAffiliate.nameEdit->setText(name);
+            },
+            [&] { QTest::mouseClick(m_addAffiliate.okButton, Qt::LeftButton); },
+            [&] {
+                check(!m_addAffiliate.isVisible() && m_main.affiliatePane->isVisible() &&
+                          m_main.affiliateNameEdit->text() == name &&
+                          m_main.catalogue().affiliates().RecordCount() == rows + 1 &&
+                          m_nodes.count() == size() + 1,
+                      QStringLiteral("add affiliate: wrong pane or row"));
+                checkFiles("add affiliate", "\t" + name.toUtf8(), QByteArray::number(rows + 1));
+                m_program.requireNoMessage("add affiliate");
+                m_main.removeSelectedAction->trigger();
+                checkFiles("add affiliate, removed", {}, {});
+                m_program.requireNoMessage("add affiliate, removed");
+            }};
         const auto [oursMs, baseline] = medians(size(), ours, saveSettings());
         return {QStringLiteral("add an affiliate"), size(), oursMs, baseline, Ms};
     }
@@ -172,29 +175,30 @@ public:
     std::pair<Figure, Figure> addAndDeleteProgram()
     {
         const QString name = QStringLiteral("Program new");
-        const int rows = Form1->programs->RecordCount();
+        const int rows = m_main.catalogue().programs().RecordCount();
         std::vector<double> adds;
         std::vector<double> deletes;
         std::vector<double> saves;
         const Timed save = saveSettings();
         for (int run = 0; run < runsAt(size()); ++run) {
             click(m_lastAffiliate);
-            Form3->showModeless();
-            Form3->nameEdit->setText(name);
-            adds.push_back(
-                millisecondsOf([] { QTest::mouseClick(Form3->okButton, Qt::LeftButton); }));
-            check(!Form3->isVisible() && Form1->programPane->isVisible() &&
-                      Form1->programNameEdit->text() == name &&
-                      Form1->programs->RecordCount() == rows + 1 && m_nodes.count() == size() + 1,
+            m_addProgram.showModeless();
+            m_addProgram.nameEdit->setText(name);
+            adds.push_back(millisecondsOf(
+                [this] { QTest::mouseClick(m_addProgram.okButton, Qt::LeftButton); }));
+            check(!m_addProgram.isVisible() && m_main.programPane->isVisible() &&
+                      m_main.programNameEdit->text() == name &&
+                      m_main.catalogue().programs().RecordCount() == rows + 1 &&
+                      m_nodes.count() == size() + 1,
                   QStringLiteral("add program: wrong pane or row"));
             checkFiles("add program", "\t\t" + name.toUtf8(), QByteArray::number(rows + 1));
             m_program.requireNoMessage("add program");
 
             deletes.push_back(millisecondsOf(
-                [] { QTest::mouseClick(Form1->deleteProgramButton, Qt::LeftButton); }));
-            check(Form1->programs->RecordCount() == rows && m_nodes.count() == size() &&
-                      Form1->programPane->isVisible() &&
-                      Form1->programNameEdit->text() == m_lastProgram->caption(),
+                [this] { QTest::mouseClick(m_main.deleteProgramButton, Qt::LeftButton); }));
+            check(m_main.catalogue().programs().RecordCount() == rows &&
+                      m_nodes.count() == size() && m_main.programPane->isVisible() &&
+                      m_main.programNameEdit->text() == m_lastProgram->caption(),
                   QStringLiteral("delete program: wrong pane or row"));
             checkFiles("delete program", {}, {});
             m_program.requireNoMessage("delete program");
@@ -214,9 +218,9 @@ private:
     {
         return {[this] {
                     m_lastPoint = pointOf(m_lastProgram);
-                    Form1->programs->moveTo(1);
-                    Form1->programPane->hide();
-                    Form1->placeholderPane->show();
+                    m_main.catalogue().programs().moveTo(1);
+                    m_main.programPane->hide();
+                    m_main.placeholderPane->show();
                 },
                 [this] { clickAt(m_lastPoint); }, std::move(checkPane)};
     }
@@ -250,7 +254,9 @@ private:
     // saveTree alone, as the program calls it.
     Timed saveSettings()
     {
-        return {{}, [] { Form1->saveTree(); }, [this] { checkFiles("savesettings", {}, {}); }};
+        return {{},
+                [this] { m_main.catalogue().saveTree(); },
+                [this] { checkFiles("savesettings", {}, {}); }};
     }
 
     // Both tree files: the catalogue's, with one more line each when given.
@@ -269,6 +275,9 @@ private:
     const GeneratedCatalogue &m_catalogue;
     const QString m_folder;
     RunningProgram m_program;
+    MainWindow &m_main;
+    AddAffiliateDialog &m_addAffiliate;
+    AddProgramDialog &m_addProgram;
     CatalogueView &m_tree;
     CatalogueModel &m_nodes;
     CatalogueNode *m_lastProgram;

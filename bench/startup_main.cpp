@@ -2,16 +2,30 @@
 // window: the benchmark starts a copy of it placed in a program folder.
 #include "FirstPaint.h"
 
+#include "Catalogue.h"
 #include "CatalogueModel.h"
-#include "CatalogueView.h"
 #include "MainWindow.h"
 #include "Program.h"
 
 #include <QApplication>
 
+namespace {
+
+// The program's main window, once it exists.
+MainWindow *mainWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *main = qobject_cast<MainWindow *>(window))
+            return main;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    FirstPaint watch([] { return Form1; }, [] { return Form1->tree->items().count(); });
+    FirstPaint watch(mainWindow, [] { return mainWindow()->catalogue().nodes().count(); });
     return runProgram();
 }

@@ -1,11 +1,6 @@
 #include "AddAffiliateDialog.h"
 
-#include "CatalogueModel.h"
-#include "MainWindow.h"
-
-AddAffiliateDialog *Form2 = nullptr;
-
-AddAffiliateDialog::AddAffiliateDialog(QWidget *parent)
+AddAffiliateDialog::AddAffiliateDialog(Catalogue &catalogue, QWidget *parent)
     : AddDialog(
           {
               .objectName = "Form2",
@@ -16,10 +11,8 @@ AddAffiliateDialog::AddAffiliateDialog(QWidget *parent)
               .refusal =
                   QStringLiteral("You didn't enter a affilate name or affilate already exists"),
               .doneCaption = QStringLiteral("Nothing selected or affilate not found"),
-              .table = &MainWindow::affiliates,
-              .parent = NewNodeParent::Root,
-              .kind = NodeKind::Affiliate,
+              .add = &Catalogue::addAffiliate,
           },
-          parent)
+          catalogue, parent)
 {
 }

@@ -8,7 +8,5 @@ class AddAffiliateDialog : public AddDialog
 {
     Q_OBJECT
 public:
-    explicit AddAffiliateDialog(QWidget *parent = nullptr);
+    explicit AddAffiliateDialog(Catalogue &catalogue, QWidget *parent = nullptr);
 };
-
-extern AddAffiliateDialog *Form2;

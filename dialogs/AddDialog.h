@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Catalogue.h"
+
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -9,15 +11,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class Table;
-class MainWindow;
-class CatalogueNode;
-
-// Where an add dialog puts its new node.
-enum class NewNodeParent {
-    Root,    // always under the root node, whatever node is selected
-    Selected // under the selected node, whatever its kind
-};
 
 // What sets one add dialog apart from the other.
 struct AddDialogDesign
@@ -31,16 +24,13 @@ struct AddDialogDesign
     QString refusal;
     // The placeholder pane's caption once the command has ended.
     QString doneCaption;
-    // The main window's table the dialog adds to.
-    Table *MainWindow::*table;
-    NewNodeParent parent;
-    int kind; // the new node's image index
+    // The catalogue's command that adds the entry.
+    Catalogue::Addition (Catalogue::*add)(const QString &name);
 };
 
-// A small modeless window that asks for one name and adds an entry of that
-// name: a row of its table, a node in the main window's tree, both tree
-// files; all of them or, when the files cannot be written, none. It reaches
-// the main window only through Form1.
+// A small modeless window that asks for one name and has the catalogue add
+// an entry of that name. The placeholder pane it needs while it works is the
+// main window's: the dialog tells it through its signals.
 class AddDialog : public QWidget
 {
     Q_OBJECT
@@ -55,27 +45,22 @@ public:
     void accept(QObject *Sender);
     // The close event: the next showing starts empty.
     void clearName(QObject *Sender);
-    // Whether the dialog's table holds a row of this name.
-    bool nameTaken(const QString &text);
 
     // Shows the dialog without waiting for it, and brings it to the front
     // when it is open already; the text typed so far stays.
     void showModeless();
 
+signals:
+    // The placeholder pane alone, with this caption: an add is under way.
+    void placeholderShown(const QString &caption);
+    // The placeholder pane's caption from now on, whenever it shows.
+    void placeholderCaptionSet(const QString &caption);
+
 protected:
-    AddDialog(const AddDialogDesign &design, QWidget *parent);
+    AddDialog(const AddDialogDesign &design, Catalogue &catalogue, QWidget *parent);
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The message that refuses the name, or an empty text when it may be added.
-    QString refusalOf(const QString &name);
-    void add(const QString &name);
-    // The new row and its node, the node selected; returns the node.
-    CatalogueNode *addNode(CatalogueNode *selected, const QString &name);
-    // Takes the new row and node away again, when the tree files could not
-    // be written with them.
-    void undoAdd(CatalogueNode *added, CatalogueNode *selected, const QString &name);
-    Table &table() const;
-
     const AddDialogDesign m_design;
+    Catalogue &m_catalogue;
 };

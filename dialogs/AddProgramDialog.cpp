@@ -1,11 +1,6 @@
 #include "AddProgramDialog.h"
 
-#include "CatalogueModel.h"
-#include "MainWindow.h"
-
-AddProgramDialog *Form3 = nullptr;
-
-AddProgramDialog::AddProgramDialog(QWidget *parent)
+AddProgramDialog::AddProgramDialog(Catalogue &catalogue, QWidget *parent)
     : AddDialog(
           {
               .objectName = "Form3",
@@ -16,10 +11,8 @@ AddProgramDialog::AddProgramDialog(QWidget *parent)
               .refusal =
                   QStringLiteral("You didn't enter a program name or program already exists"),
               .doneCaption = QStringLiteral("Nothing selected or program not found"),
-              .table = &MainWindow::programs,
-              .parent = NewNodeParent::Selected,
-              .kind = NodeKind::Program,
+              .add = &Catalogue::addProgram,
           },
-          parent)
+          catalogue, parent)
 {
 }

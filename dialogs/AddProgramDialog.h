@@ -8,7 +8,5 @@ class AddProgramDialog : public AddDialog
 {
     Q_OBJECT
 public:
-    explicit AddProgramDialog(QWidget *parent = nullptr);
+    explicit AddProgramDialog(Catalogue &catalogue, QWidget *parent = nullptr);
 };
-
-extern AddProgramDialog *Form3;

@@ -141,18 +141,20 @@ void TestAddDialogs::sampleCatalogue() const
 void TestAddDialogs::start()
 {
     m_window->openWindows();
-    Form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    m_window->mainWindow()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->mainWindow()));
 }
 
 AddDialog *TestAddDialogs::dialog(Dialog d) const
 {
-    return d == Dialog::Affiliate ? static_cast<AddDialog *>(Form2) : Form3;
+    return d == Dialog::Affiliate ? static_cast<AddDialog *>(m_window->addAffiliateDialog())
+                                  : m_window->addProgramDialog();
 }
 
 QAction *TestAddDialogs::item(Dialog d) const
 {
-    return d == Dialog::Affiliate ? Form1->addAffiliateAction : Form1->addProgramAction;
+    return d == Dialog::Affiliate ? m_window->mainWindow()->addAffiliateAction
+                                  : m_window->mainWindow()->addProgramAction;
 }
 
 void TestAddDialogs::open(Dialog d)
@@ -185,7 +187,7 @@ void TestAddDialogs::ok(Dialog d)
 
 void TestAddDialogs::click(const QString &caption)
 {
-    CatalogueView &tree = *Form1->tree;
+    CatalogueView &tree = *m_window->mainWindow()->tree;
     clickNode(tree, caption);
     QCOMPARE(tree.selected(), nodeCalled(tree, caption));
 }
@@ -232,7 +234,7 @@ void TestAddDialogs::layout()
     QCOMPARE(w->minimumSize(), w->maximumSize());
     QCOMPARE(w->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(w->font().pixelSize(), 11);
-    QCOMPARE(w->styleSheet(), Form1->styleSheet()); // the main window's flat look
+    QCOMPARE(w->styleSheet(), m_window->mainWindow()->styleSheet()); // the main window's flat look
     QCOMPARE(w->findChild<FlatLook *>(QStringLiteral("XPMenu1")), w->flatLook);
 
     const std::tuple<const char *, QWidget *, QRect> controls[] = {
@@ -376,11 +378,11 @@ void TestAddDialogs::names()
     QCOMPARE(m_window->messages(), messages);
     QCOMPARE(m_window->folder().names(Affilates), affiliates);
     QCOMPARE(m_window->folder().names(Program), programs);
-    QCOMPARE(dumpTree(*Form1->tree), nodes);
+    QCOMPARE(dumpTree(*m_window->mainWindow()->tree), nodes);
     QCOMPARE(m_window->folder().read(TreeFile), treeFile);
     QCOMPARE(m_window->folder().read(SettingsFile), settingsFile);
-    QCOMPARE(visiblePane(*Form1), pane);
-    QCOMPARE(Form1->placeholderLabel->text(), caption);
+    QCOMPARE(visiblePane(*m_window->mainWindow()), pane);
+    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), caption);
     QCOMPARE(dialog(d)->isVisible(), stillOpen);
     // A refused name stays for correcting; a closed dialog starts empty.
     QCOMPARE(dialog(d)->nameEdit->text(), stillOpen ? name : QString());
@@ -447,12 +449,12 @@ void TestAddDialogs::addsUnderTheirParentsAndRestartReadsThemBack()
         type(step.d, QString::fromUtf8(step.name));
         ok(step.d);
         QCOMPARE(m_window->messages(), QStringList());
-        QCOMPARE(dumpTree(*Form1->tree), step.nodes);
+        QCOMPARE(dumpTree(*m_window->mainWindow()->tree), step.nodes);
         QCOMPARE(m_window->folder().read(TreeFile), step.treeFile);
         QCOMPARE(m_window->folder().read(SettingsFile), step.settingsFile);
-        QCOMPARE(visiblePane(*Form1), QString::fromUtf8(step.pane));
+        QCOMPARE(visiblePane(*m_window->mainWindow()), QString::fromUtf8(step.pane));
         // Each parent opens to show its new child.
-        CatalogueView &tree = *Form1->tree;
+        CatalogueView &tree = *m_window->mainWindow()->tree;
         QVERIFY(tree.isExpanded(tree.items().indexOf(tree.selected()->parent())));
         QVERIFY(tree.updatesEnabled());
     }
@@ -463,7 +465,7 @@ void TestAddDialogs::addsUnderTheirParentsAndRestartReadsThemBack()
     m_window->closeWindows();
     start();
     QCOMPARE(m_window->messages(), QStringList());
-    QCOMPARE(dumpTree(*Form1->tree),
+    QCOMPARE(dumpTree(*m_window->mainWindow()->tree),
              (QStringList{"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1",
                           "\t\t\tSubPlan [3] #3", "\tShopC [2] #2", "\tRootPlan [2] #2"}));
     QCOMPARE(m_window->folder().names(Program), (QStringList{"PlanB", "RootPlan", "SubPlan"}));
@@ -491,7 +493,7 @@ void TestAddDialogs::noNodeSelected()
     QFETCH(QByteArray, treeFile);
     QFETCH(QByteArray, settingsFile);
     start();
-    QCOMPARE(Form1->tree->selected(), nullptr);
+    QCOMPARE(m_window->mainWindow()->tree->selected(), nullptr);
 
     open(d);
     type(d, QStringLiteral("ShopB"));
@@ -500,13 +502,14 @@ void TestAddDialogs::noNodeSelected()
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(m_window->folder().rowCount(Affilates), 0);
     QCOMPARE(m_window->folder().rowCount(Program), 0);
-    QCOMPARE(dumpTree(*Form1->tree), nodes);
+    QCOMPARE(dumpTree(*m_window->mainWindow()->tree), nodes);
     QCOMPARE(m_window->folder().read(TreeFile), treeFile);
     QCOMPARE(m_window->folder().read(SettingsFile), settingsFile);
     QVERIFY(!dialog(d)->isVisible());
     QVERIFY(dialog(d)->nameEdit->text().isEmpty());
-    QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel2"));
-    QCOMPARE(Form1->placeholderLabel->text(), d == Dialog::Affiliate ? AffiliateDone : ProgramDone);
+    QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel2"));
+    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(),
+             d == Dialog::Affiliate ? AffiliateDone : ProgramDone);
 }
 
 void TestAddDialogs::refusedPost_data()
@@ -538,13 +541,13 @@ void TestAddDialogs::refusedPost()
     QCOMPARE(m_window->messages(), QStringList{QStringLiteral("Orvanta|the disk is full.")});
     QVERIFY(dialog(d)->isVisible());
     QCOMPARE(dialog(d)->nameEdit->text(), QStringLiteral("ShopB"));
-    QCOMPARE(dumpTree(*Form1->tree), SampleNodes);
-    QVERIFY(Form1->tree->updatesEnabled());
+    QCOMPARE(dumpTree(*m_window->mainWindow()->tree), SampleNodes);
+    QVERIFY(m_window->mainWindow()->tree->updatesEnabled());
     QCOMPARE(m_window->folder().read(TreeFile), SampleTree);
     QCOMPARE(m_window->folder().read(SettingsFile), SampleSettings);
     QCOMPARE(m_window->folder().names(table), rowsBefore);
-    QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel2"));
-    QCOMPARE(Form1->placeholderLabel->text(), PleaseWait);
+    QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel2"));
+    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), PleaseWait);
 
     // The half-made row is gone: once the engine takes rows again, the same
     // Ok adds the entry.
@@ -553,7 +556,7 @@ void TestAddDialogs::refusedPost()
     ok(d);
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(m_window->folder().names(table), rowsBefore + QStringList{QStringLiteral("ShopB")});
-    QCOMPARE(dumpTree(*Form1->tree).last(), node);
+    QCOMPARE(dumpTree(*m_window->mainWindow()->tree).last(), node);
     QVERIFY(!dialog(d)->isVisible());
 }
 
@@ -587,7 +590,7 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
     folder.write(SettingsFile, settings);
     start();
     click(QStringLiteral("ShopA"));
-    const QStringList nodesBefore = dumpTree(*Form1->tree);
+    const QStringList nodesBefore = dumpTree(*m_window->mainWindow()->tree);
     const QStringList rowsBefore = folder.names(table);
     const QStringList entriesBefore = folder.entries();
     const qint64 limit = tree.size() / 2;
@@ -604,7 +607,7 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
              QStringList{QStringLiteral("Orvanta|Cannot create file \"%1\". File too large.")
                              .arg(folder.file(TreeFile))});
     QCOMPARE(folder.names(table), rowsBefore);
-    QCOMPARE(dumpTree(*Form1->tree), nodesBefore);
+    QCOMPARE(dumpTree(*m_window->mainWindow()->tree), nodesBefore);
     QCOMPARE(folder.read(TreeFile), tree);
     QCOMPARE(folder.read(SettingsFile), settings);
     QCOMPARE(folder.entries(), entriesBefore);
@@ -612,16 +615,16 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
     // another try, the placeholder shows.
     QVERIFY(dialog(d)->isVisible());
     QCOMPARE(dialog(d)->nameEdit->text(), QStringLiteral("ShopB"));
-    QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel2"));
-    QCOMPARE(Form1->placeholderLabel->text(), PleaseWait);
-    QVERIFY(Form1->tree->updatesEnabled());
+    QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel2"));
+    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), PleaseWait);
+    QVERIFY(m_window->mainWindow()->tree->updatesEnabled());
 
     // With room again, the same Ok adds the entry: the name is free.
     m_window->messages().clear();
     ok(d);
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(folder.names(table), rowsBefore + QStringList{QStringLiteral("ShopB")});
-    QCOMPARE(dumpTree(*Form1->tree).size(), nodesBefore.size() + 1);
+    QCOMPARE(dumpTree(*m_window->mainWindow()->tree).size(), nodesBefore.size() + 1);
     QVERIFY(!dialog(d)->isVisible());
 }
 
@@ -645,8 +648,8 @@ void TestAddDialogs::refusalsAndThePendingEdit()
     sampleCatalogue();
     start();
     click(QStringLiteral("ShopA"));
-    Form1->mainUrlEdit->setFocus();
-    QTest::keyClicks(Form1->mainUrlEdit, QStringLiteral("http://a.example"));
+    m_window->mainWindow()->mainUrlEdit->setFocus();
+    QTest::keyClicks(m_window->mainWindow()->mainUrlEdit, QStringLiteral("http://a.example"));
 
     open(Dialog::Affiliate);
     type(Dialog::Affiliate, name);
@@ -668,16 +671,16 @@ void TestAddDialogs::refusedNameThenGoodName()
     type(Dialog::Affiliate, QStringLiteral("ShopA"));
     ok(Dialog::Affiliate);
     QCOMPARE(m_window->messages(), QStringList{AffiliateRefusal});
-    QVERIFY(Form2->isVisible());
+    QVERIFY(m_window->addAffiliateDialog()->isVisible());
 
-    QTest::keySequence(Form2->nameEdit, QKeySequence::SelectAll);
+    QTest::keySequence(m_window->addAffiliateDialog()->nameEdit, QKeySequence::SelectAll);
     type(Dialog::Affiliate, QStringLiteral("ShopB"));
     ok(Dialog::Affiliate);
     QCOMPARE(m_window->messages(), QStringList{AffiliateRefusal});
     QCOMPARE(m_window->folder().names(Affilates), (QStringList{"ShopA", "ShopB"}));
-    QCOMPARE(dumpTree(*Form1->tree).last(), QStringLiteral("\tShopB [2] #2 *"));
-    QVERIFY(!Form2->isVisible());
-    QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel3 ShopB"));
+    QCOMPARE(dumpTree(*m_window->mainWindow()->tree).last(), QStringLiteral("\tShopB [2] #2 *"));
+    QVERIFY(!m_window->addAffiliateDialog()->isVisible());
+    QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel3 ShopB"));
 }
 
 void TestAddDialogs::enterAndEscPressNoButton()
@@ -696,10 +699,10 @@ void TestAddDialogs::enterAndEscPressNoButton()
         QCOMPARE(dialog(d)->nameEdit->text(), QStringLiteral("New"));
     }
     QCOMPARE(m_window->messages(), QStringList());
-    QCOMPARE(Form1->placeholderLabel->text(), AffiliateDone); // no command ran
+    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), AffiliateDone); // no command ran
     QCOMPARE(m_window->folder().rowCount(Affilates), 1);
     QCOMPARE(m_window->folder().rowCount(Program), 1);
-    QCOMPARE(dumpTree(*Form1->tree), SampleNodes);
+    QCOMPARE(dumpTree(*m_window->mainWindow()->tree), SampleNodes);
     QCOMPARE(m_window->folder().read(TreeFile), SampleTree);
 }
 
@@ -710,17 +713,17 @@ void TestAddDialogs::closeBoxEmptiesTheBoxAndKeepsThePlace()
     open(Dialog::Program);
     type(Dialog::Program, QStringLiteral("Half typed"));
     const QPoint leftAt(40, 50);
-    Form3->move(leftAt);
+    m_window->addProgramDialog()->move(leftAt);
 
-    QVERIFY(Form3->windowHandle()->close()); // the close box
-    QVERIFY(!Form3->isVisible());
-    QVERIFY(Form3->nameEdit->text().isEmpty());
+    QVERIFY(m_window->addProgramDialog()->windowHandle()->close()); // the close box
+    QVERIFY(!m_window->addProgramDialog()->isVisible());
+    QVERIFY(m_window->addProgramDialog()->nameEdit->text().isEmpty());
     QCOMPARE(m_window->folder().rowCount(Program), 1);
     QCOMPARE(m_window->folder().read(TreeFile), SampleTree);
 
     open(Dialog::Program);
-    QVERIFY(Form3->nameEdit->text().isEmpty());
-    QCOMPARE(Form3->pos(), leftAt);
+    QVERIFY(m_window->addProgramDialog()->nameEdit->text().isEmpty());
+    QCOMPARE(m_window->addProgramDialog()->pos(), leftAt);
     QCOMPARE(m_window->messages(), QStringList());
 }
 
@@ -729,13 +732,14 @@ void TestAddDialogs::choosingTheItemAgainKeepsTheText()
     start();
     open(Dialog::Affiliate);
     type(Dialog::Affiliate, QStringLiteral("Shop"));
-    Form1->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    m_window->mainWindow()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window->mainWindow()));
 
-    Form1->addAffiliateAction->trigger();
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(Form2));
-    QVERIFY(Form2->isVisible());
-    QCOMPARE(Form2->nameEdit->text(), QStringLiteral("Shop"));
+    m_window->mainWindow()->addAffiliateAction->trigger();
+    QTRY_COMPARE(QApplication::activeWindow(),
+                 static_cast<QWidget *>(m_window->addAffiliateDialog()));
+    QVERIFY(m_window->addAffiliateDialog()->isVisible());
+    QCOMPARE(m_window->addAffiliateDialog()->nameEdit->text(), QStringLiteral("Shop"));
 }
 
 // Both dialogs stay open while the user goes on in the main window; Ok adds
@@ -747,28 +751,29 @@ void TestAddDialogs::bothOpenBesideAUsableMainWindow()
     click(QStringLiteral("My Affilates"));
     open(Dialog::Program);
     open(Dialog::Affiliate);
-    QVERIFY(Form2->isVisible() && Form3->isVisible());
+    QVERIFY(m_window->addAffiliateDialog()->isVisible() &&
+            m_window->addProgramDialog()->isVisible());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
     click(QStringLiteral("ShopA"));
-    QCOMPARE(visiblePane(*Form1), QStringLiteral("Panel3 ShopA"));
+    QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel3 ShopA"));
     type(Dialog::Program, QStringLiteral("PlanC"));
     type(Dialog::Affiliate, QStringLiteral("ShopB"));
 
     ok(Dialog::Program);
-    QVERIFY(!Form3->isVisible());
-    QVERIFY(Form2->isVisible());
-    QCOMPARE(Form2->nameEdit->text(), QStringLiteral("ShopB"));
+    QVERIFY(!m_window->addProgramDialog()->isVisible());
+    QVERIFY(m_window->addAffiliateDialog()->isVisible());
+    QCOMPARE(m_window->addAffiliateDialog()->nameEdit->text(), QStringLiteral("ShopB"));
     ok(Dialog::Affiliate);
 
     QCOMPARE(m_window->messages(), QStringList());
-    QCOMPARE(dumpTree(*Form1->tree),
+    QCOMPARE(dumpTree(*m_window->mainWindow()->tree),
              (QStringList{"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1",
                           "\t\tPlanC [3] #2", "\tShopB [2] #2 *"}));
     QCOMPARE(m_window->folder().read(TreeFile),
              QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\t\tPlanC\r\n\tShopB\r\n"));
     QCOMPARE(m_window->folder().read(SettingsFile), QByteArray("-1\r\n1\r\n1\r\n2\r\n2\r\n"));
-    QCOMPARE(Form1->placeholderLabel->text(), AffiliateDone);
+    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), AffiliateDone);
 }
 
 QTEST_MAIN(TestAddDialogs)

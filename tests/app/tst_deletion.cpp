@@ -2,6 +2,7 @@
 // would: clicking nodes, typing in the panes, pressing the pane's button or
 // choosing the popup item, over a program folder with a real data file.
 #include "Binding.h"
+#include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
 #include "FileSizeLimit.h"
@@ -202,13 +203,13 @@ void TestDeletion::start(bool rootAlone, const QString &sql, int padding)
 
 CatalogueNode *TestDeletion::node(const QString &caption) const
 {
-    return nodeCalled(*Form1->tree, caption);
+    return nodeCalled(*m_window->mainWindow()->tree, caption);
 }
 
 void TestDeletion::click(const QString &caption)
 {
-    clickNode(*Form1->tree, caption);
-    QCOMPARE(Form1->tree->selected(), node(caption));
+    clickNode(*m_window->mainWindow()->tree, caption);
+    QCOMPARE(m_window->mainWindow()->tree->selected(), node(caption));
 }
 
 void TestDeletion::typeInto(QWidget *box, const QString &text)
@@ -230,16 +231,17 @@ void TestDeletion::give(Command command)
     };
     switch (command) {
     case Command::DeleteAffilate:
-        press(Form1->deleteAffiliateButton);
+        press(m_window->mainWindow()->deleteAffiliateButton);
         break;
     case Command::DeleteProgram:
-        press(Form1->deleteProgramButton);
+        press(m_window->mainWindow()->deleteProgramButton);
         break;
     case Command::RemoveSelected: {
         // Right-click where the selected node is, or on empty space.
-        const CatalogueNode *selected = Form1->tree->selected();
-        chooseRemoveSelected(selected ? centreOf(*Form1->tree, selected)
-                                      : QPoint(20, Form1->tree->viewport()->height() - 5));
+        const CatalogueNode *selected = m_window->mainWindow()->tree->selected();
+        chooseRemoveSelected(
+            selected ? centreOf(*m_window->mainWindow()->tree, selected)
+                     : QPoint(20, m_window->mainWindow()->tree->viewport()->height() - 5));
         break;
     }
     }
@@ -247,21 +249,21 @@ void TestDeletion::give(Command command)
 
 void TestDeletion::chooseRemoveSelected(const QPoint &at)
 {
-    QWidget *viewport = Form1->tree->viewport();
+    QWidget *viewport = m_window->mainWindow()->tree->viewport();
     QTest::mouseClick(viewport, Qt::RightButton, {}, at);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &menuEvent);
-    QMenu *menu = Form1->treeMenu;
+    QMenu *menu = m_window->mainWindow()->treeMenu;
     QTRY_VERIFY(menu->isVisible());
     QTest::mouseClick(menu, Qt::LeftButton, {},
-                      menu->actionGeometry(Form1->removeSelectedAction).center());
+                      menu->actionGeometry(m_window->mainWindow()->removeSelectedAction).center());
     QTRY_VERIFY(!menu->isVisible());
 }
 
 QStringList TestDeletion::dumpNodes() const
 {
     QStringList out;
-    const CatalogueModel &nodes = Form1->tree->items();
+    const CatalogueModel &nodes = m_window->mainWindow()->tree->items();
     for (CatalogueNode *each = nodes.firstNode(); each; each = nodes.nextNode(each))
         out << dumpLine(each->level(), each->caption(), each->imageIndex(), each->stateIndex());
     return out;
@@ -269,7 +271,9 @@ QStringList TestDeletion::dumpNodes() const
 
 int TestDeletion::visiblePane() const
 {
-    const QFrame *panes[] = {Form1->placeholderPane, Form1->affiliatePane, Form1->programPane};
+    const QFrame *panes[] = {m_window->mainWindow()->placeholderPane,
+                             m_window->mainWindow()->affiliatePane,
+                             m_window->mainWindow()->programPane};
     int visible = 0;
     for (int i = 0; i < 3; ++i) {
         if (panes[i]->isVisible())
@@ -287,7 +291,7 @@ void TestDeletion::verifyUnchanged(const QString &selected, int pane)
     QCOMPARE(dumpNodes(), catalogueNodesWithout({}));
     QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")), fixtureTreeFile());
     QCOMPARE(m_window->folder().read(QStringLiteral("settings.dat")), fixtureRecordFile());
-    QCOMPARE(Form1->tree->selected(), node(selected));
+    QCOMPARE(m_window->mainWindow()->tree->selected(), node(selected));
     QCOMPARE(visiblePane(), pane);
 }
 
@@ -357,16 +361,17 @@ void TestDeletion::commands()
     }
 
     QCOMPARE(m_window->messages(), messages);
-    CatalogueModel &nodes = Form1->tree->items();
+    CatalogueModel &nodes = m_window->mainWindow()->tree->items();
     QCOMPARE(nodes.nodeAt(0)->caption(), QStringLiteral("My Affilates"));
     QCOMPARE(nodes.nodeAt(0)->imageIndex(), NodeKind::Root);
-    QCOMPARE(Form1->tree->selected(), selectedAfter.isEmpty() ? nullptr : node(selectedAfter));
+    QCOMPARE(m_window->mainWindow()->tree->selected(),
+             selectedAfter.isEmpty() ? nullptr : node(selectedAfter));
     QCOMPARE(visiblePane(), pane);
     // A detail pane shows the selected node's own row.
     if (pane == 3 && selectedAfter != QStringLiteral("My Affilates"))
-        QCOMPARE(Form1->affiliates->name(), selectedAfter);
+        QCOMPARE(m_window->mainWindow()->catalogue().affiliates().name(), selectedAfter);
     if (pane == 4)
-        QCOMPARE(Form1->programs->name(), selectedAfter);
+        QCOMPARE(m_window->mainWindow()->catalogue().programs().name(), selectedAfter);
 
     if (rootAlone) {
         // The fresh start emptied both tables; the files stay as written.
@@ -380,8 +385,10 @@ void TestDeletion::commands()
     }
     QCOMPARE(m_window->folder().names(Affilates), without(AffiliateRows, goneAffiliates));
     QCOMPARE(m_window->folder().names(Program), without(ProgramRows, gonePrograms));
-    QCOMPARE(Form1->affiliates->RecordCount(), m_window->folder().rowCount(Affilates));
-    QCOMPARE(Form1->programs->RecordCount(), m_window->folder().rowCount(Program));
+    QCOMPARE(m_window->mainWindow()->catalogue().affiliates().RecordCount(),
+             m_window->folder().rowCount(Affilates));
+    QCOMPARE(m_window->mainWindow()->catalogue().programs().RecordCount(),
+             m_window->folder().rowCount(Program));
     QCOMPARE(dumpNodes(), catalogueNodesWithout(goneNodes));
     if (goneNodes.isEmpty()) {
         QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")), fixtureTreeFile());
@@ -437,14 +444,15 @@ void TestDeletion::theNodesOwnRowGoes()
         if (words[0] == QStringLiteral("click")) {
             click(words[1]);
         } else if (words[0] == QStringLiteral("key")) {
-            QTest::keyClick(Form1->tree,
+            QTest::keyClick(m_window->mainWindow()->tree,
                             words[1] == QStringLiteral("down") ? Qt::Key_Down : Qt::Key_Up);
         } else {
-            Table *table = words[1] == Affilates ? Form1->affiliates : Form1->programs;
+            Table *table = words[1] == Affilates ? &m_window->mainWindow()->catalogue().affiliates()
+                                                 : &m_window->mainWindow()->catalogue().programs();
             QVERIFY(locateByName(*table, words[2]));
         }
     }
-    QCOMPARE(Form1->tree->selected(), node(target));
+    QCOMPARE(m_window->mainWindow()->tree->selected(), node(target));
 
     give(command);
 
@@ -491,8 +499,10 @@ void TestDeletion::editOfTheDeletedRowIsDropped()
     const bool affiliate = folder.names(Affilates).contains(target);
     const QString table = affiliate ? Affilates : Program;
     const QString column = affiliate ? QStringLiteral("mainurl") : QStringLiteral("codes");
-    QWidget *box = affiliate ? static_cast<QWidget *>(Form1->mainUrlEdit) : Form1->codesEdit;
-    Table *rows = affiliate ? Form1->affiliates : Form1->programs;
+    QWidget *box = affiliate ? static_cast<QWidget *>(m_window->mainWindow()->mainUrlEdit)
+                             : m_window->mainWindow()->codesEdit;
+    Table *rows = affiliate ? &m_window->mainWindow()->catalogue().affiliates()
+                            : &m_window->mainWindow()->catalogue().programs();
     // The other rows' values as they are: the edit must reach none of them.
     std::vector<std::optional<QString>> values = folder.column(table, column);
     values.erase(values.begin() + folder.names(table).indexOf(target));
@@ -506,16 +516,19 @@ void TestDeletion::editOfTheDeletedRowIsDropped()
     QCOMPARE(folder.names(table), without(affiliate ? AffiliateRows : ProgramRows, {target}));
     QCOMPARE(folder.column(table, column), values);
     QCOMPARE(rows->state(), Table::State::Browse);
-    QCOMPARE(Form1->tree->selected(), node(next));
+    QCOMPARE(m_window->mainWindow()->tree->selected(), node(next));
     QCOMPARE(visiblePane(), pane);
 
     // Nothing of the edit is left to reach another row.
     const QString other = folder.names(table).first();
     click(other);
-    (affiliate ? Form1->saveAffiliateButton : Form1->saveProgramButton)->click();
+    (affiliate ? m_window->mainWindow()->saveAffiliateButton
+               : m_window->mainWindow()->saveProgramButton)
+        ->click();
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(folder.column(table, column), values);
-    const QString shown = affiliate ? Form1->mainUrlEdit->text() : Form1->codesEdit->toPlainText();
+    const QString shown = affiliate ? m_window->mainWindow()->mainUrlEdit->text()
+                                    : m_window->mainWindow()->codesEdit->toPlainText();
     QCOMPARE(shown, values.front().value_or(QString()));
 }
 
@@ -542,12 +555,12 @@ void TestDeletion::editOfAnotherRowFollowsTheLookup()
                                           "SELECT RAISE(ABORT, 'no writes now'); END")
                          : QString());
     click(QStringLiteral("PlanA1"));
-    typeInto(Form1->codesEdit, QStringLiteral("typed"));
-    Form1->tree->setSelected(node(QStringLiteral("PlanA2")));
+    typeInto(m_window->mainWindow()->codesEdit, QStringLiteral("typed"));
+    m_window->mainWindow()->tree->setSelected(node(QStringLiteral("PlanA2")));
 
     give(command);
 
-    Table &programs = *Form1->programs;
+    Table &programs = m_window->mainWindow()->catalogue().programs();
     if (refused) {
         QCOMPARE(m_window->messages(), QStringList{"Orvanta|no writes now."});
         verifyUnchanged(QStringLiteral("PlanA2"), 4);
@@ -567,14 +580,14 @@ void TestDeletion::editOfTheOtherTableSurvives()
 {
     start();
     click(QStringLiteral("PlanA1"));
-    typeInto(Form1->codesEdit, QStringLiteral("kept code"));
+    typeInto(m_window->mainWindow()->codesEdit, QStringLiteral("kept code"));
     click(QStringLiteral("ShopC"));
 
     give(Command::DeleteAffilate);
 
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(m_window->folder().names(Affilates), (QStringList{"ShopA", "ShopB", "Loose"}));
-    QCOMPARE(Form1->programs->state(), Table::State::Edit);
+    QCOMPARE(m_window->mainWindow()->catalogue().programs().state(), Table::State::Edit);
     QCOMPARE(m_window->folder().column(Program, QStringLiteral("codes")),
              (std::vector<std::optional<QString>>(4)));
 
@@ -632,7 +645,7 @@ void TestDeletion::treeFilesFollowWhenShowingTheNextNodeFails()
     start(false, QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE ON affilates BEGIN SELECT "
                                 "RAISE(ABORT, 'no writes now'); END"));
     click(QStringLiteral("ShopB"));
-    typeInto(Form1->loginUrlEdit, QStringLiteral("http://members.example"));
+    typeInto(m_window->mainWindow()->loginUrlEdit, QStringLiteral("http://members.example"));
     click(QStringLiteral("PlanB1"));
 
     give(Command::DeleteProgram);
@@ -643,13 +656,14 @@ void TestDeletion::treeFilesFollowWhenShowingTheNextNodeFails()
     const auto [tree, records] = writtenFiles({"PlanB1"});
     QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")), tree);
     QCOMPARE(m_window->folder().read(QStringLiteral("settings.dat")), records);
-    QCOMPARE(Form1->tree->items().nodeAt(0)->imageIndex(), NodeKind::Root);
+    QCOMPARE(m_window->mainWindow()->tree->items().nodeAt(0)->imageIndex(), NodeKind::Root);
     // ShopB's pane shows its edit, still open on its row.
-    QCOMPARE(Form1->tree->selected(), node(QStringLiteral("ShopB")));
+    QCOMPARE(m_window->mainWindow()->tree->selected(), node(QStringLiteral("ShopB")));
     QCOMPARE(visiblePane(), 3);
-    QCOMPARE(Form1->affiliates->state(), Table::State::Edit);
-    QCOMPARE(Form1->affiliates->name(), QStringLiteral("ShopB"));
-    QCOMPARE(Form1->loginUrlEdit->text(), QStringLiteral("http://members.example"));
+    QCOMPARE(m_window->mainWindow()->catalogue().affiliates().state(), Table::State::Edit);
+    QCOMPARE(m_window->mainWindow()->catalogue().affiliates().name(), QStringLiteral("ShopB"));
+    QCOMPARE(m_window->mainWindow()->loginUrlEdit->text(),
+             QStringLiteral("http://members.example"));
 }
 
 void TestDeletion::failedSavePutsTheEntryBack_data()
@@ -719,13 +733,14 @@ void TestDeletion::failedSavePutsTheEntryBack()
     QCOMPARE(folder.read(QStringLiteral("myitems.dat")), treeBefore);
     QCOMPARE(folder.read(QStringLiteral("settings.dat")), recordsBefore);
     QCOMPARE(folder.entries(), entriesBefore);
-    QCOMPARE(Form1->tree->selected(), node(target));
+    QCOMPARE(m_window->mainWindow()->tree->selected(), node(target));
     QCOMPARE(visiblePane(), pane);
     if (pane == 3) {
-        QCOMPARE(Form1->affiliateNameEdit->text(), target);
-        QCOMPARE(Form1->affiliates->value(QStringLiteral("password")), "pw-" + target);
+        QCOMPARE(m_window->mainWindow()->affiliateNameEdit->text(), target);
+        QCOMPARE(m_window->mainWindow()->catalogue().affiliates().value(QStringLiteral("password")),
+                 "pw-" + target);
     } else {
-        QCOMPARE(Form1->programNameEdit->text(), target);
+        QCOMPARE(m_window->mainWindow()->programNameEdit->text(), target);
     }
 
     // With room again the same command deletes the entry, and only it.
@@ -744,15 +759,15 @@ void TestDeletion::removeSelectedTakesTheSelectedNodeNotTheOneUnderTheMouse()
     start();
     click(QStringLiteral("PlanA2"));
 
-    chooseRemoveSelected(centreOf(*Form1->tree, node(QStringLiteral("ShopC"))));
+    chooseRemoveSelected(centreOf(*m_window->mainWindow()->tree, node(QStringLiteral("ShopC"))));
 
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(m_window->folder().names(Program), without(ProgramRows, {"PlanA2"}));
     QCOMPARE(m_window->folder().names(Affilates), AffiliateRows);
     QCOMPARE(dumpNodes(), catalogueNodesWithout({"PlanA2"}));
-    QCOMPARE(Form1->tree->selected(), node(QStringLiteral("PlanA1")));
+    QCOMPARE(m_window->mainWindow()->tree->selected(), node(QStringLiteral("PlanA1")));
     QCOMPARE(visiblePane(), 4);
-    QCOMPARE(Form1->programs->name(), QStringLiteral("PlanA1"));
+    QCOMPARE(m_window->mainWindow()->catalogue().programs().name(), QStringLiteral("PlanA1"));
 }
 
 QTEST_MAIN(TestDeletion)

@@ -1,6 +1,7 @@
 // The main window as designed: names, places, tab order, labels, popup menu
 // and pictures.
 #include "Binding.h"
+#include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
 #include "FlatLook.h"
@@ -95,8 +96,8 @@ void TestMainWindow::objectNames()
         {"Button4", f.saveProgramButton},
         {"DataSource1", f.affiliateBinding},
         {"DataSource2", f.programBinding},
-        {"ADOTable1", f.affiliates},
-        {"ADOTable2", f.programs},
+        {"ADOTable1", &f.catalogue().affiliates()},
+        {"ADOTable2", &f.catalogue().programs()},
         {"ImageList1", f.nodePictures},
         {"Label9", f.placeholderLabel},
         {"Label10", f.treeHint},
@@ -167,10 +168,10 @@ void TestMainWindow::panesAtStart()
     QVERIFY(!m_form->affiliateNameEdit->isEnabled());
     QVERIFY(!m_form->programNameEdit->isEnabled());
     QCOMPARE(m_form->mainUrlEdit->dataField(), QStringLiteral("mainurl"));
-    QCOMPARE(m_form->affiliateBinding->dataSet(), m_form->affiliates);
-    QCOMPARE(m_form->programBinding->dataSet(), m_form->programs);
-    QCOMPARE(m_form->affiliates->tableName(), QStringLiteral("affilates"));
-    QCOMPARE(m_form->programs->tableName(), QStringLiteral("program"));
+    QCOMPARE(m_form->affiliateBinding->dataSet(), &m_form->catalogue().affiliates());
+    QCOMPARE(m_form->programBinding->dataSet(), &m_form->catalogue().programs());
+    QCOMPARE(m_form->catalogue().affiliates().tableName(), QStringLiteral("affilates"));
+    QCOMPARE(m_form->catalogue().programs().tableName(), QStringLiteral("program"));
 }
 
 // Tab goes through the affiliate pane in its tab order (the disabled name box

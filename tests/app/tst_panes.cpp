@@ -3,6 +3,7 @@
 // real data file; what is typed reaches the file exactly when it should, and
 // only the row it was typed on.
 #include "Binding.h"
+#include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
 #include "MainWindow.h"
@@ -156,17 +157,17 @@ void TestPanes::start(bool rootAlone)
 
 CatalogueNode *TestPanes::node(const QString &caption) const
 {
-    return nodeCalled(*Form1->tree, caption);
+    return nodeCalled(*m_window->mainWindow()->tree, caption);
 }
 
 void TestPanes::click(const QString &caption)
 {
-    clickNode(*Form1->tree, caption);
+    clickNode(*m_window->mainWindow()->tree, caption);
 }
 
 void TestPanes::clickBelowTheNodes()
 {
-    CatalogueView &tree = *Form1->tree;
+    CatalogueView &tree = *m_window->mainWindow()->tree;
     const QModelIndex last = tree.items().indexOf(node(QStringLiteral("Loose")));
     const QPoint below = tree.visualRect(last).bottomLeft() + QPoint(5, 20);
     QVERIFY(!tree.indexAt(below).isValid());
@@ -175,8 +176,8 @@ void TestPanes::clickBelowTheNodes()
 
 void TestPanes::keyInTree(Qt::Key key)
 {
-    QCOMPARE(QApplication::focusWidget(), Form1->tree);
-    QTest::keyClick(Form1->tree, key);
+    QCOMPARE(QApplication::focusWidget(), m_window->mainWindow()->tree);
+    QTest::keyClick(m_window->mainWindow()->tree, key);
 }
 
 void TestPanes::typeInto(QWidget *target, const QString &text, Typing typing)
@@ -194,7 +195,7 @@ void TestPanes::typeInto(QWidget *target, const QString &text, Typing typing)
 
 QWidget *TestPanes::box(const QString &name) const
 {
-    auto *found = Form1->findChild<QWidget *>(name);
+    auto *found = m_window->mainWindow()->findChild<QWidget *>(name);
     Q_ASSERT(found);
     return found;
 }
@@ -208,12 +209,14 @@ QString TestPanes::textOf(const QWidget *target)
 
 Table *TestPanes::tableOf(const QString &name) const
 {
-    return name == Affilates ? Form1->affiliates : Form1->programs;
+    return name == Affilates ? &m_window->mainWindow()->catalogue().affiliates()
+                             : &m_window->mainWindow()->catalogue().programs();
 }
 
 QPushButton *TestPanes::saveButtonOf(const QString &table) const
 {
-    return table == Affilates ? Form1->saveAffiliateButton : Form1->saveProgramButton;
+    return table == Affilates ? m_window->mainWindow()->saveAffiliateButton
+                              : m_window->mainWindow()->saveProgramButton;
 }
 
 std::optional<QString> TestPanes::stored(const QString &table, const QString &column,
@@ -226,7 +229,7 @@ std::optional<QString> TestPanes::stored(const QString &table, const QString &co
 
 QStringList TestPanes::shown() const
 {
-    const MainWindow &f = *Form1;
+    const MainWindow &f = *m_window->mainWindow();
     QStringList out;
     for (const QFrame *pane : {f.placeholderPane, f.affiliatePane, f.programPane}) {
         if (pane->isVisible())
@@ -243,7 +246,7 @@ QStringList TestPanes::shown() const
 
 QString TestPanes::paneMismatch() const
 {
-    const MainWindow &f = *Form1;
+    const MainWindow &f = *m_window->mainWindow();
     const CatalogueNode *selected = f.tree->selected();
     if (!selected)
         return QStringLiteral("no node selected");
@@ -257,9 +260,11 @@ QString TestPanes::paneMismatch() const
     };
     switch (selected->imageIndex()) {
     case NodeKind::Affiliate:
-        return f.placeholderPane->isVisible() ? QString() : onRow("Panel3", f.affiliates);
+        return f.placeholderPane->isVisible() ? QString()
+                                              : onRow("Panel3", &f.catalogue().affiliates());
     case NodeKind::Program:
-        return f.placeholderPane->isVisible() ? QString() : onRow("Panel4", f.programs);
+        return f.placeholderPane->isVisible() ? QString()
+                                              : onRow("Panel4", &f.catalogue().programs());
     case NodeKind::Root:
         return f.affiliatePane->isVisible() ? QString()
                                             : QStringLiteral("the root shows ") + panes[0];
@@ -304,11 +309,11 @@ void TestPanes::paneOfTheSelectedNode()
     QFETCH(QStringList, shown);
 
     start();
-    Form1->placeholderLabel->setText(lastSet);
+    m_window->mainWindow()->placeholderLabel->setText(lastSet);
     if (!before.isEmpty())
         click(before);
     click(caption);
-    QCOMPARE(Form1->tree->selected(), node(caption));
+    QCOMPARE(m_window->mainWindow()->tree->selected(), node(caption));
     QCOMPARE(this->shown(), shown);
     QCOMPARE(paneMismatch(), QString());
     QCOMPARE(m_window->messages(), QStringList());
@@ -460,7 +465,7 @@ void TestPanes::escapeLeavesNothingToWrite()
     typeInto(target, QStringLiteral("/gone"));
     QTest::keyClick(target, Qt::Key_Escape);
     QCOMPARE(textOf(target), before);
-    QVERIFY(Form1->isVisible()); // Esc closes nothing
+    QVERIFY(m_window->mainWindow()->isVisible()); // Esc closes nothing
 
     run(m_window->folder(), RefuseAnyWrite);
     click(next);
@@ -526,7 +531,7 @@ void TestPanes::saveChanges()
     QCOMPARE(textOf(target), shows);
     QCOMPARE(tableOf(table)->state(), Table::State::Browse);
     QCOMPARE(tableOf(table)->recNo(), row);
-    QCOMPARE(Form1->tree->selected(), node(owner));
+    QCOMPARE(m_window->mainWindow()->tree->selected(), node(owner));
     QCOMPARE(paneMismatch(), QString());
 }
 
@@ -534,10 +539,11 @@ void TestPanes::editLostWhenTheWindowCloses()
 {
     start();
     click(QStringLiteral("ShopA"));
-    typeInto(Form1->mainUrlEdit, QStringLiteral("/lost"));
+    typeInto(m_window->mainWindow()->mainUrlEdit, QStringLiteral("/lost"));
     click(QStringLiteral("PlanA1"));
-    typeInto(Form1->codesEdit, QStringLiteral("/lost")); // the focus stays in the box
-    Form1->close();
+    typeInto(m_window->mainWindow()->codesEdit,
+             QStringLiteral("/lost")); // the focus stays in the box
+    m_window->mainWindow()->close();
     m_window->closeWindows();
     QCOMPARE(stored(Affilates, QStringLiteral("mainurl"), QStringLiteral("ShopA")),
              "http://a.example");
@@ -571,7 +577,7 @@ void TestPanes::singleLineBoxesStopAtTheColumnWidth()
     const QString fits(width - 1, QLatin1Char('w'));
     typeInto(target, fits + QStringLiteral("xyz"), Typing::Replace);
     QCOMPARE(textOf(target), fits + QLatin1Char('x'));
-    QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
     QCOMPARE(stored(Affilates, column, QStringLiteral("ShopA")), fits + QLatin1Char('x'));
     QCOMPARE(m_window->messages(), QStringList());
 }
@@ -611,8 +617,9 @@ void TestPanes::keyboardSelectionMovesThePane()
 {
     start();
     click(QStringLiteral("ShopA"));
-    typeInto(Form1->mainUrlEdit, QStringLiteral("/k"));
-    QTest::keyClick(Form1->mainUrlEdit, Qt::Key_Tab, Qt::ShiftModifier); // past the disabled name
+    typeInto(m_window->mainWindow()->mainUrlEdit, QStringLiteral("/k"));
+    QTest::keyClick(m_window->mainWindow()->mainUrlEdit, Qt::Key_Tab,
+                    Qt::ShiftModifier); // past the disabled name
 
     const struct
     {
@@ -632,7 +639,8 @@ void TestPanes::keyboardSelectionMovesThePane()
     };
     for (const auto &step : steps) {
         keyInTree(step.key);
-        QCOMPARE(Form1->tree->selected(), node(QString::fromLatin1(step.selected)));
+        QCOMPARE(m_window->mainWindow()->tree->selected(),
+                 node(QString::fromLatin1(step.selected)));
         QCOMPARE(shown(), step.shown);
         QCOMPARE(paneMismatch(), QString());
     }
@@ -675,7 +683,7 @@ void TestPanes::collapseHidingTheSelectedNodeMovesThePane()
 
     start();
     click(before);
-    CatalogueView &tree = *Form1->tree;
+    CatalogueView &tree = *m_window->mainWindow()->tree;
     for (const QString &step : steps) {
         if (step == QStringLiteral("Left")) {
             keyInTree(Qt::Key_Left);
@@ -692,7 +700,7 @@ void TestPanes::collapseHidingTheSelectedNodeMovesThePane()
     QCOMPARE(this->shown(), shown);
     QCOMPARE(paneMismatch(), QString());
 
-    Form1->removeSelectedAction->trigger();
+    m_window->mainWindow()->removeSelectedAction->trigger();
     QCOMPARE(m_window->messages(),
              QStringList{QStringLiteral("Error|You must delete the sub-items first")});
     QVERIFY(node(before));
@@ -716,10 +724,10 @@ void TestPanes::ctrlLeavesTheNodeSelected()
     start();
     click(QStringLiteral("ShopA"));
     if (byMouse)
-        clickNode(*Form1->tree, QStringLiteral("ShopA"), Qt::ControlModifier);
+        clickNode(*m_window->mainWindow()->tree, QStringLiteral("ShopA"), Qt::ControlModifier);
     else
-        QTest::keyClick(Form1->tree, Qt::Key_Space, Qt::ControlModifier);
-    QCOMPARE(Form1->tree->selected(), node(QStringLiteral("ShopA")));
+        QTest::keyClick(m_window->mainWindow()->tree, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(m_window->mainWindow()->tree->selected(), node(QStringLiteral("ShopA")));
     QCOMPARE(paneMismatch(), QString());
 }
 
@@ -743,13 +751,13 @@ void TestPanes::rootShowsTheAffiliateTablesCurrentRow()
         click(caption);
     click(Root);
     QCOMPARE(shown().mid(0, 2), (QStringList{"Panel3", row}));
-    QCOMPARE(Form1->affiliates->name(), row);
+    QCOMPARE(m_window->mainWindow()->catalogue().affiliates().name(), row);
 
-    typeInto(Form1->loginUrlEdit, QStringLiteral("http://root.example"));
-    QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
+    typeInto(m_window->mainWindow()->loginUrlEdit, QStringLiteral("http://root.example"));
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
     QCOMPARE(stored(Affilates, QStringLiteral("membersurl"), row), "http://root.example");
-    QCOMPARE(Form1->loginUrlEdit->text(), QStringLiteral("http://root.example"));
-    QCOMPARE(Form1->affiliates->name(), row);
+    QCOMPARE(m_window->mainWindow()->loginUrlEdit->text(), QStringLiteral("http://root.example"));
+    QCOMPARE(m_window->mainWindow()->catalogue().affiliates().name(), row);
     QCOMPARE(m_window->messages(), QStringList());
 }
 
@@ -760,16 +768,16 @@ void TestPanes::rootOverAnEmptyTableBeginsANewRow()
     QCOMPARE(m_window->folder().rowCount(Affilates), 0);
     click(Root);
     QCOMPARE(shown(), (QStringList{"Panel3", "", ""}));
-    typeInto(Form1->mainUrlEdit, QStringLiteral("http://new.example"));
-    QCOMPARE(Form1->affiliates->state(), Table::State::Insert);
-    QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
+    typeInto(m_window->mainWindow()->mainUrlEdit, QStringLiteral("http://new.example"));
+    QCOMPARE(m_window->mainWindow()->catalogue().affiliates().state(), Table::State::Insert);
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
 
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(m_window->folder().column(Affilates, QStringLiteral("name")),
              std::vector<std::optional<QString>>{std::nullopt});
     QCOMPARE(m_window->folder().column(Affilates, QStringLiteral("mainurl")),
              std::vector<std::optional<QString>>{QStringLiteral("http://new.example")});
-    QCOMPARE(Form1->affiliates->state(), Table::State::Browse);
+    QCOMPARE(m_window->mainWindow()->catalogue().affiliates().state(), Table::State::Browse);
     QCOMPARE(shown(), (QStringList{"Panel3", "", "http://new.example"}));
 }
 
@@ -829,7 +837,7 @@ void TestPanes::refusedWriteAtAClick()
 
     const QString column = table == Affilates ? QStringLiteral("mainurl") : QStringLiteral("codes");
     QCOMPARE(m_window->messages(), QStringList{Refused});
-    QCOMPARE(Form1->tree->selected(), node(before.last()));
+    QCOMPARE(m_window->mainWindow()->tree->selected(), node(before.last()));
     QCOMPARE(paneMismatch(), QString());
     QVERIFY(target->isVisible());
     QCOMPARE(textOf(target), typed);
@@ -853,18 +861,18 @@ void TestPanes::refusedWriteAtAKeyboardMove()
     start();
     run(m_window->folder(), RefuseBadValues);
     click(QStringLiteral("ShopA"));
-    typeInto(Form1->mainUrlEdit, QStringLiteral("bad"));
-    QTest::keyClick(Form1->mainUrlEdit, Qt::Key_Tab, Qt::ShiftModifier);
+    typeInto(m_window->mainWindow()->mainUrlEdit, QStringLiteral("bad"));
+    QTest::keyClick(m_window->mainWindow()->mainUrlEdit, Qt::Key_Tab, Qt::ShiftModifier);
     keyInTree(Qt::Key_Down);
     keyInTree(Qt::Key_Down);
     keyInTree(Qt::Key_Down); // ShopB: the lookup of "affilates" is refused
 
-    CatalogueView &tree = *Form1->tree;
+    CatalogueView &tree = *m_window->mainWindow()->tree;
     QCOMPARE(m_window->messages(), QStringList{Refused});
     QCOMPARE(tree.selected(), node(QStringLiteral("ShopA")));
     QCOMPARE(tree.currentIndex(), tree.items().indexOf(node(QStringLiteral("ShopA"))));
     QCOMPARE(paneMismatch(), QString());
-    QCOMPARE(Form1->mainUrlEdit->text(), QStringLiteral("http://a.examplebad"));
+    QCOMPARE(m_window->mainWindow()->mainUrlEdit->text(), QStringLiteral("http://a.examplebad"));
 
     keyInTree(Qt::Key_Down);
     QCOMPARE(tree.selected(), node(QStringLiteral("PlanA1")));

@@ -3,6 +3,7 @@
 // revealed; locked where this computer cannot open them. The key is found as
 // on a computer without a credential store: in a key file of the user's own.
 #include "Binding.h"
+#include "Catalogue.h"
 #include "CatalogueView.h"
 #include "KeyFile.h"
 #include "MainWindow.h"
@@ -104,7 +105,7 @@ void TestPasswords::cleanup()
 
 void TestPasswords::click(const QString &caption)
 {
-    clickNode(*Form1->tree, caption);
+    clickNode(*m_window->mainWindow()->tree, caption);
 }
 
 // Replaces the box's text by typing, as the user would.
@@ -133,7 +134,7 @@ void TestPasswords::clickReveal()
 
 PasswordEdit *TestPasswords::box() const
 {
-    return qobject_cast<PasswordEdit *>(Form1->passwordEdit);
+    return qobject_cast<PasswordEdit *>(m_window->mainWindow()->passwordEdit);
 }
 
 QString TestPasswords::stored(const QString &column, int row) const
@@ -168,7 +169,7 @@ void TestPasswords::keyFileAtStartupAndReadBack()
     QCOMPARE(box()->text(), QStringLiteral("plain-c"));
     click(QStringLiteral("ShopA"));
     typePassword(QStringLiteral("first start"));
-    QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
     m_window->closeWindows();
 
     m_window->openExpanded();
@@ -190,10 +191,10 @@ void TestPasswords::nothingInTheClear()
     m_window->openExpanded();
     click(QStringLiteral("ShopA"));
     typePassword(secrets[0]);
-    QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
     click(QStringLiteral("ShopB"));
     typePassword(secrets[1]);
-    QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
     click(QStringLiteral("ShopC"));
     typePassword(secrets[2]);
     click(QStringLiteral("ShopA")); // the lookup writes ShopC's edit
@@ -231,7 +232,7 @@ void TestPasswords::maskedAgain()
     m_window->openExpanded();
     click(QStringLiteral("ShopA"));
     typePassword(QStringLiteral("pw-a"));
-    QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
 
     QCOMPARE(box()->echoMode(), QLineEdit::Password);
     QVERIFY(!box()->displayText().contains(QStringLiteral("pw-a")));
@@ -241,7 +242,7 @@ void TestPasswords::maskedAgain()
     QVERIFY(box()->revealAction()->isChecked());
 
     if (then == QLatin1String("save"))
-        QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
+        QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
     else
         click(then);
 
@@ -294,10 +295,10 @@ void TestPasswords::lockedRow()
     m_window->openExpanded();
     click(QStringLiteral("ShopA"));
     typePassword(QStringLiteral("pw-a"));
-    QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
     click(QStringLiteral("ShopB"));
     typePassword(QStringLiteral("pw-b"));
-    QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
     m_window->closeWindows();
     if (cause == QLatin1String("moved")) {
         folder().exec(QStringLiteral("UPDATE affilates SET password = (SELECT password FROM "
@@ -317,7 +318,7 @@ void TestPasswords::lockedRow()
 
     m_window->openExpanded();
     click(QStringLiteral("ShopB"));
-    QVERIFY(Form1->affiliatePane->isVisible());
+    QVERIFY(m_window->mainWindow()->affiliatePane->isVisible());
     QVERIFY(box()->isReadOnly());
     QCOMPARE(box()->text(), QString());
     QCOMPARE(box()->placeholderText(), PasswordEdit::LockedNotice);
@@ -338,11 +339,11 @@ void TestPasswords::lockedRow()
     QTest::keyClicks(box(), QStringLiteral("typed"));
     QTest::keyClick(box(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(box()->text(), QString());
-    QCOMPARE(Form1->affiliates->state(), Table::State::Browse);
+    QCOMPARE(m_window->mainWindow()->catalogue().affiliates().state(), Table::State::Browse);
 
-    QTest::mouseClick(Form1->usernameEdit, Qt::LeftButton);
-    QTest::keyClicks(Form1->usernameEdit, QStringLiteral("user-b"));
-    QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(m_window->mainWindow()->usernameEdit, Qt::LeftButton);
+    QTest::keyClicks(m_window->mainWindow()->usernameEdit, QStringLiteral("user-b"));
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
     QCOMPARE(stored(QStringLiteral("username"), 1), QStringLiteral("user-b"));
     QCOMPARE(stored(Password, 1), lockedBytes);
     QVERIFY(box()->isReadOnly());

@@ -3,6 +3,7 @@
 #include "AddAffiliateDialog.h"
 #include "AddProgramDialog.h"
 #include "Binding.h"
+#include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
 #include "MainWindow.h"
@@ -100,7 +101,8 @@ void TestReadOnly::giveEveryWritingCommand(WindowFixture &fixture, const QString
 {
     // Right after start nothing is selected: an Ok that adds nothing still
     // writes the tree files as it stands.
-    for (AddDialog *dialog : {static_cast<AddDialog *>(Form2), static_cast<AddDialog *>(Form3)}) {
+    for (AddDialog *dialog : {static_cast<AddDialog *>(fixture.addAffiliateDialog()),
+                              static_cast<AddDialog *>(fixture.addProgramDialog())}) {
         dialog->showModeless();
         QTest::keyClicks(dialog->nameEdit, QStringLiteral("New"));
         QTest::mouseClick(dialog->okButton, Qt::LeftButton);
@@ -109,36 +111,36 @@ void TestReadOnly::giveEveryWritingCommand(WindowFixture &fixture, const QString
         dialog->close();
     }
 
-    if (Form1->tree->items().count() > 0) {
-        clickNode(*Form1->tree, RootCaption);
-        Form1->addProgramAction->trigger();
-        Form3->nameEdit->setText(QStringLiteral("Under the root"));
-        QTest::mouseClick(Form3->okButton, Qt::LeftButton);
+    if (fixture.mainWindow()->tree->items().count() > 0) {
+        clickNode(*fixture.mainWindow()->tree, RootCaption);
+        fixture.mainWindow()->addProgramAction->trigger();
+        fixture.addProgramDialog()->nameEdit->setText(QStringLiteral("Under the root"));
+        QTest::mouseClick(fixture.addProgramDialog()->okButton, Qt::LeftButton);
         expectOnly(fixture, ReadOnly);
     }
 
     if (!typeIn.isEmpty()) {
         // What did load can be read, but typing there begins no edit.
-        clickNode(*Form1->tree, typeIn);
-        QVERIFY(Form1->affiliatePane->isVisible());
-        const QString shown = Form1->mainUrlEdit->text();
-        QTest::mouseClick(Form1->mainUrlEdit, Qt::LeftButton);
-        QTest::keyClick(Form1->mainUrlEdit, Qt::Key_X);
+        clickNode(*fixture.mainWindow()->tree, typeIn);
+        QVERIFY(fixture.mainWindow()->affiliatePane->isVisible());
+        const QString shown = fixture.mainWindow()->mainUrlEdit->text();
+        QTest::mouseClick(fixture.mainWindow()->mainUrlEdit, Qt::LeftButton);
+        QTest::keyClick(fixture.mainWindow()->mainUrlEdit, Qt::Key_X);
         expectOnly(fixture, ReadOnly);
-        QCOMPARE(Form1->mainUrlEdit->text(), shown);
-        QTest::keyClick(Form1->affiliateNotesEdit, Qt::Key_Return);
+        QCOMPARE(fixture.mainWindow()->mainUrlEdit->text(), shown);
+        QTest::keyClick(fixture.mainWindow()->affiliateNotesEdit, Qt::Key_Return);
         expectOnly(fixture, ReadOnly);
-        QTest::mouseClick(Form1->saveAffiliateButton, Qt::LeftButton);
+        QTest::mouseClick(fixture.mainWindow()->saveAffiliateButton, Qt::LeftButton);
         expectOnly(fixture, ReadOnly);
     }
 
-    Form1->removeSelectedAction->trigger();
+    fixture.mainWindow()->removeSelectedAction->trigger();
     expectOnly(fixture, ReadOnly);
-    Form1->deleteAffiliateButton->click();
+    fixture.mainWindow()->deleteAffiliateButton->click();
     expectOnly(fixture, ReadOnly);
-    Form1->deleteProgramButton->click();
+    fixture.mainWindow()->deleteProgramButton->click();
     expectOnly(fixture, ReadOnly);
-    Form1->saveProgramButton->click();
+    fixture.mainWindow()->saveProgramButton->click();
     expectOnly(fixture, ReadOnly);
 }
 
@@ -192,11 +194,11 @@ void TestReadOnly::commandsChangeNothing()
     // Taken once start-up is over: a data file that opens may have been
     // given its passwords' key record by then.
     const auto before = snapshot(fixture.folder());
-    Form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    fixture.mainWindow()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.mainWindow()));
     QStringList captions;
-    for (CatalogueNode *node = Form1->tree->items().firstNode(); node;
-         node = Form1->tree->items().nextNode(node))
+    for (CatalogueNode *node = fixture.mainWindow()->tree->items().firstNode(); node;
+         node = fixture.mainWindow()->tree->items().nextNode(node))
         captions << node->caption();
     QCOMPARE(captions, tree);
 
@@ -224,17 +226,17 @@ void TestReadOnly::lockedDataFileIsWaitedForOnce()
     expectOnly(fixture, QStringLiteral("Orvanta|database is locked."));
     // One lock wait of five seconds, not one for each reader of the file.
     QVERIFY2(waited < 8000, qPrintable(QString::number(waited)));
-    Form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    fixture.mainWindow()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.mainWindow()));
     giveEveryWritingCommand(fixture, RootCaption);
     fixture.closeWindows();
     QVERIFY(snapshot(fixture.folder()) == before);
 
     // Once the file opens again, the whole catalogue is there.
     fixture.openExpanded();
-    QCOMPARE(Form1->affiliates->RecordCount(), 1);
-    QCOMPARE(Form1->programs->RecordCount(), 1);
-    QVERIFY(nodeCalled(*Form1->tree, QStringLiteral("PlanB")));
+    QCOMPARE(fixture.mainWindow()->catalogue().affiliates().RecordCount(), 1);
+    QCOMPARE(fixture.mainWindow()->catalogue().programs().RecordCount(), 1);
+    QVERIFY(nodeCalled(*fixture.mainWindow()->tree, QStringLiteral("PlanB")));
 }
 
 void TestReadOnly::emptiedDataFileIsBackedUp()
@@ -278,8 +280,8 @@ void TestReadOnly::noWipeWithoutItsBackup()
                                                   .arg(fixture.folder().file(BackupFileName))),
         qPrintable(fixture.messages().front()));
     fixture.messages().clear();
-    Form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    fixture.mainWindow()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.mainWindow()));
     giveEveryWritingCommand(fixture, RootCaption);
     fixture.closeWindows();
     QCOMPARE(fixture.folder().names(QStringLiteral("affilates")), QStringList{"ShopA"});

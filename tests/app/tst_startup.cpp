@@ -1,5 +1,6 @@
 // Start-up of the main window over a program folder: the data file check, the
 // tables, the tree files, the fresh-tree wipe and the failure handling.
+#include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
 #include "MainWindow.h"
@@ -158,15 +159,15 @@ void TestStartup::startup()
     QCOMPARE(form->tree->selected(), nullptr);
 
     if (dataFile == DataFile::NotADatabase) {
-        QVERIFY(!form->affiliates->isOpen());
-        QVERIFY(!form->programs->isOpen());
+        QVERIFY(!form->catalogue().affiliates().isOpen());
+        QVERIFY(!form->catalogue().programs().isOpen());
         form.reset();
         QCOMPARE(folder.read(DataFileName), NotADatabaseBytes);
         QCOMPARE(folder.entries(), entriesBefore);
         return;
     }
-    QVERIFY(form->affiliates->isOpen());
-    QVERIFY(form->programs->isOpen());
+    QVERIFY(form->catalogue().affiliates().isOpen());
+    QVERIFY(form->catalogue().programs().isOpen());
     form.reset();
     QCOMPARE(folder.names(QStringLiteral("affilates")),
              rowsKept ? SampleAffiliates : QStringList());
@@ -206,8 +207,8 @@ void TestStartup::missingDataFile()
 
     QCOMPARE(m_recorder->messages, QStringList{"Error|Can't find data file, please re-install"});
     QVERIFY(form->startupEnded());
-    QVERIFY(!form->affiliates->isOpen());
-    QVERIFY(!form->programs->isOpen());
+    QVERIFY(!form->catalogue().affiliates().isOpen());
+    QVERIFY(!form->catalogue().programs().isOpen());
     form.reset();
     QCOMPARE(folder.entries(), entriesBefore);
     QCOMPARE(folder.read(QStringLiteral("myitems.dat")),

@@ -41,6 +41,7 @@ private:
     void clickExpandButtonOf(CatalogueNode *node);
     QColor pixelAt(const QPoint &pos) const;
 
+    std::unique_ptr<CatalogueModel> m_nodes;
     std::unique_ptr<CatalogueView> m_tree;
     std::unique_ptr<QSignalSpy> m_clicks;
     std::unique_ptr<QSignalSpy> m_changes;
@@ -55,7 +56,8 @@ private:
 
 void TestTreeView::init()
 {
-    m_tree = std::make_unique<CatalogueView>();
+    m_nodes = std::make_unique<CatalogueModel>();
+    m_tree = std::make_unique<CatalogueView>(*m_nodes);
     m_tree->setIndentation(19);
     m_tree->resize(205, 280);
     CatalogueModel &nodes = m_tree->items();
@@ -78,6 +80,7 @@ void TestTreeView::cleanup()
     m_clicks.reset();
     m_changes.reset();
     m_tree.reset();
+    m_nodes.reset();
 }
 
 CatalogueNode *TestTreeView::called(const QString &caption) const

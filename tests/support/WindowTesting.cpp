@@ -35,32 +35,27 @@ WindowFixture::~WindowFixture()
 
 void WindowFixture::openWindows()
 {
-    m_form1 = std::make_unique<MainWindow>();
-    Form1 = m_form1.get();
-    m_form2 = std::make_unique<AddAffiliateDialog>();
-    Form2 = m_form2.get();
-    m_form3 = std::make_unique<AddProgramDialog>();
-    Form3 = m_form3.get();
+    m_mainWindow = std::make_unique<MainWindow>();
+    m_addAffiliateDialog = std::make_unique<AddAffiliateDialog>(m_mainWindow->catalogue());
+    m_addProgramDialog = std::make_unique<AddProgramDialog>(m_mainWindow->catalogue());
+    m_mainWindow->setAddDialogs(*m_addAffiliateDialog, *m_addProgramDialog);
 }
 
 void WindowFixture::openExpanded()
 {
     openWindows();
-    QVERIFY(!Form1->startupEnded());
-    Form1->tree->expandAll();
-    Form1->show();
-    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QVERIFY(!m_mainWindow->startupEnded());
+    m_mainWindow->tree->expandAll();
+    m_mainWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_mainWindow.get()));
     QCOMPARE(messages(), QStringList());
 }
 
 void WindowFixture::closeWindows()
 {
-    m_form3.reset();
-    Form3 = nullptr;
-    m_form2.reset();
-    Form2 = nullptr;
-    m_form1.reset();
-    Form1 = nullptr;
+    m_addProgramDialog.reset();
+    m_addAffiliateDialog.reset();
+    m_mainWindow.reset();
 }
 
 CatalogueNode *nodeCalled(const CatalogueView &tree, const QString &caption)

@@ -38,19 +38,25 @@ public:
     ProgramFolder &folder() { return m_folder; }
     QStringList &messages() { return m_recorder.messages; }
 
-    // Form1, Form2 and Form3 in the program's order, none of them shown.
+    // The main window and the two add dialogs in the program's order, none
+    // of them shown.
     void openWindows();
     // The windows opened as above and the main one active, every node
     // expanded; start-up went through without a message.
     void openExpanded();
     void closeWindows();
 
+    // The open windows; null while they are closed.
+    MainWindow *mainWindow() const { return m_mainWindow.get(); }
+    AddAffiliateDialog *addAffiliateDialog() const { return m_addAffiliateDialog.get(); }
+    AddProgramDialog *addProgramDialog() const { return m_addProgramDialog.get(); }
+
 private:
     ProgramFolder m_folder;
     MessageRecorder m_recorder;
-    std::unique_ptr<MainWindow> m_form1;
-    std::unique_ptr<AddAffiliateDialog> m_form2;
-    std::unique_ptr<AddProgramDialog> m_form3;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<AddAffiliateDialog> m_addAffiliateDialog;
+    std::unique_ptr<AddProgramDialog> m_addProgramDialog;
 };
 
 // The first node of this caption in the tree's order, or null.
