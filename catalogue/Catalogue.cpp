@@ -172,6 +172,7 @@ Catalogue::Addition Catalogue::addProgram(const QString &name)
 
 Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, int kind, const QString &name)
 {
+    requireWritable();
     if (name.isEmpty())
         return Addition::EmptyOrTaken;
     // A name the tree file cannot carry would come back changed, elsewhere

@@ -94,6 +94,7 @@ void AddDialog::clearName(QObject *)
 
 void AddDialog::accept(QObject *)
 {
+    // A run that cannot write refuses before the placeholder shows.
     m_catalogue.requireWritable();
     emit placeholderShown(PleaseWait);
 
