@@ -21,7 +21,6 @@
 #include <QtTest>
 
 #include <functional>
-#include <map>
 
 namespace {
 
@@ -31,15 +30,6 @@ const QString ReadOnly = QStringLiteral(
 
 const QByteArray ThreeNodes("My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n");
 const QByteArray ThreeNumbers("-1\r\n1\r\n1\r\n");
-
-// Every file of the folder with its bytes.
-std::map<QString, QByteArray> snapshot(const ProgramFolder &folder)
-{
-    std::map<QString, QByteArray> files;
-    for (const QString &name : folder.entries())
-        files[name] = folder.read(name);
-    return files;
-}
 
 void fillCatalogue(const ProgramFolder &folder)
 {
@@ -193,7 +183,7 @@ void TestReadOnly::commandsChangeNothing()
     expectOnly(fixture, startupMessage);
     // Taken once start-up is over: a data file that opens may have been
     // given its passwords' key record by then.
-    const auto before = snapshot(fixture.folder());
+    const auto before = fixture.folder().snapshot();
     fixture.mainWindow()->show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture.mainWindow()));
     QStringList captions;
@@ -204,14 +194,14 @@ void TestReadOnly::commandsChangeNothing()
 
     giveEveryWritingCommand(fixture, typeIn);
     fixture.closeWindows();
-    QVERIFY(snapshot(fixture.folder()) == before);
+    QVERIFY(fixture.folder().snapshot() == before);
 }
 
 void TestReadOnly::lockedDataFileIsWaitedForOnce()
 {
     WindowFixture fixture;
     fillCatalogue(fixture.folder());
-    const auto before = snapshot(fixture.folder());
+    const auto before = fixture.folder().snapshot();
 
     // Another program holds the file under an exclusive lock while this one
     // starts, and lets go of it right after.
@@ -230,7 +220,7 @@ void TestReadOnly::lockedDataFileIsWaitedForOnce()
     QVERIFY(QTest::qWaitForWindowExposed(fixture.mainWindow()));
     giveEveryWritingCommand(fixture, RootCaption);
     fixture.closeWindows();
-    QVERIFY(snapshot(fixture.folder()) == before);
+    QVERIFY(fixture.folder().snapshot() == before);
 
     // Once the file opens again, the whole catalogue is there.
     fixture.openExpanded();

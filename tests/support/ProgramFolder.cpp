@@ -69,6 +69,14 @@ QStringList ProgramFolder::entries() const
         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
+std::map<QString, QByteArray> ProgramFolder::snapshot() const
+{
+    std::map<QString, QByteArray> files;
+    for (const QString &name : entries())
+        files[name] = read(name);
+    return files;
+}
+
 QSqlDatabase ProgramFolder::db() const
 {
     if (QSqlDatabase::contains(m_connection))

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     QByteArray read(const QString &name) const;
     bool exists(const QString &name) const;
     QStringList entries() const;
+    // Every entry of the folder with its bytes.
+    std::map<QString, QByteArray> snapshot() const;
 
     // Direct SQL on the data file, apart from the program's own connections:
     // fill rows, add a trigger, read what was written.

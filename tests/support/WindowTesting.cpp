@@ -3,24 +3,12 @@
 #include "AddAffiliateDialog.h"
 #include "AddProgramDialog.h"
 #include "CatalogueModel.h"
+#include "CatalogueTesting.h"
 #include "CatalogueView.h"
 #include "MainWindow.h"
-#include "Messages.h"
 #include "Paths.h"
 
 #include <QtTest>
-
-MessageRecorder::MessageRecorder()
-{
-    setMessageHook([this](MessageKind, const QString &title, const QString &text) {
-        messages << title + QLatin1Char('|') + text;
-    });
-}
-
-MessageRecorder::~MessageRecorder()
-{
-    setMessageHook({});
-}
 
 WindowFixture::WindowFixture()
 {
@@ -60,11 +48,7 @@ void WindowFixture::closeWindows()
 
 CatalogueNode *nodeCalled(const CatalogueView &tree, const QString &caption)
 {
-    const CatalogueModel &nodes = tree.items();
-    CatalogueNode *node = nodes.firstNode();
-    while (node && node->caption() != caption)
-        node = nodes.nextNode(node);
-    return node;
+    return nodeCalled(tree.items(), caption);
 }
 
 QPoint centreOf(const CatalogueView &tree, const CatalogueNode *node)

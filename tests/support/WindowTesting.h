@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageRecorder.h"
 #include "ProgramFolder.h"
 
 #include <QPoint>
@@ -13,18 +14,6 @@ class AddAffiliateDialog;
 class AddProgramDialog;
 class CatalogueNode;
 class CatalogueView;
-
-// Records each message box as "title|text" instead of showing it, while it
-// lives.
-class MessageRecorder
-{
-public:
-    MessageRecorder();
-    ~MessageRecorder();
-    Q_DISABLE_COPY_MOVE(MessageRecorder)
-
-    QStringList messages;
-};
 
 // The program's windows over a fixture program folder (with a data file),
 // their messages recorded. The folder is the program's until the fixture goes.

@@ -1,0 +1,538 @@
+// The catalogue's commands without a window: over a program folder with a
+// real data file, on a display that records what each command asks of it.
+#include "Catalogue.h"
+#include "CatalogueModel.h"
+#include "CatalogueTesting.h"
+#include "FileSizeLimit.h"
+#include "Paths.h"
+#include "Table.h"
+#include "TreeError.h"
+
+#include <QFileInfo>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+enum class Entry { Affiliate, Program };
+
+const QString TreeFile = QStringLiteral("myitems.dat");
+const QString SettingsFile = QStringLiteral("settings.dat");
+const QString Affilates = QStringLiteral("affilates");
+const QString Program = QStringLiteral("program");
+
+// My Affilates > ShopA > (PlanA, PlanB), ShopB; ShopC has no row.
+const QByteArray
+    SampleTree("My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\t\tPlanB\r\n\tShopB\r\n\tShopC\r\n");
+const QByteArray SampleSettings("-1\r\n1\r\n1\r\n2\r\n2\r\n3\r\n");
+const QStringList SampleNodes{"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanA [3] #1",
+                              "\t\tPlanB [3] #2",     "\tShopB [2] #2", "\tShopC [2] #3"};
+const QStringList SampleAffiliates{QStringLiteral("ShopA"), QStringLiteral("ShopB")};
+const QStringList SamplePrograms{QStringLiteral("PlanA"), QStringLiteral("PlanB")};
+
+// What the folder holds of the catalogue: the rows' names of both tables,
+// both tree files and which files there are. For commands whose undo leaves
+// the same rows in a data file that was written.
+QStringList catalogueOnFile(const ProgramFolder &folder)
+{
+    return {folder.names(Affilates).join(QLatin1Char('|')),
+            folder.names(Program).join(QLatin1Char('|')), QString::fromUtf8(folder.read(TreeFile)),
+            QString::fromUtf8(folder.read(SettingsFile)), folder.entries().join(QLatin1Char('|'))};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entry)
+
+class TestCatalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void start();
+    void startWithoutDataFile();
+    void showEntry_data();
+    void showEntry();
+    void refusedWriteGivesTheRowBackItsNode();
+    void add_data();
+    void add();
+    void refusedInsertAddsNothing();
+    void failedSaveUndoesTheAdd_data();
+    void failedSaveUndoesTheAdd();
+    void deleteSelected_data();
+    void deleteSelected();
+    void refusedDeleteChangesNothing();
+    void failedSavePutsTheEntryBack();
+    void saveChanges();
+    void readOnlyRefusesEveryWrite();
+
+private:
+    // The sample catalogue, the tree file padded far beyond the data file
+    // when asked, so that a file size limit between the two stops only the
+    // tree files.
+    void sampleCatalogue(int padding = 0);
+    Catalogue &catalogue() { return m_fixture->catalogue(); }
+    Table &table(Entry entry)
+    {
+        return entry == Entry::Affiliate ? catalogue().affiliates() : catalogue().programs();
+    }
+
+    std::unique_ptr<CatalogueFixture> m_fixture;
+};
+
+void TestCatalogue::init()
+{
+    m_fixture = std::make_unique<CatalogueFixture>();
+}
+
+void TestCatalogue::cleanup()
+{
+    m_fixture.reset();
+}
+
+void TestCatalogue::sampleCatalogue(int padding)
+{
+    QByteArray tree = SampleTree;
+    QByteArray settings = SampleSettings;
+    for (int i = 0; i < padding; ++i) {
+        tree += "\tPadding " + QByteArray::number(i) + QByteArray(80, '.') + "\r\n";
+        settings += "-1\r\n";
+    }
+    ProgramFolder &folder = m_fixture->folder();
+    folder.write(TreeFile, tree);
+    folder.write(SettingsFile, settings);
+    folder.addRows(Affilates, SampleAffiliates);
+    folder.addRows(Program, SamplePrograms);
+}
+
+void TestCatalogue::start()
+{
+    sampleCatalogue();
+    Catalogue &opened = m_fixture->open();
+    // As designed, before start-up: the root alone, the tables closed.
+    QCOMPARE(m_fixture->dumpNodes(), QStringList{"My Affilates [1] #-1"});
+    QVERIFY(!opened.affiliates().isOpen());
+
+    QCOMPARE(opened.start(), Catalogue::Start::Opened);
+    QCOMPARE(m_fixture->display().steps, QStringList{"expand My Affilates"});
+    QCOMPARE(m_fixture->dumpNodes(), SampleNodes);
+    QCOMPARE(opened.affiliates().RecordCount(), 2);
+    QCOMPARE(opened.programs().RecordCount(), 2);
+    QCOMPARE(m_fixture->display().selected(), nullptr);
+}
+
+void TestCatalogue::startWithoutDataFile()
+{
+    m_fixture = std::make_unique<CatalogueFixture>(false);
+    m_fixture->folder().write(TreeFile, "My Affilates\r\n\t\tDeep\r\n");
+    const auto before = m_fixture->folder().snapshot();
+
+    QCOMPARE(m_fixture->open().start(), Catalogue::Start::NoDataFile);
+    QCOMPARE(m_fixture->display().steps, QStringList());
+    QCOMPARE(m_fixture->dumpNodes(), QStringList{"My Affilates [1] #-1"});
+    QVERIFY(!catalogue().affiliates().isOpen());
+    QVERIFY(!catalogue().programs().isOpen());
+    QVERIFY(m_fixture->folder().snapshot() == before);
+}
+
+void TestCatalogue::showEntry_data()
+{
+    QTest::addColumn<QString>("select"); // empty: none
+    QTest::addColumn<bool>("withoutKind");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("affiliateRow"); // the tables' current rows after
+    QTest::addColumn<QString>("programRow");
+
+    // After start-up each table is on its first row.
+    QTest::newRow("nothing selected") << "" << false << QStringList() << "ShopA"
+                                      << "PlanA";
+    QTest::newRow("affiliate") << "ShopB" << false << QStringList{"pane Affiliate"} << "ShopB"
+                               << "PlanA";
+    QTest::newRow("program") << "PlanB" << false << QStringList{"pane Program"} << "ShopA"
+                             << "PlanB";
+    // The lookup leaves the last row current.
+    QTest::newRow("affiliate without a row")
+        << "ShopC" << false << QStringList{"pane Affiliate", "pane Placeholder"} << "ShopB"
+        << "PlanA";
+    QTest::newRow("root: the affiliate pane as its table stands")
+        << RootCaption << false << QStringList{"pane Affiliate"} << "ShopA"
+        << "PlanA";
+    QTest::newRow("node without a kind")
+        << "PlanB" << true << QStringList{"pane Placeholder"} << "ShopA"
+        << "PlanA";
+}
+
+void TestCatalogue::showEntry()
+{
+    QFETCH(QString, select);
+    QFETCH(bool, withoutKind);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, affiliateRow);
+    QFETCH(QString, programRow);
+    sampleCatalogue();
+    m_fixture->start();
+    m_fixture->choose(select);
+    if (withoutKind)
+        m_fixture->nodes().setImageIndex(m_fixture->node(select), NodeKind::None);
+
+    catalogue().showEntry();
+
+    QCOMPARE(m_fixture->display().steps, steps);
+    QCOMPARE(catalogue().affiliates().name(), affiliateRow);
+    QCOMPARE(catalogue().programs().name(), programRow);
+}
+
+// The pending edit of the shown affiliate cannot be written when another
+// affiliate is shown: the edit's own node is selected again with its pane.
+void TestCatalogue::refusedWriteGivesTheRowBackItsNode()
+{
+    sampleCatalogue();
+    m_fixture->folder().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON affilates "
+                                            "BEGIN SELECT RAISE(ABORT, 'not now'); END"));
+    m_fixture->start();
+    m_fixture->choose(QStringLiteral("ShopA"));
+    catalogue().showEntry();
+    catalogue().affiliates().setValue(QStringLiteral("mainurl"), QStringLiteral("http://a"));
+    m_fixture->choose(QStringLiteral("ShopB"));
+    m_fixture->display().steps.clear();
+
+    QVERIFY_THROWS_EXCEPTION(StoreError, catalogue().showEntry());
+
+    QCOMPARE(m_fixture->display().steps,
+             (QStringList{"pane Affiliate", "select ShopA", "pane Affiliate"}));
+    QCOMPARE(catalogue().affiliates().state(), Table::State::Edit);
+    QCOMPARE(catalogue().affiliates().name(), QStringLiteral("ShopA"));
+}
+
+void TestCatalogue::add_data()
+{
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Catalogue::Addition>("outcome");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("nodes");
+    QTest::addColumn<QByteArray>("treeFile");
+    QTest::addColumn<QByteArray>("settingsFile");
+
+    using A = Catalogue::Addition;
+    const QStringList shopASelected{"My Affilates [1] #-1", "\tShopA [2] #1 *", "\t\tPlanA [3] #1",
+                                    "\t\tPlanB [3] #2",     "\tShopB [2] #2",   "\tShopC [2] #3"};
+    auto refused = [&](const char *row, Entry entry, const QString &name, A outcome) {
+        QTest::newRow(row) << entry << "ShopA" << name << outcome << QStringList() << shopASelected
+                           << SampleTree << SampleSettings;
+    };
+    refused("affiliate: empty", Entry::Affiliate, QString(), A::EmptyOrTaken);
+    refused("affiliate: taken", Entry::Affiliate, QStringLiteral("ShopB"), A::EmptyOrTaken);
+    refused("program: taken under another affiliate", Entry::Program, QStringLiteral("PlanB"),
+            A::EmptyOrTaken);
+    refused("program: begins with a blank", Entry::Program, QStringLiteral(" PlanC"),
+            A::NotCarried);
+    refused("affiliate: NUL inside", Entry::Affiliate,
+            QStringLiteral("Shop") + QChar(u'\0') + QStringLiteral("A"), A::NotCarried);
+
+    QTest::newRow("affiliate: under the root while a program is selected")
+        << Entry::Affiliate << "PlanA"
+        << "ShopD" << A::Added
+        << QStringList{"begin update", "expand My Affilates", "select ShopD", "end update",
+                       "pane Affiliate"}
+        << SampleNodes + QStringList{"\tShopD [2] #3 *"} << SampleTree + "\tShopD\r\n"
+        << SampleSettings + "3\r\n";
+    QTest::newRow("affiliate: named like a program")
+        << Entry::Affiliate << "ShopB"
+        << "PlanA" << A::Added
+        << QStringList{"begin update", "expand My Affilates", "select PlanA", "end update",
+                       "pane Affiliate"}
+        << SampleNodes + QStringList{"\tPlanA [2] #3 *"} << SampleTree + "\tPlanA\r\n"
+        << SampleSettings + "3\r\n";
+    QTest::newRow("program: under the selected program")
+        << Entry::Program << "PlanA"
+        << "PlanC" << A::Added
+        << QStringList{"begin update", "expand PlanA", "select PlanC", "end update", "pane Program"}
+        << QStringList{"My Affilates [1] #-1", "\tShopA [2] #1",   "\t\tPlanA [3] #1",
+                       "\t\t\tPlanC [3] #3 *", "\t\tPlanB [3] #2", "\tShopB [2] #2",
+                       "\tShopC [2] #3"}
+        << QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\t\t\tPlanC\r\n\t\tPlanB\r\n"
+                      "\tShopB\r\n\tShopC\r\n")
+        << QByteArray("-1\r\n1\r\n1\r\n3\r\n2\r\n2\r\n3\r\n");
+    // The tree files are written as they stand.
+    QTest::newRow("affiliate: nothing selected")
+        << Entry::Affiliate << ""
+        << "ShopD" << A::NothingSelected << QStringList{"begin update", "end update"} << SampleNodes
+        << SampleTree << SampleSettings;
+}
+
+void TestCatalogue::add()
+{
+    QFETCH(Entry, entry);
+    QFETCH(QString, select);
+    QFETCH(QString, name);
+    QFETCH(Catalogue::Addition, outcome);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, nodes);
+    QFETCH(QByteArray, treeFile);
+    QFETCH(QByteArray, settingsFile);
+    sampleCatalogue();
+    m_fixture->start();
+    m_fixture->choose(select);
+    ProgramFolder &folder = m_fixture->folder();
+    const QString tableName = entry == Entry::Affiliate ? Affilates : Program;
+    const QStringList rowsBefore = folder.names(tableName);
+
+    const Catalogue::Addition added =
+        entry == Entry::Affiliate ? catalogue().addAffiliate(name) : catalogue().addProgram(name);
+
+    QCOMPARE(added, outcome);
+    QCOMPARE(m_fixture->display().steps, steps);
+    QCOMPARE(m_fixture->dumpNodes(), nodes);
+    QCOMPARE(folder.read(TreeFile), treeFile);
+    QCOMPARE(folder.read(SettingsFile), settingsFile);
+    if (outcome == Catalogue::Addition::Added) {
+        QCOMPARE(folder.names(tableName), rowsBefore + QStringList{name});
+        // The new row is the one shown.
+        QCOMPARE(table(entry).name(), name);
+    } else {
+        QCOMPARE(folder.names(tableName), rowsBefore);
+    }
+}
+
+void TestCatalogue::refusedInsertAddsNothing()
+{
+    sampleCatalogue();
+    m_fixture->folder().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON program "
+                                            "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+    m_fixture->start();
+    m_fixture->choose(QStringLiteral("ShopA"));
+    const QStringList nodesBefore = m_fixture->dumpNodes();
+    const QStringList before = catalogueOnFile(m_fixture->folder());
+
+    QVERIFY_THROWS_EXCEPTION(StoreError, catalogue().addProgram(QStringLiteral("PlanC")));
+
+    // The tree redraws again all the same.
+    QCOMPARE(m_fixture->display().steps, (QStringList{"begin update", "end update"}));
+    QCOMPARE(m_fixture->dumpNodes(), nodesBefore);
+    QCOMPARE(catalogueOnFile(m_fixture->folder()), before);
+    QCOMPARE(catalogue().programs().state(), Table::State::Browse);
+}
+
+void TestCatalogue::failedSaveUndoesTheAdd_data()
+{
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("affiliate") << Entry::Affiliate
+                               << QStringList{"begin update", "expand My Affilates", "select ShopD",
+                                              "end update",   "pane Affiliate",      "remove ShopD",
+                                              "select ShopA", "pane Placeholder"};
+    QTest::newRow("program") << Entry::Program
+                             << QStringList{"begin update", "expand ShopA",    "select ShopD",
+                                            "end update",   "pane Program",    "remove ShopD",
+                                            "select ShopA", "pane Placeholder"};
+}
+
+// The tree files cannot be written (a full disk): the new row and node go
+// again, and the error goes on to the caller.
+void TestCatalogue::failedSaveUndoesTheAdd()
+{
+    QFETCH(Entry, entry);
+    QFETCH(QStringList, steps);
+    sampleCatalogue(1000);
+    m_fixture->start();
+    m_fixture->choose(QStringLiteral("ShopA"));
+    const QStringList nodesBefore = m_fixture->dumpNodes();
+    const QStringList before = catalogueOnFile(m_fixture->folder());
+    const qint64 limit = m_fixture->folder().read(TreeFile).size() / 2;
+    QVERIFY(QFileInfo(m_fixture->folder().file(DataFileName)).size() < limit / 2);
+
+    {
+        const FileSizeLimit full(limit);
+        const QString name = QStringLiteral("ShopD");
+        QVERIFY_THROWS_EXCEPTION(TreeError, entry == Entry::Affiliate
+                                                ? catalogue().addAffiliate(name)
+                                                : catalogue().addProgram(name));
+    }
+
+    QCOMPARE(m_fixture->display().steps, steps);
+    QCOMPARE(m_fixture->dumpNodes(), nodesBefore);
+    QCOMPARE(catalogueOnFile(m_fixture->folder()), before);
+    // The name is free for the next try.
+    QCOMPARE(entry == Entry::Affiliate ? catalogue().addAffiliate(QStringLiteral("ShopD"))
+                                       : catalogue().addProgram(QStringLiteral("ShopD")),
+             Catalogue::Addition::Added);
+}
+
+void TestCatalogue::deleteSelected_data()
+{
+    QTest::addColumn<QString>("select"); // empty: none
+    QTest::addColumn<bool>("withoutKind");
+    QTest::addColumn<Catalogue::Deletion>("outcome");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("nodes"); // after a delete
+    QTest::addColumn<QStringList>("affiliates");
+    QTest::addColumn<QStringList>("programs");
+    QTest::addColumn<QByteArray>("treeFile");
+
+    using D = Catalogue::Deletion;
+    auto kept = [](const char *row, const QString &select, bool withoutKind, D outcome) {
+        QTest::newRow(row) << select << withoutKind << outcome << QStringList() << QStringList()
+                           << SampleAffiliates << SamplePrograms << SampleTree;
+    };
+    kept("nothing selected", QString(), false, D::NothingDeleted);
+    kept("affiliate with programs", QStringLiteral("ShopA"), false, D::HasSubItems);
+    kept("root with children", RootCaption, false, D::HasSubItems);
+    kept("program without a kind", QStringLiteral("PlanA"), true, D::NothingDeleted);
+    // This display selects the parent next.
+    QTest::newRow("program")
+        << "PlanA" << false << D::Deleted << QStringList{"remove PlanA", "pane Affiliate"}
+        << QStringList{"My Affilates [1] #-1", "\tShopA [2] #1 *", "\t\tPlanB [3] #2",
+                       "\tShopB [2] #2", "\tShopC [2] #3"}
+        << SampleAffiliates << QStringList{"PlanB"}
+        << QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\tShopB\r\n\tShopC\r\n");
+    QTest::newRow("affiliate")
+        << "ShopB" << false << D::Deleted << QStringList{"remove ShopB", "pane Affiliate"}
+        << QStringList{"My Affilates [1] #-1 *", "\tShopA [2] #1", "\t\tPlanA [3] #1",
+                       "\t\tPlanB [3] #2", "\tShopC [2] #3"}
+        << QStringList{"ShopA"} << SamplePrograms
+        << QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\t\tPlanB\r\n\tShopC\r\n");
+    QTest::newRow("affiliate without a row: the node goes alone")
+        << "ShopC" << false << D::Deleted << QStringList{"remove ShopC", "pane Affiliate"}
+        << QStringList{"My Affilates [1] #-1 *", "\tShopA [2] #1", "\t\tPlanA [3] #1",
+                       "\t\tPlanB [3] #2", "\tShopB [2] #2"}
+        << SampleAffiliates << SamplePrograms
+        << QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\t\tPlanB\r\n\tShopB\r\n");
+}
+
+void TestCatalogue::deleteSelected()
+{
+    QFETCH(QString, select);
+    QFETCH(bool, withoutKind);
+    QFETCH(Catalogue::Deletion, outcome);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, nodes);
+    QFETCH(QStringList, affiliates);
+    QFETCH(QStringList, programs);
+    QFETCH(QByteArray, treeFile);
+    sampleCatalogue();
+    m_fixture->start();
+    m_fixture->choose(select);
+    if (withoutKind)
+        m_fixture->nodes().setImageIndex(m_fixture->node(select), NodeKind::None);
+    const QStringList nodesBefore = m_fixture->dumpNodes();
+    const auto before = m_fixture->folder().snapshot();
+
+    QCOMPARE(catalogue().deleteSelected(), outcome);
+
+    QCOMPARE(m_fixture->display().steps, steps);
+    ProgramFolder &folder = m_fixture->folder();
+    if (outcome != Catalogue::Deletion::Deleted) {
+        QCOMPARE(m_fixture->dumpNodes(), nodesBefore);
+        QVERIFY(folder.snapshot() == before);
+        return;
+    }
+    QCOMPARE(m_fixture->dumpNodes(), nodes);
+    QCOMPARE(folder.names(Affilates), affiliates);
+    QCOMPARE(folder.names(Program), programs);
+    QCOMPARE(folder.read(TreeFile), treeFile);
+}
+
+void TestCatalogue::refusedDeleteChangesNothing()
+{
+    sampleCatalogue();
+    m_fixture->folder().exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON program "
+                                            "BEGIN SELECT RAISE(ABORT, 'programs are kept'); END"));
+    m_fixture->start();
+    m_fixture->choose(QStringLiteral("PlanB"));
+    const QStringList nodesBefore = m_fixture->dumpNodes();
+    const QStringList before = catalogueOnFile(m_fixture->folder());
+
+    QVERIFY_THROWS_EXCEPTION(StoreError, catalogue().deleteSelected());
+
+    QCOMPARE(m_fixture->display().steps, QStringList());
+    QCOMPARE(m_fixture->dumpNodes(), nodesBefore);
+    QCOMPARE(catalogueOnFile(m_fixture->folder()), before);
+}
+
+// The tree files cannot be written: the row and the node come back as they
+// were, the node selected and shown, before the error goes on.
+void TestCatalogue::failedSavePutsTheEntryBack()
+{
+    sampleCatalogue(1000);
+    m_fixture->folder().exec(
+        QStringLiteral("UPDATE program SET codes = 'banner' WHERE name = 'PlanA'"));
+    m_fixture->start();
+    m_fixture->choose(QStringLiteral("PlanA"));
+    const QStringList nodesBefore = m_fixture->dumpNodes();
+    const QStringList before = catalogueOnFile(m_fixture->folder());
+    const qint64 limit = m_fixture->folder().read(TreeFile).size() / 2;
+
+    {
+        const FileSizeLimit full(limit);
+        QVERIFY_THROWS_EXCEPTION(TreeError, catalogue().deleteSelected());
+    }
+
+    QCOMPARE(m_fixture->display().steps,
+             (QStringList{"remove PlanA", "pane Affiliate", "expand ShopA", "select PlanA",
+                          "pane Program"}));
+    QCOMPARE(m_fixture->dumpNodes(), nodesBefore);
+    QCOMPARE(catalogueOnFile(m_fixture->folder()), before);
+    QCOMPARE(catalogue().programs().name(), QStringLiteral("PlanA"));
+    QCOMPARE(catalogue().programs().value(QStringLiteral("codes")), QStringLiteral("banner"));
+}
+
+void TestCatalogue::saveChanges()
+{
+    sampleCatalogue();
+    m_fixture->start();
+    m_fixture->choose(QStringLiteral("PlanB"));
+    catalogue().showEntry();
+    catalogue().programs().setValue(QStringLiteral("codes"), QStringLiteral("<a href>"));
+
+    catalogue().saveChanges(catalogue().programs());
+
+    QCOMPARE(catalogue().programs().state(), Table::State::Browse);
+    QCOMPARE(catalogue().programs().name(), QStringLiteral("PlanB"));
+    const auto codes = m_fixture->folder().column(Program, QStringLiteral("codes"));
+    QCOMPARE(codes.size(), size_t(2));
+    QVERIFY(!codes[0].has_value());
+    QCOMPARE(codes[1], QStringLiteral("<a href>"));
+}
+
+// A start-up that failed leaves what did load for reading; every command that
+// would write refuses before it changes anything.
+void TestCatalogue::readOnlyRefusesEveryWrite()
+{
+    sampleCatalogue();
+    m_fixture->folder().write(SettingsFile, "-1\r\n1\r\n");
+    QVERIFY_THROWS_EXCEPTION(TreeError, m_fixture->open().start());
+    // Taken once start-up is over: the data file may have been given its
+    // passwords' key record by then.
+    const auto before = m_fixture->folder().snapshot();
+    m_fixture->display().steps.clear();
+    m_fixture->choose(QStringLiteral("ShopB"));
+
+    const std::pair<const char *, std::function<void()>> commands[] = {
+        {"add an affiliate", [this] { catalogue().addAffiliate(QStringLiteral("ShopD")); }},
+        {"add a program", [this] { catalogue().addProgram(QStringLiteral("PlanC")); }},
+        {"delete", [this] { catalogue().deleteSelected(); }},
+        {"save the tree files", [this] { catalogue().saveTree(); }},
+        {"save an affiliate", [this] { catalogue().saveChanges(catalogue().affiliates()); }},
+        {"save a program", [this] { catalogue().saveChanges(catalogue().programs()); }},
+    };
+    for (const auto &[what, command] : commands) {
+        try {
+            command();
+            QFAIL(what);
+        } catch (const std::runtime_error &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), ReadOnlyMessage);
+        }
+    }
+    QCOMPARE(m_fixture->display().steps, QStringList());
+    QVERIFY(m_fixture->folder().snapshot() == before);
+}
+
+QTEST_MAIN(TestCatalogue)
+#include "tst_catalogue.moc"
