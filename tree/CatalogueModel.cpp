@@ -4,14 +4,6 @@
 
 #include <cstdlib>
 
-int CatalogueNode::level() const
-{
-    int level = 0;
-    for (const CatalogueNode *p = m_parent; p; p = p->m_parent)
-        ++level;
-    return level;
-}
-
 CatalogueModel::CatalogueModel(QObject *parent)
     : QAbstractItemModel(parent), m_store(std::make_unique<NodeStore>())
 {

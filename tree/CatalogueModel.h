@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogueNode.h"
 #include "NodeStore.h"
 
 #include <QAbstractItemModel>
@@ -10,52 +11,6 @@
 #include <memory>
 #include <span>
 #include <vector>
-
-// Node kinds, carried in a node's image index: it both picks the picture and
-// tells the commands what the node stands for.
-namespace NodeKind {
-constexpr int None = 0;
-constexpr int Root = 1;
-constexpr int Affiliate = 2;
-constexpr int Program = 3;
-} // namespace NodeKind
-
-// The caption of the catalogue's root node.
-inline const QString RootCaption = QStringLiteral("My Affilates");
-
-// One node of the catalogue tree. Nodes are made and owned by a NodeStore.
-class CatalogueNode
-{
-public:
-    QString caption() const { return m_caption.toString(); }
-    // The caption's characters, as long as the node's tree stands.
-    QStringView captionView() const { return m_caption; }
-    int imageIndex() const { return m_imageIndex; }
-    // The stored record number; -1 while none has been given.
-    int stateIndex() const { return m_stateIndex; }
-    CatalogueNode *parent() const { return m_parent; }
-    bool hasChildren() const { return !m_children.empty(); }
-    int childCount() const { return static_cast<int>(m_children.size()); }
-    CatalogueNode *child(int i) const { return m_children[static_cast<size_t>(i)]; }
-    std::span<CatalogueNode *const> children() const { return m_children; }
-    // The number of ancestors: 0 for a top-level node.
-    int level() const;
-    // This node's position among its parent's children (or the top-level nodes).
-    int row() const { return m_row; }
-
-private:
-    friend class CatalogueModel;
-    friend class DetachedNodes;
-    friend class NodeStore;
-    explicit CatalogueNode(std::pmr::memory_resource *pool) : m_children(pool) {}
-
-    QStringView m_caption;
-    int m_imageIndex = NodeKind::None;
-    int m_stateIndex = -1;
-    int m_row = 0;
-    CatalogueNode *m_parent = nullptr;
-    NodeList m_children;
-};
 
 // Nodes built apart from any model, to be put into one whole by
 // CatalogueModel::replaceAll(): no view hears of each node as it comes.

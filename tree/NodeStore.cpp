@@ -1,7 +1,5 @@
 #include "NodeStore.h"
 
-#include "CatalogueModel.h"
-
 #include <QStringDecoder>
 
 #include <algorithm>

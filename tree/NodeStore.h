@@ -1,15 +1,13 @@
 #pragma once
 
+#include "CatalogueNode.h"
+
 #include <QByteArrayView>
 #include <QStringView>
 
 #include <memory>
 #include <memory_resource>
 #include <vector>
-
-class CatalogueNode;
-
-using NodeList = std::pmr::vector<CatalogueNode *>;
 
 // Where one tree's nodes and their captions live. Nodes and their lists of
 // children come from a pool that only grows, so that a large tree is neither
