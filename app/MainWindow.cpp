@@ -10,7 +10,6 @@
 #include "Messages.h"
 #include "PasswordEdit.h"
 #include "PictureList.h"
-#include "Table.h"
 
 #include <QFrame>
 #include <QLabel>
