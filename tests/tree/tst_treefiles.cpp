@@ -478,11 +478,10 @@ void TestTreeFiles::failedSaveKeepsOldFiles_data()
         << smallTreeBigNumbers << "limit"
         << "Cannot create file \"%1settings.dat\". File too large";
     QTest::newRow("folder in place of the tree file")
-        << ExampleShape << TreeFileName
-        << "Cannot create file \"%1myitems.dat\". Filename refers to a directory";
+        << ExampleShape << TreeFileName << "Cannot create file \"%1myitems.dat\". Is a directory";
     QTest::newRow("folder in place of the record-number file")
         << ExampleShape << RecordNumberFileName
-        << "Cannot create file \"%1settings.dat\". Filename refers to a directory";
+        << "Cannot create file \"%1settings.dat\". Is a directory";
     QTest::newRow("program folder missing")
         << ExampleShape << "gone/"
         << "Cannot create file \"%1gone/myitems.dat\". No such file or directory";
