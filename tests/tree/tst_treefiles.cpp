@@ -250,6 +250,11 @@ void TestTreeFiles::writeFiles()
     // Longer old files: the new ones must replace them, not overwrite their start.
     folder.write(TreeFileName, QByteArray(500, 'x'));
     folder.write(RecordNumberFileName, QByteArray(500, '9'));
+    // The new files keep the old ones' permissions.
+    const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                           QFile::WriteUser | QFile::ReadGroup;
+    for (const QString &name : {TreeFileName, RecordNumberFileName})
+        QVERIFY(QFile::setPermissions(folder.file(name), permissions));
     CatalogueModel nodes;
     TreeShape::build(nodes, tree);
 
@@ -258,6 +263,8 @@ void TestTreeFiles::writeFiles()
     QCOMPARE(folder.read(TreeFileName), treeFile);
     QCOMPARE(folder.read(RecordNumberFileName), recordFile);
     QCOMPARE(folder.entries(), QStringList({TreeFileName, RecordNumberFileName}));
+    for (const QString &name : {TreeFileName, RecordNumberFileName})
+        QCOMPARE(QFile::permissions(folder.file(name)), permissions);
 }
 
 void TestTreeFiles::roundTrip_data()
