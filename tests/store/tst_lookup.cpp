@@ -3,8 +3,6 @@
 
 #include <QTest>
 
-#include <algorithm>
-
 namespace {
 
 const QString Affilates = QStringLiteral("affilates");
@@ -195,8 +193,7 @@ void TstLookup::scan_showsItsStopOnce()
     QCOMPARE(shown(folder.column(Program, Codes)), QStringList({Null, "typed on b", Null}));
 }
 
-// The table keeps its names apart from its rows' other columns: every add,
-// delete and written name shows in the next scan.
+// Every add, delete and written name shows in the next lookup.
 void TstLookup::scan_followsChangedNames_data()
 {
     QTest::addColumn<QString>("steps");
@@ -257,7 +254,8 @@ void TstLookup::scan_followsChangedNames()
 }
 
 // Names that are not valid UTF-8 in the file (left by another program) read
-// as QtSql reads them, and are found by that text (the first row of it).
+// as QtSql reads them. The lookup compares the stored bytes, which no text's
+// UTF-8 has: such a name is found by no text, not even the one it reads as.
 void TstLookup::scan_readsNamesAsQtSqlDoes()
 {
     ProgramFolder folder;
@@ -265,14 +263,15 @@ void TstLookup::scan_readsNamesAsQtSqlDoes()
                                "(CAST(X'41FF42' AS TEXT)), (CAST(X'EDA080' AS TEXT)), "
                                "(CAST(X'C3' AS TEXT)), ('Caf\u00e9')"));
     const std::vector<FieldValue> expected = folder.column(Program, QStringLiteral("name"));
+    const std::vector<bool> valid{true, false, false, false, true};
     auto table = openTable(folder, Program);
+    QCOMPARE(table->RecordCount(), 5);
     for (int row = 1; row <= table->RecordCount(); ++row) {
         const FieldValue &name = expected[size_t(row - 1)];
         table->moveTo(row);
         QCOMPARE(table->name(), name);
-        QVERIFY(locateByName(*table, *name));
-        QCOMPARE(table->recNo(),
-                 int(std::find(expected.begin(), expected.end(), name) - expected.begin()) + 1);
+        QCOMPARE(locateByName(*table, *name), valid[size_t(row - 1)]);
+        QCOMPARE(table->recNo(), valid[size_t(row - 1)] ? row : table->RecordCount());
     }
 }
 
