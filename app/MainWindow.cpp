@@ -15,7 +15,6 @@
 #include "PasswordEdit.h"
 #include "Paths.h"
 #include "PictureList.h"
-#include "StartupReads.h"
 #include "Table.h"
 #include "TreeFiles.h"
 
@@ -96,15 +95,18 @@ QPushButton *button(QWidget *parent, const char *name, const QRect &geometry,
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
-    : QWidget(parent), m_reads(std::make_unique<StartupReads>(
-                           programFolder(), QStringList{AffiliateTable, ProgramTable}))
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
 {
+    // The tree files are read on a thread of their own while the controls
+    // are built and the tables open; only a folder with its data file is
+    // read at all.
+    if (QFileInfo(programFile(DataFileName)).isFile())
+        m_treeRead = std::async(std::launch::async, TreeFiles::readAtStartup, programFolder());
     buildLayout();
     connectHandlers();
     guarded([this] { start(this); });
-    // Start-up reads nothing more.
-    m_reads.reset();
+    // What start-up did not take is waited for and dropped.
+    m_treeRead = {};
 }
 
 MainWindow::~MainWindow() = default;
@@ -325,14 +327,16 @@ void MainWindow::openCatalogue()
     programs->setDataFile(dataFile);
     // The passwords' key is found before the tables open: the affiliates'
     // table opens with its codec, or with every password locked when there
-    // is no key. The rows' keys and names, read ahead, hold no password.
-    sealPasswordColumn(*affiliates, dataFile, m_reads->mayHoldPlainPasswords());
-    Table::openInOrder({affiliates, programs}, m_reads->rows());
+    // is no key.
+    sealPasswordColumn(*affiliates, dataFile);
+    affiliates->open();
+    programs->open();
 
+    // The nodes go in only once both tables are open, and not at all when
+    // one fails.
     CatalogueModel &nodes = tree->items();
-    // Read ahead while the window was built; the nodes go in only once both
-    // tables are open, and not at all when one fails.
-    TreeFiles::applyAtStartup(nodes, m_reads->takeTree());
+    TreeFiles::applyAtStartup(
+        nodes, m_treeRead.valid() ? m_treeRead.get() : TreeFiles::readAtStartup(programFolder()));
 
     // A tree of the root alone means a fresh start: the rows of an earlier
     // catalogue belong to no node any more. They are kept in a backup first,

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "TreeFiles.h"
+
 #include <QPersistentModelIndex>
 #include <QWidget>
 
-#include <memory>
+#include <future>
 
 class FlatLook;
 class PictureList;
@@ -12,7 +14,6 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
-class StartupReads;
 class Table;
 class Binding;
 class BoundLineEdit;
@@ -116,8 +117,8 @@ private:
     QPersistentModelIndex m_programRowShownFor;
     bool m_startupEnded = false;
     bool m_readOnly = false;
-    // Start-up's reading, begun before the controls are built.
-    std::unique_ptr<StartupReads> m_reads;
+    // The tree files read for start-up, begun before the controls are built.
+    std::future<TreeFiles::StartupRead> m_treeRead;
 };
 
 extern MainWindow *Form1;
