@@ -1,6 +1,7 @@
 // The catalogue tree's own paths: reading its two files, showing it in the
-// tree control, and writing it back.
+// tree control, finding a node by its caption, and writing it back.
 #include "BenchError.h"
+#include "CaptionSearch.h"
 #include "Cases.h"
 #include "GeneratedCatalogue.h"
 
@@ -165,6 +166,45 @@ void fillTreeControl(const GeneratedCatalogue &catalogue, const QString &folder,
         {QStringLiteral("loaded tree into the tree control"), size, oursMs, baseline, Ms});
 }
 
+// One keystroke in the find field, from the root node: the last node's
+// caption in capitals, which no node before it contains, and a text like an
+// affiliate's caption that no node contains.
+void findInTree(const GeneratedCatalogue &catalogue, const QString &folder,
+                std::vector<Figure> &figures)
+{
+    const int size = catalogue.nodeCount();
+    CatalogueModel nodes;
+    nodes.addChild(nullptr, RootCaption);
+    TreeFiles::loadAtStartup(nodes, folder);
+    checkLoaded(nodes, catalogue, "find in the tree");
+    std::vector<QString> captions;
+    for (const GeneratedCatalogue::Node &node : catalogue.nodes())
+        captions.push_back(node.caption);
+
+    const std::pair<QString, QString> searches[] = {
+        {QStringLiteral("find in the tree, match at the end"), captions.back().toUpper()},
+        {QStringLiteral("find in the tree, no match"), QStringLiteral("affiliate 0000000")}};
+    for (const auto &[name, text] : searches) {
+        const CatalogueNode *found = nullptr;
+        const Timed ours{
+            {}, [&] { found = CaptionSearch::next(nodes, nodes.firstNode(), text); }, {}};
+        int foundAt = -1;
+        const Timed loop{{},
+                         [&] {
+                             foundAt = -1;
+                             for (size_t i = 0; i < captions.size() && foundAt < 0; ++i) {
+                                 if (captions[i].contains(text, Qt::CaseInsensitive))
+                                     foundAt = int(i);
+                             }
+                         },
+                         {}};
+        const auto [oursMs, baseline] = medians(size, ours, loop);
+        check(foundAt < 0 ? !found : found == nodes.nodeAt(foundAt),
+              QStringLiteral("%1: a different node found").arg(name));
+        figures.push_back({name, size, oursMs, baseline, Ms});
+    }
+}
+
 void saveSettings(const GeneratedCatalogue &catalogue, const QString &folder,
                   std::vector<Figure> &figures)
 {
@@ -205,5 +245,6 @@ void runTreeCases(const GeneratedCatalogue &catalogue, const QString &folder,
 {
     readTreeFiles(catalogue, folder, figures);
     fillTreeControl(catalogue, folder, figures, fillMs);
+    findInTree(catalogue, folder, figures);
     saveSettings(catalogue, folder, figures);
 }

@@ -9,12 +9,11 @@
 #include "BenchError.h"
 #include "Cases.h"
 #include "GeneratedCatalogue.h"
+#include "Isolation.h"
 
 #include "FlatLook.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -24,21 +23,6 @@
 #include <vector>
 
 namespace {
-
-// The windows reach no credential store and no key of the user's: the
-// session bus named does not exist, and the user folders are temporary.
-// Start-up then keeps the passwords' key in a key file there.
-void isolate(const QTemporaryDir &user)
-{
-    const QString run = user.filePath(QStringLiteral("run"));
-    QDir().mkpath(run);
-    QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(run) + "/no-bus");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(user.filePath(QStringLiteral("data"))));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
 
 void print(const std::vector<Figure> &figures)
 {
@@ -59,16 +43,6 @@ void print(const std::vector<Figure> &figures)
                         f->ours / f->baseline);
         }
     }
-}
-
-// The offscreen platform cannot raise a window; the add dialogs ask it to
-// each time they show.
-QtMessageHandler standardHandler = nullptr;
-
-void quietRaise(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (text != QLatin1String("This plugin does not support raise()"))
-        standardHandler(type, context, text);
 }
 
 // One size, in this process: the figures go to standard output, one per
@@ -129,7 +103,7 @@ int main(int argc, char **argv)
         return 1;
     }
     isolate(user);
-    standardHandler = qInstallMessageHandler(quietRaise);
+    quietRaise();
     QApplication app(argc, argv);
     FlatLook::applyToApplication();
 

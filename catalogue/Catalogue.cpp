@@ -5,7 +5,6 @@
 #include "NameLookup.h"
 #include "PasswordColumn.h"
 #include "Paths.h"
-#include "StartupReads.h"
 #include "Table.h"
 #include "TreeFiles.h"
 
@@ -37,11 +36,14 @@ struct Catalogue::RemovedEntry
 };
 
 Catalogue::Catalogue(CatalogueDisplay &display, QObject *parent)
-    : QObject(parent), m_display(display),
-      m_reads(std::make_unique<StartupReads>(programFolder(),
-                                             QStringList{AffiliateTable, ProgramTable})),
-      m_affiliates(new Table(this)), m_programs(new Table(this)), m_nodes(new CatalogueModel(this))
+    : QObject(parent), m_display(display), m_affiliates(new Table(this)),
+      m_programs(new Table(this)), m_nodes(new CatalogueModel(this))
 {
+    // The tree files are read on a thread of their own while the windows
+    // are built and the tables open; only a folder with its data file is
+    // read at all.
+    if (QFileInfo(programFile(DataFileName)).isFile())
+        m_treeRead = std::async(std::launch::async, TreeFiles::readAtStartup, programFolder());
     m_affiliates->setObjectName(QStringLiteral("ADOTable1"));
     m_affiliates->setTableName(AffiliateTable);
     m_programs->setObjectName(QStringLiteral("ADOTable2"));
@@ -53,8 +55,8 @@ Catalogue::~Catalogue() = default;
 
 Catalogue::Start Catalogue::start()
 {
-    // Start-up reads nothing more once it is over, however it ended.
-    const auto readsDone = qScopeGuard([this] { m_reads.reset(); });
+    // What start-up did not take is waited for and dropped, however it ended.
+    const auto readDone = qScopeGuard([this] { m_treeRead = {}; });
     if (!QFileInfo(programFile(DataFileName)).isFile())
         return Start::NoDataFile;
     try {
@@ -79,13 +81,16 @@ void Catalogue::open()
     m_programs->setDataFile(dataFile);
     // The passwords' key is found before the tables open: the affiliates'
     // table opens with its codec, or with every password locked when there
-    // is no key. The rows' keys and names, read ahead, hold no password.
-    sealPasswordColumn(*m_affiliates, dataFile, m_reads->mayHoldPlainPasswords());
-    Table::openInOrder({m_affiliates, m_programs}, m_reads->rows());
+    // is no key.
+    sealPasswordColumn(*m_affiliates, dataFile);
+    m_affiliates->open();
+    m_programs->open();
 
-    // Read ahead while the windows were built; the nodes go in only once
-    // both tables are open, and not at all when one fails.
-    TreeFiles::applyAtStartup(*m_nodes, m_reads->takeTree());
+    // The nodes go in only once both tables are open, and not at all when
+    // one fails.
+    TreeFiles::applyAtStartup(*m_nodes, m_treeRead.valid()
+                                            ? m_treeRead.get()
+                                            : TreeFiles::readAtStartup(programFolder()));
 
     // A tree of the root alone means a fresh start: the rows of an earlier
     // catalogue belong to no node any more. They are kept in a backup first,

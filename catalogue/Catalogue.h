@@ -1,16 +1,16 @@
 #pragma once
 
 #include "CatalogueDisplay.h"
+#include "TreeFiles.h"
 
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QString>
 
-#include <memory>
+#include <future>
 
 class CatalogueModel;
 class CatalogueNode;
-class StartupReads;
 class Table;
 
 // What every command that writes gives when start-up did not read the whole
@@ -34,8 +34,7 @@ public:
     using Pane = CatalogueDisplay::Pane;
 
     // The tables closed and the tree as designed, the root node alone. The
-    // files start-up needs begin to be read at once, while the windows are
-    // built.
+    // tree files begin to be read at once, while the windows are built.
     explicit Catalogue(CatalogueDisplay &display, QObject *parent = nullptr);
     ~Catalogue() override;
 
@@ -91,8 +90,8 @@ private:
     Table *tableOf(int kind) const;
 
     CatalogueDisplay &m_display;
-    // Start-up's reading, begun before the windows are built.
-    std::unique_ptr<StartupReads> m_reads;
+    // The tree files read for start-up, begun before the windows are built.
+    std::future<TreeFiles::StartupRead> m_treeRead;
     Table *m_affiliates;
     Table *m_programs;
     CatalogueModel *m_nodes;

@@ -47,26 +47,16 @@ void runSchema(QSqlDatabase conn, const QStringList &schema)
         throw StoreError(conn.lastError());
 }
 
-} // namespace
-
+// A file URI, so that SQLite's "mode" decides whether a missing file may be
+// created; QUrl escapes '?', '#' and '%' in the path itself.
 QString dataFileUri(const QString &path, FileMode mode)
 {
-    // A file URI, so that SQLite's "mode" decides whether a missing file may
-    // be created; QUrl escapes '?', '#' and '%' in the path itself.
     QUrl uri = QUrl::fromLocalFile(path);
     uri.setQuery(mode == FileMode::Create ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
     return uri.toString(QUrl::FullyEncoded);
 }
 
-// A limit well above any catalogue's file; the map grows with the file.
-const char MapForReading[] = "PRAGMA mmap_size = 268435456";
-
-void mapForReading(const QSqlDatabase &db)
-{
-    QSqlQuery q(db);
-    if (!q.exec(QString::fromLatin1(MapForReading)))
-        throw StoreError(q.lastError());
-}
+} // namespace
 
 QString connectDataFile(const QString &path, FileMode mode)
 {

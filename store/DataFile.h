@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class QSqlDatabase;
-
 // Makes a new, empty data file from the schema text. Only the build (and the
 // tests' fixtures) make data files: the program itself never does, since a
 // missing data file means the installation is broken.
@@ -17,12 +15,6 @@ void createDataFile(const QString &path, const QString &schemaSql);
 // engine's text, leaving no connection behind.
 enum class FileMode { Existing, Create };
 QString connectDataFile(const QString &path, FileMode mode);
-// The data file's "file:" URI, as connectDataFile opens it.
-QString dataFileUri(const QString &path, FileMode mode);
-// Has the connection read the file through a memory map: a scan of a table
-// then copies no pages. Writes still go through the file as before.
-extern const char MapForReading[];
-void mapForReading(const QSqlDatabase &db);
 // Closes and removes a connection made by connectDataFile.
 void disconnectDataFile(const QString &connectionName);
 

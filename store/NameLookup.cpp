@@ -6,7 +6,7 @@
 
 bool locateByName(Table &table, const QString &name)
 {
-    // The bound boxes show the row the scan stops on, not every row it passes.
+    // The bound boxes show the row the lookup stops on, not the first row.
     table.disableControls();
     const auto showStop = qScopeGuard([&] { table.enableControls(); });
     table.first();

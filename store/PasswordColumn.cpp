@@ -8,14 +8,13 @@
 #include <memory>
 #include <utility>
 
-void sealPasswordColumn(Table &affilates, const QString &dataFilePath, bool mayHoldPlain)
+void sealPasswordColumn(Table &affilates, const QString &dataFilePath)
 {
     DataKey dataKey = DataKey::obtain(dataFilePath);
     std::shared_ptr<const PasswordCodec> codec;
     if (dataKey.key) {
         codec = std::make_shared<const PasswordCodec>(std::move(*dataKey.key));
-        if (mayHoldPlain)
-            encryptPlainPasswords(dataFilePath, *codec);
+        encryptPlainPasswords(dataFilePath, *codec);
     }
     affilates.setSealedColumn(QStringLiteral("password"), std::move(codec), dataKey.reason);
 }

@@ -10,7 +10,5 @@ class Table;
 // and gives the table the codec for the column. Without a key nothing is
 // written and every password stays locked, the table told why; the other
 // columns work as ever.
-// Throws StoreError when the file refuses the encryption. A caller that
-// already knows the file holds no plain text (holdsPlainPasswords()) says so,
-// and the file is not searched again.
-void sealPasswordColumn(Table &affilates, const QString &dataFilePath, bool mayHoldPlain = true);
+// Throws StoreError when the file refuses the encryption.
+void sealPasswordColumn(Table &affilates, const QString &dataFilePath);

@@ -1,6 +1,5 @@
 #include "PasswordMigration.h"
 
-#include "DataFile.h"
 #include "ScopedConnection.h"
 #include "StoreError.h"
 
@@ -59,18 +58,10 @@ int encryptAll(const QSqlDatabase &db, const PasswordCodec &codec)
 
 } // namespace
 
-bool holdsPlainPasswords(const QString &dataFilePath)
-{
-    const ScopedConnection connection(dataFilePath);
-    mapForReading(connection.db());
-    return anyPlain(connection.db());
-}
-
 int encryptPlainPasswords(const QString &dataFilePath, const PasswordCodec &codec)
 {
     const ScopedConnection connection(dataFilePath);
     QSqlDatabase db = connection.db();
-    mapForReading(db);
     if (!anyPlain(db))
         return 0;
     if (!db.transaction())

@@ -12,8 +12,3 @@
 // Returns how many passwords were encrypted. Throws StoreError with the
 // engine's text when the file refuses, leaving it as it was.
 int encryptPlainPasswords(const QString &dataFilePath, const PasswordCodec &codec);
-
-// Whether the file holds any password encryptPlainPasswords() would encrypt:
-// a read alone, on a connection of its own, so any thread may ask. Throws
-// StoreError with the engine's text.
-bool holdsPlainPasswords(const QString &dataFilePath);

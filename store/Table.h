@@ -1,29 +1,24 @@
 #pragma once
 
-#include "NameColumn.h"
-#include "RowNames.h"
+#include "FieldValue.h"
+#include "SealedColumn.h"
 #include "StoreError.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class PasswordCodec;
-class RowPrefetch;
-class QSqlQuery;
-
-// One column value as the file holds it: std::nullopt for a column never set.
-using FieldValue = std::optional<QString>;
+class TableStatements;
 
 // A table of the data file in browse order (the rows' integer key), with one
-// current row and at most one pending edit. Opening reads each row's key and
-// "name", all that moving and the name lookup need; a row's other columns
-// are read from the file when they are asked for, for one row at a time.
+// current row and at most one pending edit. Opening reads each row's key, all
+// that moving needs; a row's columns are read from the file when they are
+// asked for, for one row at a time, and the name lookup asks the file.
 //
 // Every write goes to the file at once; a write the engine refuses throws
 // StoreError with the engine's own text and leaves the table as it was, the
@@ -41,36 +36,26 @@ public:
     void setDataFile(const QString &path);
     void setTableName(const QString &name);
     QString tableName() const { return m_tableName; }
-    // A column whose values the file holds sealed by the codec (passwords).
-    // The table keeps them as stored and opens one only when value() asks,
-    // with the row's key; a write seals the new text afresh. Null and empty
-    // stay as they are. Without a codec (no key on this computer) the column
-    // is locked on every row, and whyNoCodec says why. Takes effect at the
-    // next open().
+    // A column whose values the file holds sealed by the codec (passwords),
+    // opened by value() and sealed afresh by a write (SealedColumn). Without
+    // a codec (no key on this computer) the column is locked on every row,
+    // and whyNoCodec says why. Takes effect at the next open().
     void setSealedColumn(const QString &column, std::shared_ptr<const PasswordCodec> codec,
                          const QString &whyNoCodec = {});
     // Why the sealed column is locked on every row, for the user; empty when
     // the table has a codec.
-    QString whyNoCodec() const { return m_whyNoCodec; }
+    QString whyNoCodec() const { return m_sealed.whyNoCodec(); }
 
     // Connects to the data file (which must exist: the table never creates
-    // it) and reads every row's key and name. Throws StoreError when the file
-    // or the table cannot be read.
+    // it) and reads every row's key. Throws StoreError when the file or the
+    // table cannot be read.
     void open();
-    // Opens the tables as open() on each in turn does, their rows read at
-    // the same time on threads of their own: the first that fails throws its
-    // error and is closed, the ones before it stay open and the ones after
-    // it are not touched. Each table's settings are taken when the call
-    // begins; every signal is sent from the calling thread, in turn. A table
-    // whose rows `ahead` has read, of the same file, takes those (or their
-    // error) instead of reading again.
-    static void openInOrder(const std::vector<Table *> &tables, RowPrefetch *ahead = nullptr);
     // Lets go of the file; a pending edit is lost, nothing is written.
     void close();
-    bool isOpen() const { return m_open; }
+    bool isOpen() const { return m_file != nullptr; }
 
     // The table's columns in file order, without the row key.
-    const QStringList &columns() const { return m_columns; }
+    const QStringList &columns() const;
     int columnIndex(const QString &column) const;
     // The declared width of a text column, 0 where the column is unbounded
     // (or not one of the table's, as before the table is open).
@@ -94,13 +79,14 @@ public:
     // column the table does not have, and while the file does not give the
     // row's values (an edit of the row then reports why).
     FieldValue value(const QString &column) const;
-    FieldValue name() const { return valueAt(m_nameColumn); }
+    FieldValue name() const;
 
-    // The name lookup's scan, after first(): from the current row on, one row
-    // after another, the first row whose "name" has exactly text's characters
-    // becomes current; a null name matches nothing. When no row has it, the
-    // last row is current with end-of-table set. Writes or drops the pending
-    // edit first, as next() does.
+    // The name lookup, after first(): of the rows from the current one on,
+    // the first in browse order whose "name" has exactly text's characters
+    // (the file's own bytes, compared by the engine) becomes current; a null
+    // name matches nothing. When no row has it, the last row is current with
+    // end-of-table set. Writes or drops the pending edit first, as next()
+    // does.
     bool seekName(const QString &text);
     // Whether the current row's value of the sealed column does not open:
     // no key, another key, moved from another row, or damaged. A locked
@@ -162,8 +148,8 @@ public:
     // each had been written on its own.
     void deleteAll();
 
-    // Writes or drops the pending edit, then reads every row again; the same
-    // row stays current.
+    // Writes or drops the pending edit, then reads every row's key again;
+    // the same row stays current.
     void refresh();
 
     // Holds rowChanged back while a caller walks over many rows: the bound
@@ -187,11 +173,10 @@ private:
     {
         qint64 key = 0;    // the edited row's key; unused for a new row
         int returnTo = -1; // for a new row: the row shown again when it is dropped
-        // Both hold the sealed column opened; sealedLocked when it did not open.
+        // Both hold the sealed column opened.
         std::vector<FieldValue> original;
         std::vector<FieldValue> values;
-        bool sealedLocked = false;
-        FieldValue sealedStored; // the sealed column as the file holds it
+        SealedColumn::InEdit sealed;
     };
     // The one row whose columns were read from the file last.
     struct ReadRow
@@ -199,29 +184,18 @@ private:
         qint64 key = -1; // -1: none
         std::vector<FieldValue> values;
     };
-    // The sealed column's stored value opened for the row with this key.
-    struct Opened
-    {
-        FieldValue plain; // std::nullopt when locked
-        bool locked = false;
-    };
 
-    // What opening reads, gathered apart from the table: several tables
-    // read at once, and each takes its own in turn.
-    struct Reading;
-    Reading startReading(std::launch rowsRead, RowPrefetch *ahead) const;
-    void finishOpening(Reading reading);
+    // The open table's statements; throws StoreError while it is closed.
+    TableStatements &file() const;
     void closeQuietly();
-    void readRows();
+    void readKeys();
     // Ends deleteAll()'s transaction, keeping what it deleted; when the file
-    // refuses, nothing of it is kept and the rows are read again.
+    // refuses, nothing of it is kept and the keys are read again.
     void commitDeletes(bool reportFailure);
     // The current row's values as the file holds them; throws StoreError
     // when the file does not give them.
     const std::vector<FieldValue> &storedValues() const;
     void forgetReadRow() const;
-    QString quotedTable() const;
-    QStringList quotedColumns() const;
 
     // Judges the pending edit: written when it changed something, else dropped.
     void writeOrDrop();
@@ -235,16 +209,7 @@ private:
     int requireColumn(const QString &column) const;
     FieldValue valueAt(int column) const;
     int indexOfKey(qint64 key) const;
-    FieldValue storedName(int row) const;
-    // The row with this key (at this row number) now holds these values in
-    // the file.
-    void keepWritten(int row, qint64 key, std::vector<FieldValue> stored);
-    Opened openSealed(const FieldValue &stored, qint64 key) const;
-    FieldValue seal(const FieldValue &plain, qint64 key) const;
     void insertPending();
-    // Inserts a row of stored values into the file, under this key or a new
-    // one the file gives; returns the key.
-    qint64 insertStored(const std::vector<FieldValue> &stored, std::optional<qint64> key);
     // A row just inserted into the file joins the rows in key order; returns
     // its row number. The current row is left to the caller.
     int keepInserted(qint64 key, std::vector<FieldValue> stored);
@@ -253,21 +218,11 @@ private:
 
     QString m_dataFile;
     QString m_tableName;
-    QString m_connectionName;
-    std::unique_ptr<QSqlQuery> m_deleteQuery;
-    bool m_open = false;
-
-    QStringList m_columns;
-    std::vector<int> m_widths;
-    RowSource m_rowSource; // where a re-read finds the rows' keys and names
+    std::unique_ptr<TableStatements> m_file; // while open
     int m_nameColumn = -1;
-    QString m_sealedName;
-    std::shared_ptr<const PasswordCodec> m_codec;
-    QString m_whyNoCodec;
-    int m_sealedColumn = -1;
-    // Each row's key, ascending (the browse order), and its "name".
+    SealedColumn m_sealed;
+    // Each row's key, ascending: the browse order.
     std::vector<qint64> m_keys;
-    NameColumn m_names;
     mutable ReadRow m_readRow;
     // Row number into m_keys; -1 for none, and while a new row is shown.
     int m_current = -1;

@@ -8,19 +8,27 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringEncoder>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <filesystem>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
+#include <system_error>
+#include <vector>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
 #endif
 
 namespace TreeFiles {
@@ -111,22 +119,55 @@ QStringEncoder treeFileEncoder()
     return QStringEncoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
 }
 
-// Writes a file's lines under a temporary name, and replaces the file with
-// them in one step once they are all on the disk: until then the old file
-// stays as it was. The lines go out in chunks from a buffer of fixed size, so
-// that no copy of the whole file is made, and unbuffered by the file, so that
-// a short write (a full disk) is seen here; through the file's own buffer it
-// could go unnoticed and the rename would put a cut file in place of the old
-// one. The first failure stops the writing; finish() reports it. A writer
-// that goes before replace() takes its temporary file with it.
+// A temporary file opened unbuffered, so that every write reaches the system
+// at once and a short one (a full disk) is seen there, with the system's
+// reason: through the file's own buffer it would come out later as an
+// unknown error.
+class UnbufferedTemporaryFile : public QTemporaryFile
+{
+public:
+    using QTemporaryFile::QTemporaryFile;
+    bool openUnbuffered() { return open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
+};
+
+// Writes a file's lines into a temporary file beside it, named after it and
+// six more letters or digits ("myitems.dat.AbCdEf"), syncs it, and on
+// replace() renames it over the old file in one step: until then the old
+// file stays as it was. Qt's own writer (QSaveFile) does the sync and the
+// rename in one call, so that two files could not be renamed one right after
+// the other; here replace() is the rename alone. The lines go out in chunks
+// from a buffer of fixed size, so that no copy of the whole file is made.
+// The first failure stops the writing; finish() reports it, and a writer that
+// goes before replace() takes its temporary file with it.
 class LineWriter
 {
 public:
-    explicit LineWriter(const QString &path) : m_file(path)
+    explicit LineWriter(const QString &path)
+        : m_path(path),
+          m_file(std::make_unique<UnbufferedTemporaryFile>(path + QStringLiteral(".XXXXXX")))
     {
-        m_failed = !m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        const QFileInfo old(path);
+        // A folder under the name would refuse only the rename, maybe after
+        // the other file's rename went through.
+        if (old.isDir())
+            m_reason = qt_error_string(EISDIR);
+        else if (!m_file->openUnbuffered())
+            m_reason = m_file->errorString();
+        // The new file keeps the old one's permissions; a first one is the
+        // owner's alone.
+        else if (old.exists())
+            m_file->setPermissions(old.permissions());
         m_buffer.resize(ChunkSize);
     }
+
+    ~LineWriter()
+    {
+        if (!m_temporary.isEmpty())
+            QFile::remove(m_temporary);
+    }
+
+    LineWriter(const LineWriter &) = delete;
+    LineWriter &operator=(const LineWriter &) = delete;
 
     void appendLine(int tabs, QStringView text)
     {
@@ -141,37 +182,54 @@ public:
         usedUpTo(endLine(std::to_chars(out, out + longest, number).ptr));
     }
 
-    // Throws "Cannot create file" when the file could not be opened.
+    // Throws "Cannot create file" when the file could not be made.
     void requireOpen() const
     {
-        if (m_failed)
-            fail(m_file.errorString());
+        if (!m_reason.isEmpty())
+            fail(m_reason);
     }
 
     // Writes what is left and has the whole file reach the disk, still under
-    // its temporary name; throws "Cannot create file" when it could not be
-    // written.
+    // its temporary name, then lets go of it (Windows renames no open file);
+    // throws "Cannot create file" when it could not be written.
     void finish()
     {
         flush();
         requireOpen();
 #ifdef Q_OS_UNIX
-        if (::fsync(m_file.handle()) != 0)
+        if (::fsync(m_file->handle()) != 0)
             fail(qt_error_string(errno));
-#else
-        // Windows gives no descriptor to sync here: commit() flushes the
-        // file itself before its rename, so it is whole on the disk before
-        // it takes the name; only the second file's flush then falls
-        // between the two renames.
+#endif
+        m_temporary = m_file->fileName();
+        m_file->setAutoRemove(false);
+        m_file.reset();
+#ifdef Q_OS_WIN
+        // No descriptor of Qt's file to sync there: the file's cached bytes
+        // go to the disk through one of its own.
+        const int file = ::_wopen(
+            reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(m_temporary).utf16()),
+            _O_RDWR | _O_BINARY);
+        const bool synced = file >= 0 && ::_commit(file) == 0;
+        const int error = errno;
+        if (file >= 0)
+            ::_close(file);
+        if (!synced)
+            fail(qt_error_string(error));
 #endif
     }
 
-    // Puts the finished file in place of the old one; throws "Cannot create
-    // file" when the rename fails.
+    // Renames the finished file over the old one, replacing it in one step
+    // (rename(2); MoveFileEx with MOVEFILE_REPLACE_EXISTING on Windows): Qt's
+    // QFile::rename() and QTemporaryFile::rename() refuse a name in use.
+    // Throws "Cannot create file" when the rename fails.
     void replace()
     {
-        if (!m_file.commit())
-            fail(m_file.errorString());
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(m_temporary.toStdU16String()),
+                                std::filesystem::path(m_path.toStdU16String()), error);
+        if (error)
+            fail(QString::fromLocal8Bit(error.message()));
+        m_temporary.clear();
     }
 
 private:
@@ -179,8 +237,7 @@ private:
 
     [[noreturn]] void fail(const QString &reason) const
     {
-        throw TreeError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(m_file.fileName(), reason));
+        throw TreeError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_path, reason));
     }
 
     // Makes room for at most `most` more bytes and returns where they go.
@@ -201,19 +258,47 @@ private:
 
     void flush()
     {
-        for (qsizetype done = 0; !m_failed && done < m_used;) {
-            const qint64 n = m_file.write(m_buffer.constData() + done, m_used - done);
-            m_failed = n <= 0;
+        for (qsizetype done = 0; m_reason.isEmpty() && done < m_used;) {
+            const qint64 n = m_file->write(m_buffer.constData() + done, m_used - done);
+            if (n <= 0)
+                m_reason = m_file->errorString();
             done += n;
         }
         m_used = 0;
     }
 
-    QSaveFile m_file;
-    bool m_failed = false;
+    const QString m_path;
+    std::unique_ptr<UnbufferedTemporaryFile> m_file; // until finish() lets go of it
+    QString m_temporary;                             // its name once let go of, until the rename
+    QString m_reason;                                // why the file could not be made or written
     QByteArray m_buffer;
     qsizetype m_used = 0;
     QStringEncoder m_utf8 = treeFileEncoder();
+};
+
+// Holds the old files open across the two renames, where a file that is
+// open may be renamed over (POSIX). An old file's blocks are freed when its
+// last name and handle go: held, that is after both renames; else it is
+// inside the first one, where it takes most of the rename's time, and a kill
+// that comes meanwhile takes effect as the rename returns, between the two.
+// Windows renames over no open file, so there none is held.
+class OldFilesHeld
+{
+public:
+    explicit OldFilesHeld([[maybe_unused]] const QStringList &paths)
+    {
+#ifdef Q_OS_UNIX
+        for (const QString &path : paths) {
+            auto file = std::make_unique<QFile>(path);
+            // One that cannot be opened is freed inside its rename, as ever.
+            if (file->open(QIODevice::ReadOnly))
+                m_files.push_back(std::move(file));
+        }
+#endif
+    }
+
+private:
+    std::vector<std::unique_ptr<QFile>> m_files;
 };
 
 // Has the folder's entries, the renames of a save, reach the disk. Both files
@@ -235,7 +320,7 @@ void syncFolder([[maybe_unused]] const QString &programFolder)
 
 // Removes the temporary files the writer leaves when the program is stopped
 // in the middle of a save: a file's name, a dot and six letters or digits
-// (QSaveFile adds them to the name). Such a file never took its place: the
+// (QTemporaryFile puts them in place of "XXXXXX"). Such a file never took its place: the
 // files under their own names are what the next start reads. Nothing else
 // is touched.
 void removeLeftovers(const QString &programFolder)
@@ -561,8 +646,11 @@ void saveAll(const CatalogueModel &nodes, const QString &programFolder)
     });
     tree.finish();
     records.finish();
-    tree.replace();
-    records.replace();
+    {
+        const OldFilesHeld old({treeFilePath(programFolder), recordNumberFilePath(programFolder)});
+        tree.replace();
+        records.replace();
+    }
     syncFolder(programFolder);
 }
 

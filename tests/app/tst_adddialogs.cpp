@@ -582,7 +582,7 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
     ProgramFolder &folder = m_window->folder();
     QByteArray tree = SampleTree;
     QByteArray settings = SampleSettings;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         tree += "\tPadding " + QByteArray::number(i) + QByteArray(80, '.') + "\r\n";
         settings += "-1\r\n";
     }

@@ -693,7 +693,7 @@ void TestDeletion::failedSavePutsTheEntryBack()
     // and its journal: a size limit between the two stops only the tree files.
     start(false,
           QStringLiteral("UPDATE affilates SET password = 'pw-' || name, notes = 'about ' || name"),
-          1000);
+          2000);
     click(target);
     ProgramFolder &folder = m_window->folder();
     const QStringList nodesBefore = dumpNodes();

@@ -340,7 +340,7 @@ void TestCatalogue::failedSaveUndoesTheAdd()
 {
     QFETCH(Entry, entry);
     QFETCH(QStringList, steps);
-    sampleCatalogue(1000);
+    sampleCatalogue(2000);
     m_fixture->start();
     m_fixture->choose(QStringLiteral("ShopA"));
     const QStringList nodesBefore = m_fixture->dumpNodes();
@@ -460,7 +460,7 @@ void TestCatalogue::refusedDeleteChangesNothing()
 // were, the node selected and shown, before the error goes on.
 void TestCatalogue::failedSavePutsTheEntryBack()
 {
-    sampleCatalogue(1000);
+    sampleCatalogue(2000);
     m_fixture->folder().exec(
         QStringLiteral("UPDATE program SET codes = 'banner' WHERE name = 'PlanA'"));
     m_fixture->start();

@@ -1,9 +1,15 @@
+#include "FileSizeLimit.h"
 #include "NameLookup.h"
+#include "ReadOnlyFile.h"
+#include "ScopedConnection.h"
 #include "StoreTesting.h"
 
+#include <QFileInfo>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -11,13 +17,45 @@ const QString Affilates = QStringLiteral("affilates");
 const QString Program = QStringLiteral("program");
 const QString Codes = QStringLiteral("codes");
 const QString Null = QStringLiteral("<null>");
+const QString DataFile = QStringLiteral("affilates.dat");
 
-// Rows of "program" with these names, "<null>" for a null name.
+// Rows of "program" with these names, "<null>" for a null name, each stored
+// as its UTF-8 bytes: bound as text, a leading byte-order mark would be lost.
 void addPrograms(const ProgramFolder &folder, const QStringList &names)
 {
-    folder.addRows(Program, names);
-    folder.exec(QStringLiteral("UPDATE program SET name = NULL WHERE name = '<null>'"));
+    for (const QString &name : names)
+        folder.exec(name == Null ? QStringLiteral("INSERT INTO program (name) VALUES (NULL)")
+                                 : QStringLiteral("INSERT INTO program (name) VALUES "
+                                                  "(CAST(X'%1' AS TEXT))")
+                                       .arg(QString::fromLatin1(name.toUtf8().toHex())));
 }
+
+// The data file as an older build made it: without the indexes of "name",
+// and with no free page left where one could go without the file growing.
+void dropNameIndexes(const ProgramFolder &folder)
+{
+    folder.exec(QStringLiteral("DROP INDEX affilates_name"));
+    folder.exec(QStringLiteral("DROP INDEX program_name"));
+    folder.exec(QStringLiteral("VACUUM"));
+}
+
+// Every index in the data file, as "index: table(column collation, ...)".
+QStringList indexes(const ProgramFolder &folder)
+{
+    const ScopedConnection connection(folder.file(DataFile));
+    QSqlQuery q(connection.db());
+    q.exec(QStringLiteral("SELECT i.name, i.tbl_name, group_concat(c.name || ' ' || c.coll, ', ') "
+                          "FROM sqlite_schema AS i, pragma_index_xinfo(i.name) AS c "
+                          "WHERE i.type = 'index' AND c.key GROUP BY i.name ORDER BY i.name"));
+    QStringList out;
+    while (q.next())
+        out << QStringLiteral("%1: %2(%3)")
+                   .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    return out;
+}
+
+const QStringList NameIndexes{QStringLiteral("affilates_name: affilates(name BINARY)"),
+                              QStringLiteral("program_name: program(name BINARY)")};
 
 } // namespace
 
@@ -36,40 +74,61 @@ private slots:
     void scan_followsChangedNames_data();
     void scan_followsChangedNames();
     void scan_readsNamesAsQtSqlDoes();
+    void index_addedWhereMissing();
+    void index_fileThatCannotTakeIt_data();
+    void index_fileThatCannotTakeIt();
 };
 
+// Each case twice: answered by the index of "name", and by a scan of a file
+// that has none and cannot take one.
 void TstLookup::scan_data()
 {
+    QTest::addColumn<bool>("indexed");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("found");
     QTest::addColumn<int>("recNo");
     QTest::addColumn<bool>("eof");
 
+    const auto row = [](const char *name, const QStringList &rows, const QString &text, bool found,
+                        int recNo, bool eof) {
+        for (const bool indexed : {true, false})
+            QTest::addRow("%s, %s", name, indexed ? "indexed" : "scanned")
+                << indexed << rows << text << found << recNo << eof;
+    };
     const QStringList abc{"a", "b", "c"};
-    QTest::newRow("empty table") << QStringList() << "a" << false << 0 << true;
-    QTest::newRow("on the first row") << abc << "a" << true << 1 << false;
-    QTest::newRow("on the last row") << abc << "c" << true << 3 << false;
-    QTest::newRow("absent: last row, end of table") << abc << "d" << false << 3 << true;
-    QTest::newRow("differs in case") << QStringList{"Alpha"} << "alpha" << false << 1 << true;
-    QTest::newRow("text has a trailing blank")
-        << QStringList{"Alpha"} << "Alpha " << false << 1 << true;
-    QTest::newRow("name has a trailing blank")
-        << QStringList{"Alpha "} << "Alpha" << false << 1 << true;
-    QTest::newRow("composed against decomposed accent")
-        << QStringList{"Caf\u00e9"} << "Cafe\u0301" << false << 1 << true;
-    QTest::newRow("same letters beyond ASCII")
-        << QStringList{"x", "Caf\u00e9"} << "Caf\u00e9" << true << 2 << false;
-    QTest::newRow("two rows of the same name: the first wins")
-        << QStringList{"a", "dup", "b", "dup"} << "dup" << true << 2 << false;
-    QTest::newRow("a null name against the empty text")
-        << QStringList{Null} << "" << false << 1 << true;
-    QTest::newRow("an empty name against the empty text")
-        << QStringList{Null, ""} << "" << true << 2 << false;
+    const QString bom(QChar(0xFEFF));
+    const QString odd = QStringLiteral("\U0001F6D2 \u5546\u5e97\u200d\u202e\tx\r\ny\u0301\u00a0");
+    row("empty table", {}, "a", false, 0, true);
+    row("on the first row", abc, "a", true, 1, false);
+    row("on the last row", abc, "c", true, 3, false);
+    row("absent: last row, end of table", abc, "d", false, 3, true);
+    row("differs in case", {"Alpha"}, "alpha", false, 1, true);
+    row("text has a trailing blank", {"Alpha"}, "Alpha ", false, 1, true);
+    row("name has a trailing blank", {"Alpha "}, "Alpha", false, 1, true);
+    row("composed against decomposed accent", {"Caf\u00e9"}, "Cafe\u0301", false, 1, true);
+    row("same letters beyond ASCII", {"x", "Caf\u00e9"}, "Caf\u00e9", true, 2, false);
+    row("two rows of the same name: the first wins", {"a", "dup", "b", "dup"}, "dup", true, 2,
+        false);
+    row("a null name against the empty text", {Null}, "", false, 1, true);
+    row("an empty name against the empty text", {Null, ""}, "", true, 2, false);
+    row("a leading byte-order mark on both", {"Shop", bom + "Shop"}, bom + "Shop", true, 2, false);
+    row("a leading byte-order mark on the name only", {bom + "Shop"}, "Shop", false, 1, true);
+    row("a leading byte-order mark on the text only", {"Shop"}, bom + "Shop", false, 1, true);
+    row("two leading byte-order marks against one", {bom + bom + "Shop"}, bom + "Shop", false, 1,
+        true);
+    row("odd characters: emoji, CJK, joiner, direction, controls, combining", {"x", odd}, odd, true,
+        2, false);
+    row("odd characters against the same without one", {odd}, QString(odd).remove(u'\u200d'), false,
+        1, true);
+    row("the replacement character", {"A?B", "A\uFFFDB"}, "A\uFFFDB", true, 2, false);
+    row("a lone surrogate matches nothing", {"A?B", "A\uFFFDB"},
+        QStringLiteral("A") + QChar(0xD800) + QStringLiteral("B"), false, 2, true);
 }
 
 void TstLookup::scan()
 {
+    QFETCH(bool, indexed);
     QFETCH(QStringList, rows);
     QFETCH(QString, text);
     QFETCH(bool, found);
@@ -78,9 +137,14 @@ void TstLookup::scan()
 
     ProgramFolder folder;
     addPrograms(folder, rows);
+    std::optional<FileSizeLimit> full;
+    if (!indexed) {
+        dropNameIndexes(folder);
+        full.emplace(QFileInfo(folder.file(DataFile)).size());
+    }
     auto table = openTable(folder, Program);
     if (table->RecordCount() > 1)
-        table->moveTo(table->RecordCount()); // the scan always starts from row 1
+        table->moveTo(table->RecordCount()); // the lookup always starts from row 1
 
     QCOMPARE(locateByName(*table, text), found);
     QCOMPARE(table->recNo(), recNo);
@@ -88,6 +152,8 @@ void TstLookup::scan()
     QCOMPARE(table->hasCurrentRow(), recNo > 0);
     if (found)
         QCOMPARE(table->name(), FieldValue(text));
+    full.reset();
+    QCOMPARE(indexes(folder), indexed ? NameIndexes : QStringList());
 }
 
 void TstLookup::scan_countsRowsAfterWritingTheEdit()
@@ -195,8 +261,7 @@ void TstLookup::scan_showsItsStopOnce()
     QCOMPARE(shown(folder.column(Program, Codes)), QStringList({Null, "typed on b", Null}));
 }
 
-// The table keeps its names apart from its rows' other columns: every add,
-// delete and written name shows in the next scan.
+// Every add, delete and written name shows in the next lookup.
 void TstLookup::scan_followsChangedNames_data()
 {
     QTest::addColumn<QString>("steps");
@@ -257,7 +322,8 @@ void TstLookup::scan_followsChangedNames()
 }
 
 // Names that are not valid UTF-8 in the file (left by another program) read
-// as QtSql reads them, and are found by that text (the first row of it).
+// as QtSql reads them. The lookup compares the stored bytes, which no text's
+// UTF-8 has: such a name is found by no text, not even the one it reads as.
 void TstLookup::scan_readsNamesAsQtSqlDoes()
 {
     ProgramFolder folder;
@@ -265,15 +331,94 @@ void TstLookup::scan_readsNamesAsQtSqlDoes()
                                "(CAST(X'41FF42' AS TEXT)), (CAST(X'EDA080' AS TEXT)), "
                                "(CAST(X'C3' AS TEXT)), ('Caf\u00e9')"));
     const std::vector<FieldValue> expected = folder.column(Program, QStringLiteral("name"));
+    const std::vector<bool> valid{true, false, false, false, true};
     auto table = openTable(folder, Program);
+    QCOMPARE(table->RecordCount(), 5);
     for (int row = 1; row <= table->RecordCount(); ++row) {
         const FieldValue &name = expected[size_t(row - 1)];
         table->moveTo(row);
         QCOMPARE(table->name(), name);
-        QVERIFY(locateByName(*table, *name));
-        QCOMPARE(table->recNo(),
-                 int(std::find(expected.begin(), expected.end(), name) - expected.begin()) + 1);
+        QCOMPARE(locateByName(*table, *name), valid[size_t(row - 1)]);
+        QCOMPARE(table->recNo(), valid[size_t(row - 1)] ? row : table->RecordCount());
     }
+}
+
+// A new data file has both indexes of "name" from the schema; opening a
+// table of an older one adds its own, the same, and the rows are found by it.
+void TstLookup::index_addedWhereMissing()
+{
+    ProgramFolder folder;
+    QCOMPARE(indexes(folder), NameIndexes);
+    folder.addRows(Affilates, {"a", "b"});
+    addPrograms(folder, {"p", "q"});
+    folder.exec(QStringLiteral("CREATE TABLE other (id INTEGER PRIMARY KEY, code TEXT)"));
+    dropNameIndexes(folder);
+    QCOMPARE(indexes(folder), QStringList());
+
+    auto other = openTable(folder, QStringLiteral("other"));
+    QCOMPARE(indexes(folder), QStringList()); // a table without "name" gets none
+    auto program = openTable(folder, Program);
+    QCOMPARE(indexes(folder), QStringList{NameIndexes[1]});
+    auto affilates = openTable(folder, Affilates);
+    QCOMPARE(indexes(folder), NameIndexes);
+
+    QVERIFY(locateByName(*affilates, QStringLiteral("b")));
+    QCOMPARE(affilates->recNo(), 2);
+    QVERIFY(locateByName(*program, QStringLiteral("p")));
+    QCOMPARE(program->recNo(), 1);
+    QCOMPARE(folder.names(Affilates), QStringList({"a", "b"}));
+    QCOMPARE(folder.names(Program), QStringList({"p", "q"}));
+
+    // Opened again, nothing is added twice.
+    program->open();
+    QCOMPARE(indexes(folder), NameIndexes);
+}
+
+void TstLookup::index_fileThatCannotTakeIt_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-only file") << true;
+    QTest::newRow("full disk") << false;
+}
+
+// A data file without the indexes that cannot be changed opens as ever, says
+// nothing of the index, and is searched without it with the same outcome.
+void TstLookup::index_fileThatCannotTakeIt()
+{
+    QFETCH(bool, readOnly);
+
+    ProgramFolder folder;
+    folder.addRows(Affilates, {"a", "b", "b", "c"});
+    addPrograms(folder, {"p", Null, "q"});
+    dropNameIndexes(folder);
+    const QByteArray before = folder.read(DataFile);
+    {
+        std::optional<ReadOnlyFile> unwritable;
+        std::optional<FileSizeLimit> full;
+        if (readOnly) {
+            unwritable.emplace(folder.file(DataFile));
+            if (!unwritable->holds())
+                QSKIP("This system lets the test's user write a read-only file.");
+        } else {
+            full.emplace(before.size());
+        }
+        auto affilates = openTable(folder, Affilates);
+        auto program = openTable(folder, Program);
+        QCOMPARE(affilates->RecordCount(), 4);
+        QVERIFY(locateByName(*affilates, QStringLiteral("b")));
+        QCOMPARE(affilates->recNo(), 2);
+        QVERIFY(!locateByName(*affilates, QStringLiteral("x")));
+        QCOMPARE(affilates->recNo(), 4);
+        QVERIFY(affilates->eof());
+        QVERIFY(locateByName(*program, QStringLiteral("q")));
+        QCOMPARE(program->recNo(), 3);
+        QCOMPARE(program->name(), FieldValue(QStringLiteral("q")));
+        QVERIFY(!locateByName(*program, QString("")));
+        QCOMPARE(program->recNo(), 3);
+    }
+    QCOMPARE(indexes(folder), QStringList());
+    QVERIFY(folder.read(DataFile) == before);
+    QCOMPARE(folder.entries(), QStringList{DataFile});
 }
 
 QTEST_GUILESS_MAIN(TstLookup)

@@ -83,7 +83,6 @@ void TestPasswordMigration::encryptsPlainTextOnly()
         rawValues(folder, QStringLiteral("affilates"), QStringLiteral("password"));
     const QStringList programBefore = rawValues(folder, QStringLiteral("program"));
 
-    QVERIFY(holdsPlainPasswords(dataFile(folder)));
     QCOMPARE(encryptPlainPasswords(dataFile(folder), m_codec), 2);
 
     const Column passwords = folder.column(QStringLiteral("affilates"), QStringLiteral("password"));
@@ -106,11 +105,10 @@ void TestPasswordMigration::encryptsPlainTextOnly()
     QCOMPARE(rawValues(folder, QStringLiteral("program")), programBefore);
 
     // A second start finds nothing left to do; an empty table holds none.
-    QVERIFY(!holdsPlainPasswords(dataFile(folder)));
-    QVERIFY(!holdsPlainPasswords(dataFile(ProgramFolder())));
     const QStringList allAfter = rawValues(folder, QStringLiteral("affilates"));
     QCOMPARE(encryptPlainPasswords(dataFile(folder), m_codec), 0);
     QCOMPARE(rawValues(folder, QStringLiteral("affilates")), allAfter);
+    QCOMPARE(encryptPlainPasswords(dataFile(ProgramFolder()), m_codec), 0);
 }
 
 // One refused row leaves every password as it was: one transaction.

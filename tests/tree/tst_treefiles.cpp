@@ -250,6 +250,11 @@ void TestTreeFiles::writeFiles()
     // Longer old files: the new ones must replace them, not overwrite their start.
     folder.write(TreeFileName, QByteArray(500, 'x'));
     folder.write(RecordNumberFileName, QByteArray(500, '9'));
+    // The new files keep the old ones' permissions.
+    const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                           QFile::WriteUser | QFile::ReadGroup;
+    for (const QString &name : {TreeFileName, RecordNumberFileName})
+        QVERIFY(QFile::setPermissions(folder.file(name), permissions));
     CatalogueModel nodes;
     TreeShape::build(nodes, tree);
 
@@ -258,6 +263,8 @@ void TestTreeFiles::writeFiles()
     QCOMPARE(folder.read(TreeFileName), treeFile);
     QCOMPARE(folder.read(RecordNumberFileName), recordFile);
     QCOMPARE(folder.entries(), QStringList({TreeFileName, RecordNumberFileName}));
+    for (const QString &name : {TreeFileName, RecordNumberFileName})
+        QCOMPARE(QFile::permissions(folder.file(name)), permissions);
 }
 
 void TestTreeFiles::roundTrip_data()
@@ -478,11 +485,10 @@ void TestTreeFiles::failedSaveKeepsOldFiles_data()
         << smallTreeBigNumbers << "limit"
         << "Cannot create file \"%1settings.dat\". File too large";
     QTest::newRow("folder in place of the tree file")
-        << ExampleShape << TreeFileName
-        << "Cannot create file \"%1myitems.dat\". Filename refers to a directory";
+        << ExampleShape << TreeFileName << "Cannot create file \"%1myitems.dat\". Is a directory";
     QTest::newRow("folder in place of the record-number file")
         << ExampleShape << RecordNumberFileName
-        << "Cannot create file \"%1settings.dat\". Filename refers to a directory";
+        << "Cannot create file \"%1settings.dat\". Is a directory";
     QTest::newRow("program folder missing")
         << ExampleShape << "gone/"
         << "Cannot create file \"%1gone/myitems.dat\". No such file or directory";

@@ -1,0 +1,35 @@
+#include "Isolation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+namespace {
+
+QtMessageHandler standardHandler = nullptr;
+
+void dropRaiseWarning(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text != QLatin1String("This plugin does not support raise()"))
+        standardHandler(type, context, text);
+}
+
+} // namespace
+
+void isolate(const QTemporaryDir &user)
+{
+    const QString run = user.filePath(QStringLiteral("run"));
+    QDir().mkpath(run);
+    QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(run) + "/no-bus");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(user.filePath(QStringLiteral("data"))));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void quietRaise()
+{
+    standardHandler = qInstallMessageHandler(dropRaiseWarning);
+}

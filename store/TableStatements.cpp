@@ -1,0 +1,217 @@
+#include "TableStatements.h"
+
+#include "StoreError.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+namespace {
+
+// nullopt goes to the file as NULL and any text, the empty one too, as text:
+// Qt would bind a null QString as NULL, so it gets a non-null empty one.
+QVariant bindable(const FieldValue &value)
+{
+    if (!value)
+        return QVariant(QMetaType::fromType<QString>());
+    return value->isNull() ? QStringLiteral("") : *value;
+}
+
+void prepare(QSqlQuery &query, const QString &sql)
+{
+    if (!query.prepare(sql))
+        throw StoreError(query.lastError());
+}
+
+void exec(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw StoreError(query.lastError());
+}
+
+// "VARCHAR(255)" -> 255; a type without a size (TEXT) is unbounded: 0.
+int declaredWidth(const QString &type)
+{
+    static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d+)"));
+    const QRegularExpressionMatch match = size.match(type);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+} // namespace
+
+TableStatements::TableStatements(const QString &dataFile, const QString &table)
+    : m_connection(dataFile)
+{
+    const QSqlDatabase db = this->db();
+    const QSqlDriver *driver = db.driver();
+    m_table = driver->escapeIdentifier(table, QSqlDriver::TableName);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    prepare(query, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"));
+    query.addBindValue(table);
+    exec(query);
+    while (query.next()) {
+        const QString column = query.value(0).toString();
+        if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+            continue;
+        m_columns << column;
+        m_quotedColumns << driver->escapeIdentifier(column, QSqlDriver::FieldName);
+        m_widths.push_back(declaredWidth(query.value(1).toString()));
+    }
+    m_nameColumn = int(m_columns.indexOf(QLatin1String("name")));
+    if (m_nameColumn >= 0)
+        addNameIndex(table);
+}
+
+TableStatements::~TableStatements() = default;
+
+QSqlDatabase TableStatements::db() const
+{
+    return m_connection.db();
+}
+
+// The lookup compares as the engine's binary collation does, whatever the
+// column declares, so the index is made with that collation: else the engine
+// could not use it. The name is the one the schema gives it. Making it is a
+// write, which a read-only file or a full disk refuses: the lookup then
+// scans, with the same outcome, and so the refusal is not reported.
+void TableStatements::addNameIndex(const QString &table) const
+{
+    QSqlQuery query(db());
+    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3 COLLATE BINARY)")
+                   .arg(db().driver()->escapeIdentifier(table + QLatin1String("_name"),
+                                                        QSqlDriver::TableName),
+                        m_table, m_quotedColumns[m_nameColumn]));
+}
+
+std::vector<qint64> TableStatements::keys() const
+{
+    QSqlQuery query(db());
+    query.setForwardOnly(true);
+    prepare(query, QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(m_table));
+    exec(query);
+    std::vector<qint64> keys;
+    while (query.next())
+        keys.push_back(query.value(0).toLongLong());
+    // A read the engine broke off is an error, not the end of the rows.
+    if (query.lastError().isValid())
+        throw StoreError(query.lastError());
+    return keys;
+}
+
+std::optional<qint64> TableStatements::firstNamed(const QString &text, qint64 from) const
+{
+    // Text with a lone surrogate has no UTF-8 form, so no stored name has
+    // its characters.
+    if (m_nameColumn < 0 || !QStringView(text).isValidUtf16())
+        return std::nullopt;
+    QSqlQuery query(db());
+    query.setForwardOnly(true);
+    prepare(query, QStringLiteral("SELECT id FROM %1 WHERE %2 = CAST(? AS TEXT) COLLATE BINARY "
+                                  "AND id >= ? ORDER BY id LIMIT 1")
+                       .arg(m_table, m_quotedColumns[m_nameColumn]));
+    // Its UTF-8 bytes: bound as text, a leading byte-order mark would be
+    // taken for one and dropped.
+    query.addBindValue(text.toUtf8());
+    query.addBindValue(from);
+    exec(query);
+    if (query.next())
+        return query.value(0).toLongLong();
+    if (query.lastError().isValid())
+        throw StoreError(query.lastError());
+    return std::nullopt;
+}
+
+std::vector<FieldValue> TableStatements::row(qint64 key) const
+{
+    QSqlQuery query(db());
+    query.setForwardOnly(true);
+    prepare(query, QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                       .arg(m_quotedColumns.join(QLatin1String(", ")), m_table));
+    query.addBindValue(key);
+    exec(query);
+    std::vector<FieldValue> values(m_columns.size());
+    if (query.next()) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const int at = static_cast<int>(i);
+            if (!query.isNull(at))
+                values[i] = query.value(at).toString();
+        }
+    } else if (query.lastError().isValid()) {
+        throw StoreError(query.lastError());
+    }
+    return values;
+}
+
+void TableStatements::update(qint64 key, const std::vector<FieldValue> &values)
+{
+    QStringList assignments;
+    for (const QString &column : m_quotedColumns)
+        assignments << column + QLatin1String(" = ?");
+    QSqlQuery query(db());
+    prepare(query, QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
+                       .arg(m_table, assignments.join(QLatin1String(", "))));
+    for (const FieldValue &value : values)
+        query.addBindValue(bindable(value));
+    query.addBindValue(key);
+    exec(query);
+}
+
+void TableStatements::updateColumn(qint64 key, int column, const FieldValue &value)
+{
+    QSqlQuery query(db());
+    prepare(
+        query,
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?").arg(m_table, m_quotedColumns[column]));
+    query.addBindValue(bindable(value));
+    query.addBindValue(key);
+    exec(query);
+}
+
+qint64 TableStatements::insert(const std::vector<FieldValue> &values, std::optional<qint64> key)
+{
+    QStringList columns = m_quotedColumns;
+    if (key)
+        columns.prepend(QStringLiteral("id"));
+    const QStringList marks(columns.size(), QStringLiteral("?"));
+    QSqlQuery query(db());
+    prepare(query,
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(m_table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
+    if (key)
+        query.addBindValue(*key);
+    for (const FieldValue &value : values)
+        query.addBindValue(bindable(value));
+    exec(query);
+    return key ? *key : query.lastInsertId().toLongLong();
+}
+
+void TableStatements::remove(qint64 key)
+{
+    if (!m_remove) {
+        auto query = std::make_unique<QSqlQuery>(db());
+        prepare(*query, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(m_table));
+        m_remove = std::move(query);
+    }
+    m_remove->addBindValue(key);
+    exec(*m_remove);
+}
+
+void TableStatements::beginTransaction()
+{
+    QSqlDatabase db = this->db();
+    if (!db.transaction())
+        throw StoreError(db.lastError());
+}
+
+void TableStatements::commit()
+{
+    QSqlDatabase db = this->db();
+    if (!db.commit())
+        throw StoreError(db.lastError());
+}
+
+void TableStatements::rollback()
+{
+    db().rollback();
+}

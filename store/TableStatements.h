@@ -1,0 +1,70 @@
+#pragma once
+
+#include "FieldValue.h"
+#include "ScopedConnection.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSqlQuery;
+
+// The SQL of one table of the data file, on a connection of its own to that
+// file: the table's columns, its rows' keys ("id", the browse order), the
+// name lookup's query, and the reads and writes of one row. Each runs at
+// once; one the engine refuses throws StoreError with the engine's own text.
+class TableStatements
+{
+public:
+    // Connects to the data file (which must exist) and reads the table's
+    // columns. A "name" column gets its index when the file lacks it; a file
+    // that cannot take it is searched without it.
+    TableStatements(const QString &dataFile, const QString &table);
+    ~TableStatements();
+    TableStatements(const TableStatements &) = delete;
+    TableStatements &operator=(const TableStatements &) = delete;
+
+    // The columns in file order, without the row key, and the width each
+    // declares (0 where unbounded).
+    const QStringList &columns() const { return m_columns; }
+    const std::vector<int> &widths() const { return m_widths; }
+
+    // Every row's key, ascending.
+    std::vector<qint64> keys() const;
+    // The lowest key from `from` on whose "name" has exactly text's
+    // characters, compared by the engine as stored bytes; a null name
+    // matches nothing. std::nullopt when none does, or the table has no
+    // "name".
+    std::optional<qint64> firstNamed(const QString &text, qint64 from) const;
+    // A row's columns, in the order of columns(); all null for a row the
+    // file no longer holds.
+    std::vector<FieldValue> row(qint64 key) const;
+
+    void update(qint64 key, const std::vector<FieldValue> &values);
+    void updateColumn(qint64 key, int column, const FieldValue &value);
+    // Inserts a row under this key, or the next one the file gives; returns
+    // the key.
+    qint64 insert(const std::vector<FieldValue> &values, std::optional<qint64> key);
+    void remove(qint64 key);
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+
+private:
+    QSqlDatabase db() const;
+    void addNameIndex(const QString &table) const;
+
+    ScopedConnection m_connection;
+    QString m_table; // quoted, as the statements name it
+    QStringList m_columns;
+    QStringList m_quotedColumns;
+    std::vector<int> m_widths;
+    int m_nameColumn = -1;
+    // Prepared once: emptying a table deletes its rows one by one.
+    std::unique_ptr<QSqlQuery> m_remove;
+};

@@ -1,0 +1,220 @@
+// Finding a node by its caption: forward and back from a start node, round
+// past either end, ignoring case.
+#include "CaptionSearch.h"
+#include "TreeTesting.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+// Every caption unique, so that a row names its nodes by caption.
+const QStringList Catalogue = {
+    QStringLiteral("My Affilates"),
+    QStringLiteral(".Alpha"),
+    QStringLiteral("..Alpha Plus"),
+    QStringLiteral("..Beta Deal"),
+    QStringLiteral(".Beta"),
+    QString::fromUtf8("..\xc3\x89"
+                      "coles"), // "Écoles"
+    QStringLiteral("..beta Max"),
+    QStringLiteral(".Gamma"),
+};
+
+CatalogueNode *withCaption(const CatalogueModel &nodes, const QString &caption)
+{
+    for (CatalogueNode *node : TreeShape::preOrder(nodes))
+        if (node->caption() == caption)
+            return node;
+    return nullptr;
+}
+
+QString captionOf(const CatalogueNode *node)
+{
+    return node ? node->caption() : QStringLiteral("(none)");
+}
+
+enum class Way { Next, Previous };
+
+CatalogueNode *search(Way way, const CatalogueModel &nodes, const CatalogueNode *from,
+                      const QString &text)
+{
+    return way == Way::Next ? CaptionSearch::next(nodes, from, text)
+                            : CaptionSearch::previous(nodes, from, text);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Way)
+
+class TestCaptionSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void finds_data();
+    void finds();
+    void agreesWithARoundTripOverEveryStart_data();
+    void agreesWithARoundTripOverEveryStart();
+    void emptyTree();
+};
+
+void TestCaptionSearch::finds_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("from"); // empty: no start node
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("found"); // "(none)": nothing found
+
+    const QString ecoles = QString::fromUtf8("\xc3\x89"
+                                             "coles");
+    QTest::newRow("next: the first match after the start, in tree order")
+        << Way::Next << "My Affilates"
+        << "beta"
+        << "Beta Deal";
+    QTest::newRow("next: a match under the start comes first") << Way::Next << "Alpha"
+                                                               << "a"
+                                                               << "Alpha Plus";
+    QTest::newRow("next: not the start itself") << Way::Next << "Beta Deal"
+                                                << "beta"
+                                                << "Beta";
+    QTest::newRow("next: any case") << Way::Next << "Beta"
+                                    << "BETA"
+                                    << "beta Max";
+    QTest::newRow("next: inside the caption") << Way::Next << "Alpha"
+                                              << "ta d"
+                                              << "Beta Deal";
+    QTest::newRow("next: round past the last node") << Way::Next << "beta Max"
+                                                    << "beta"
+                                                    << "Beta Deal";
+    QTest::newRow("next: round to the first node") << Way::Next << "Gamma"
+                                                   << "my"
+                                                   << "My Affilates";
+    QTest::newRow("next: the start itself, after a whole round") << Way::Next << "Gamma"
+                                                                 << "gam"
+                                                                 << "Gamma";
+    QTest::newRow("next: no start, the first match of all") << Way::Next << ""
+                                                            << "a"
+                                                            << "My Affilates";
+    QTest::newRow("next: a non-ASCII capital for a small letter") << Way::Next << "Alpha"
+                                                                  << QString::fromUtf8("\xc3\x89"
+                                                                                       "COLES")
+                                                                  << ecoles;
+    QTest::newRow("next: a non-ASCII small letter for a capital") << Way::Next << "Alpha"
+                                                                  << QString::fromUtf8("\xc3\xa9"
+                                                                                       "col")
+                                                                  << ecoles;
+    QTest::newRow("next: an accent is not ignored") << Way::Next << "Alpha"
+                                                    << "ecol"
+                                                    << "(none)";
+    QTest::newRow("next: no match") << Way::Next << "Alpha"
+                                    << "delta"
+                                    << "(none)";
+    QTest::newRow("next: no match, no start") << Way::Next << ""
+                                              << "delta"
+                                              << "(none)";
+    QTest::newRow("next: an empty text finds nothing") << Way::Next << "Alpha"
+                                                       << ""
+                                                       << "(none)";
+
+    QTest::newRow("previous: the nearest match before the start") << Way::Previous << "Beta"
+                                                                  << "beta"
+                                                                  << "Beta Deal";
+    QTest::newRow("previous: the start's parent") << Way::Previous << "Alpha Plus"
+                                                  << "alp"
+                                                  << "Alpha";
+    QTest::newRow("previous: round past the first node") << Way::Previous << "Beta Deal"
+                                                         << "beta"
+                                                         << "beta Max";
+    QTest::newRow("previous: round from the first node to the last")
+        << Way::Previous << "My Affilates"
+        << "a"
+        << "Gamma";
+    QTest::newRow("previous: the start itself, after a whole round")
+        << Way::Previous << ecoles << "COLES" << ecoles;
+    QTest::newRow("previous: no start, the last match of all") << Way::Previous << ""
+                                                               << "beta"
+                                                               << "beta Max";
+    QTest::newRow("previous: no match") << Way::Previous << "Gamma"
+                                        << "delta"
+                                        << "(none)";
+    QTest::newRow("previous: no match, no start") << Way::Previous << ""
+                                                  << "delta"
+                                                  << "(none)";
+    QTest::newRow("previous: an empty text finds nothing") << Way::Previous << "Gamma"
+                                                           << ""
+                                                           << "(none)";
+}
+
+void TestCaptionSearch::finds()
+{
+    QFETCH(Way, way);
+    QFETCH(QString, from);
+    QFETCH(QString, text);
+    QFETCH(QString, found);
+    CatalogueModel nodes;
+    TreeShape::build(nodes, Catalogue);
+    const CatalogueNode *start = from.isEmpty() ? nullptr : withCaption(nodes, from);
+    QVERIFY(from.isEmpty() || start);
+    QCOMPARE(captionOf(search(way, nodes, start, text)), found);
+}
+
+void TestCaptionSearch::agreesWithARoundTripOverEveryStart_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("text");
+    const auto rows = [](Way way, const char *name) {
+        QTest::addRow("%s, many matches", name) << way << "1";
+        QTest::addRow("%s, a few", name) << way << "33";
+        QTest::addRow("%s, one", name) << way << "149";
+        QTest::addRow("%s, none", name) << way << "x";
+    };
+    rows(Way::Next, "next");
+    rows(Way::Previous, "previous");
+}
+
+// From every node of a tree of uneven depths and widths (and from none), the
+// search finds what a round trip over the nodes in tree order finds.
+void TestCaptionSearch::agreesWithARoundTripOverEveryStart()
+{
+    QFETCH(Way, way);
+    QFETCH(QString, text);
+    CatalogueModel nodes;
+    QRandomGenerator random(5);
+    std::vector<CatalogueNode *> made;
+    for (int i = 0; i < 150; ++i) {
+        CatalogueNode *parent = nullptr;
+        if (!made.empty() && random.bounded(8) > 0)
+            parent = made[made.size() - 1 - random.bounded(std::min<quint32>(made.size(), 4))];
+        made.push_back(nodes.addChild(parent, QString::number(i)));
+    }
+    const std::vector<CatalogueNode *> all = TreeShape::preOrder(nodes);
+    const auto n = all.size();
+
+    // k-th node of the round from start (start itself at k = n), or from
+    // before the first node when there is no start.
+    const auto roundTrip = [&](const CatalogueNode *start) -> CatalogueNode * {
+        const size_t at = start ? size_t(std::find(all.begin(), all.end(), start) - all.begin())
+                                : (way == Way::Next ? n - 1 : 0);
+        for (size_t k = 1; k <= n; ++k) {
+            CatalogueNode *node = way == Way::Next ? all[(at + k) % n] : all[(at + n - k) % n];
+            if (node->caption().contains(text))
+                return node;
+        }
+        return nullptr;
+    };
+    QCOMPARE(captionOf(search(way, nodes, nullptr, text)), captionOf(roundTrip(nullptr)));
+    for (const CatalogueNode *start : all)
+        QCOMPARE(captionOf(search(way, nodes, start, text)), captionOf(roundTrip(start)));
+}
+
+void TestCaptionSearch::emptyTree()
+{
+    CatalogueModel nodes;
+    QCOMPARE(CaptionSearch::next(nodes, nullptr, QStringLiteral("a")), nullptr);
+    QCOMPARE(CaptionSearch::previous(nodes, nullptr, QStringLiteral("a")), nullptr);
+}
+
+QTEST_MAIN(TestCaptionSearch)
+#include "tst_captionsearch.moc"
