@@ -4,6 +4,7 @@
 #include "AddProgramDialog.h"
 #include "Binding.h"
 #include "CatalogueModel.h"
+#include "CatalogueTesting.h"
 #include "CatalogueView.h"
 #include "FileSizeLimit.h"
 #include "FlatLook.h"
@@ -52,16 +53,7 @@ const QStringList SampleNodes{"My Affilates [1] #-1", "\tShopA [2] #1 *", "\t\tP
 // the selected one.
 QStringList dumpTree(const CatalogueView &tree)
 {
-    QStringList out;
-    const CatalogueModel &nodes = tree.items();
-    for (CatalogueNode *node = nodes.firstNode(); node; node = nodes.nextNode(node)) {
-        QString line = QString(node->level(), QLatin1Char('\t')) + node->caption() +
-                       QStringLiteral(" [%1] #%2").arg(node->imageIndex()).arg(node->stateIndex());
-        if (node == tree.selected())
-            line += QStringLiteral(" *");
-        out << line;
-    }
-    return out;
+    return dumpNodes(tree.items(), tree.selected());
 }
 
 // The visible pane's object name, with the name box it shows.

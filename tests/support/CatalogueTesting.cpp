@@ -93,15 +93,20 @@ void CatalogueFixture::choose(const QString &caption)
     m_display.choose(chosen);
 }
 
-QStringList CatalogueFixture::dumpNodes() const
+QStringList dumpNodes(const CatalogueModel &nodes, const CatalogueNode *selected)
 {
     QStringList out;
-    for (CatalogueNode *node = nodes().firstNode(); node; node = nodes().nextNode(node)) {
+    for (CatalogueNode *node = nodes.firstNode(); node; node = nodes.nextNode(node)) {
         QString line = QString(node->level(), QLatin1Char('\t')) + node->caption() +
                        QStringLiteral(" [%1] #%2").arg(node->imageIndex()).arg(node->stateIndex());
-        if (node == m_display.selected())
+        if (node == selected)
             line += QStringLiteral(" *");
         out << line;
     }
     return out;
+}
+
+QStringList CatalogueFixture::dumpNodes() const
+{
+    return ::dumpNodes(nodes(), m_display.selected());
 }

@@ -43,6 +43,10 @@ private:
 // The first node of this caption in absolute order, or null.
 CatalogueNode *nodeCalled(const CatalogueModel &nodes, const QString &caption);
 
+// Each node as "<one tab per level>caption [kind] #record", with " *" after
+// the selected one.
+QStringList dumpNodes(const CatalogueModel &nodes, const CatalogueNode *selected);
+
 // A catalogue over a fixture program folder, shown on a RecordingDisplay.
 // The folder is the program's until the fixture goes.
 class CatalogueFixture
@@ -65,8 +69,7 @@ public:
     // Selects the node of this caption as the user does (none for an empty
     // caption).
     void choose(const QString &caption);
-    // Each node as "<one tab per level>caption [kind] #record", with " *"
-    // after the selected one.
+    // The nodes as ::dumpNodes() gives them, with this display's selection.
     QStringList dumpNodes() const;
 
 private:
