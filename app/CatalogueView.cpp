@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QToolTip>
 
 #include <utility>
 
@@ -117,6 +118,12 @@ void CatalogueView::selectIfHidden(const QModelIndex &collapsed)
 
 void CatalogueView::keyPressEvent(QKeyEvent *event)
 {
+    if (m_popupMenu && (event->key() == Qt::Key_Menu ||
+                        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier))) {
+        m_popupMenu->popup(keyboardMenuPosition());
+        event->accept();
+        return;
+    }
     // The view applies a key's move to the selection in more than one step;
     // it is told once, when the key is done, so a handler that selects
     // another node is not undone by the rest of the move.
@@ -194,8 +201,44 @@ void CatalogueView::contextMenuEvent(QContextMenuEvent *event)
         QTreeView::contextMenuEvent(event);
         return;
     }
-    m_popupMenu->popup(event->globalPos());
+    // The platform's menu key comes with the mouse's place, which has
+    // nothing to do with the node the menu acts on.
+    m_popupMenu->popup(event->reason() == QContextMenuEvent::Keyboard ? keyboardMenuPosition()
+                                                                      : event->globalPos());
     event->accept();
+}
+
+QPoint CatalogueView::keyboardMenuPosition()
+{
+    const CatalogueNode *node = selected();
+    if (!node)
+        return viewport()->mapToGlobal(QPoint(0, 0));
+    const QModelIndex index = m_items->indexOf(node);
+    scrollTo(index);
+    const QRect row = visualRect(index) & viewport()->rect();
+    return viewport()->mapToGlobal(row.bottomLeft());
+}
+
+bool CatalogueView::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTreeView::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (index.isValid() && captionCut(index))
+        QToolTip::showText(help->globalPos(), CatalogueModel::nodeOf(index)->caption(), viewport(),
+                           visualRect(index));
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+// The row as far as the viewport shows it, against the room its picture and
+// caption take: the view cuts a caption with an ellipsis where it is short.
+bool CatalogueView::captionCut(const QModelIndex &index) const
+{
+    const QRect shown = visualRect(index) & viewport()->rect();
+    return shown.width() < sizeHintForIndex(index).width();
 }
 
 void CatalogueView::focusInEvent(QFocusEvent *event)

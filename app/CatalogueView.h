@@ -19,6 +19,10 @@ class CatalogueModel;
 // As the platform's tree control does, a collapse that hides the selected
 // node selects the collapsed node, reported as the click or the key that
 // collapsed it (Click() or Change()).
+//
+// The popup menu opens on a right click where the mouse is, and from the
+// keyboard (Shift+F10, the Menu key) at the selected node. A caption the tree
+// shows cut short shows whole in its tooltip.
 class CatalogueView : public QTreeView
 {
     Q_OBJECT
@@ -58,6 +62,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void drawBranches(QPainter *painter, const QRect &rect,
@@ -73,6 +78,10 @@ private:
     void selectionChangedBy();
     void selectIfHidden(const QModelIndex &collapsed);
     void showSelection(bool shown);
+    // Where a menu opened from the keyboard appears: below the selected
+    // node's row, scrolled into view; the tree's top left with none.
+    QPoint keyboardMenuPosition();
+    bool captionCut(const QModelIndex &index) const;
     void selectSilently(CatalogueNode *node);
 
     CatalogueModel *m_items;

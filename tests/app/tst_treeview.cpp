@@ -1,10 +1,14 @@
 // The tree control: when it reports a click and when a change of selection,
-// what a right press leaves alone, the neighbour chosen after a deletion, the
-// selection shown only with the focus, and the connecting lines.
+// what a right press leaves alone, the popup menu opened from the keyboard,
+// the neighbour chosen after a deletion, the selection shown only with the
+// focus, the tooltip of a cut caption, and the connecting lines.
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
+#include "WindowTesting.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -26,6 +30,8 @@ private slots:
     void doubleClickGivesOneClick();
     void releaseOutsideGivesAChange();
     void rightPressLeavesTheSelection();
+    void keyboardOpensTheMenuAtTheSelectedNode_data();
+    void keyboardOpensTheMenuAtTheSelectedNode();
     void keyboardSelectionGivesAChange();
     void focusAloneSelectsNothing();
     void setSelectedIsSilent();
@@ -33,6 +39,8 @@ private slots:
     void deleteNodeSelectsANeighbour();
     void updatesNestByCount();
     void selectionShowsOnlyWithTheFocus();
+    void cutCaptionShowsWholeInItsTooltip_data();
+    void cutCaptionShowsWholeInItsTooltip();
     void connectingLines();
 
 private:
@@ -251,6 +259,60 @@ void TestTreeView::rightPressLeavesTheSelection()
     QCOMPARE(m_changes->count(), 0);
 }
 
+void TestTreeView::keyboardOpensTheMenuAtTheSelectedNode_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("selected"); // empty: none
+    QTest::addColumn<int>("more");         // nodes added below, scrolling it away
+
+    for (const char *how : {"Shift+F10", "Menu", "menu key event"}) {
+        QTest::addRow("%s, a program", how) << how << "PlanB" << 0;
+        QTest::addRow("%s, nothing selected", how) << how << "" << 0;
+        QTest::addRow("%s, scrolled out of sight", how) << how << "ShopB" << 40;
+    }
+}
+
+// The menu opens below the selected node's row (brought into sight), or at
+// the tree's top left with none, wherever the mouse is; the selection stays.
+// A menu key reported by the platform as a context menu event does the same.
+void TestTreeView::keyboardOpensTheMenuAtTheSelectedNode()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, selected);
+    QFETCH(int, more);
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("Remove selected"));
+    m_tree->setPopupMenu(&menu);
+    CatalogueNode *node = called(selected);
+    m_tree->setSelected(node);
+    for (int i = 0; i < more; ++i)
+        m_tree->items().addChild(m_root, QStringLiteral("More %1").arg(i));
+    m_tree->scrollToBottom();
+    m_tree->setFocus();
+    QTRY_VERIFY(m_tree->hasFocus());
+
+    if (how == QLatin1String("menu key event")) {
+        const QPoint mouse(150, 250);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, mouse,
+                                m_tree->viewport()->mapToGlobal(mouse));
+        QApplication::sendEvent(m_tree->viewport(), &event);
+    } else {
+        QTest::keySequence(m_tree.get(), QKeySequence(how));
+    }
+
+    QTRY_VERIFY(menu.isVisible());
+    const QPoint at =
+        node ? m_tree->visualRect(m_tree->items().indexOf(node)).bottomLeft() : QPoint(0, 0);
+    QVERIFY(m_tree->viewport()->rect().contains(at));
+    QCOMPARE(menu.pos(), m_tree->viewport()->mapToGlobal(at));
+    QCOMPARE(m_tree->selected(), node);
+    QCOMPARE(m_clicks->count(), 0);
+    QCOMPARE(m_changes->count(), 0);
+    menu.close();
+    m_tree->setPopupMenu(nullptr);
+}
+
 void TestTreeView::keyboardSelectionGivesAChange()
 {
     m_tree->setFocus();
@@ -339,6 +401,33 @@ void TestTreeView::selectionShowsOnlyWithTheFocus()
                  qAbs(shown.green() - highlight.green()) < 8 &&
                  qAbs(shown.blue() - highlight.blue()) < 8,
              qPrintable(shown.name()));
+}
+
+void TestTreeView::cutCaptionShowsWholeInItsTooltip_data()
+{
+    QTest::addColumn<QString>("under"); // the parent's caption
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("cut");
+
+    const QString longCaption =
+        QStringLiteral("An affiliate with a caption far wider than the tree");
+    QTest::newRow("short") << "My Affilates"
+                           << "ShopD" << false;
+    QTest::newRow("long") << "My Affilates" << longCaption << true;
+    QTest::newRow("long, a level deeper") << "ShopA" << longCaption << true;
+}
+
+void TestTreeView::cutCaptionShowsWholeInItsTooltip()
+{
+    QFETCH(QString, under);
+    QFETCH(QString, caption);
+    QFETCH(bool, cut);
+
+    CatalogueNode *node = m_tree->items().addChild(called(under), caption);
+    QCOMPARE(toolTipAt(m_tree->viewport(), centreOf(node)), cut ? caption : QString());
+    // Nor is there one below the last node.
+    QCOMPARE(toolTipAt(m_tree->viewport(), QPoint(20, m_tree->viewport()->height() - 5)),
+             QString());
 }
 
 void TestTreeView::connectingLines()

@@ -8,6 +8,8 @@
 #include "MainWindow.h"
 #include "Paths.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QtTest>
 
 WindowFixture::WindowFixture()
@@ -63,4 +65,14 @@ void clickNode(CatalogueView &tree, const QString &caption, Qt::KeyboardModifier
     for (CatalogueNode *up = node->parent(); up; up = up->parent())
         tree.expand(up);
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, modifiers, centreOf(tree, node));
+}
+
+QString toolTipAt(QWidget *widget, QPoint at)
+{
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return QStringLiteral("<a tooltip that does not go>");
+    QHelpEvent event(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }

@@ -14,6 +14,7 @@ class AddAffiliateDialog;
 class AddProgramDialog;
 class CatalogueNode;
 class CatalogueView;
+class QWidget;
 
 // The program's windows over a fixture program folder (with a data file),
 // their messages recorded. The folder is the program's until the fixture goes.
@@ -55,3 +56,8 @@ QPoint centreOf(const CatalogueView &tree, const CatalogueNode *node);
 // A left click in the middle of the row of the node of this caption, its
 // parents expanded first so that the row shows.
 void clickNode(CatalogueView &tree, const QString &caption, Qt::KeyboardModifiers modifiers = {});
+
+// The tooltip the widget shows when the mouse rests at this point (in the
+// widget), or an empty string when it shows none. A tooltip left showing
+// from before is let go first.
+QString toolTipAt(QWidget *widget, QPoint at);
