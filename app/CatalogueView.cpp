@@ -25,7 +25,18 @@ CatalogueView::CatalogueView(CatalogueModel &items, QWidget *parent)
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CatalogueView::selectionChangedBy);
     connect(this, &QTreeView::collapsed, this, &CatalogueView::selectIfHidden);
+    // The selection shows while the focus is in the tree or in a field over
+    // it. A popup menu takes the focus without changing the focus widget, so
+    // the menu opened from the tree keeps the selection it acts on shown.
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](const QWidget *, const QWidget *now) { focusMoved(now); });
     showSelection(false);
+}
+
+CatalogueView::~CatalogueView()
+{
+    // The widget's own destruction moves the focus, when this part is gone.
+    disconnect(m_focusWatch);
 }
 
 CatalogueNode *CatalogueView::selected() const
@@ -58,6 +69,20 @@ void CatalogueView::deleteNode(CatalogueNode *node)
 void CatalogueView::expand(CatalogueNode *node)
 {
     QTreeView::expand(m_items->indexOf(node));
+}
+
+void CatalogueView::setRoomBelow(int height)
+{
+    m_roomBelow = height;
+    setViewportMargins(0, 0, 0, height);
+}
+
+void CatalogueView::updateGeometries()
+{
+    // The view sets the margins for its header, hidden here, each time.
+    QTreeView::updateGeometries();
+    if (viewportMargins().bottom() != m_roomBelow)
+        setViewportMargins(0, 0, 0, m_roomBelow);
 }
 
 void CatalogueView::beginUpdate()
@@ -241,22 +266,16 @@ bool CatalogueView::captionCut(const QModelIndex &index) const
     return shown.width() < sizeHintForIndex(index).width();
 }
 
-void CatalogueView::focusInEvent(QFocusEvent *event)
+void CatalogueView::focusMoved(const QWidget *now)
 {
-    QTreeView::focusInEvent(event);
-    showSelection(true);
-}
-
-void CatalogueView::focusOutEvent(QFocusEvent *event)
-{
-    QTreeView::focusOutEvent(event);
-    // The popup menu opened from the tree acts on the selection it shows.
-    if (event->reason() != Qt::PopupFocusReason)
-        showSelection(false);
+    const bool shown = now && (now == this || isAncestorOf(now));
+    if (shown != m_selectionShown)
+        showSelection(shown);
 }
 
 void CatalogueView::showSelection(bool shown)
 {
+    m_selectionShown = shown;
     const QPalette normal = QApplication::palette(this);
     QPalette p = palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {

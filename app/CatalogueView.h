@@ -8,7 +8,7 @@ class CatalogueModel;
 
 // The catalogue tree control over nodes it is given: read-only, one selected node,
 // dotted connecting lines, and a selection that shows only while the tree
-// has the focus.
+// has the focus (or a field over it, the find field, has it).
 //
 // Click() comes once for each completed left click in the tree (press and
 // release inside it, on a node, an expand button or empty space; a
@@ -29,13 +29,15 @@ class CatalogueView : public QTreeView
 public:
     // The nodes must outlive the view.
     explicit CatalogueView(CatalogueModel &items, QWidget *parent = nullptr);
+    ~CatalogueView() override;
 
     CatalogueModel &items() const { return *m_items; }
 
     // The selected node, or null. Not the current index: the view sets that
     // on focus-in without selecting anything.
     CatalogueNode *selected() const;
-    // Selects the node (null: none) without Click() or Change().
+    // Selects the node (null: none) without Click() or Change(), its path
+    // expanded and its row scrolled into sight.
     void setSelected(CatalogueNode *node);
 
     // Removes the node with its subtree, then selects its next sibling, else
@@ -52,6 +54,10 @@ public:
     // The menu a right click in the tree opens.
     void setPopupMenu(QMenu *menu) { m_popupMenu = menu; }
 
+    // Keeps this much of the tree's inside free below its rows, for a field
+    // shown there (the find field): no row hides under it. 0 gives it back.
+    void setRoomBelow(int height);
+
 signals:
     void Click();
     void Change();
@@ -63,12 +69,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void drawBranches(QPainter *painter, const QRect &rect,
                       const QModelIndex &index) const override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
+    void updateGeometries() override;
 
 private:
     // The left press in progress: a click gives Click() at its release; the
@@ -78,6 +83,7 @@ private:
     void selectionChangedBy();
     void selectIfHidden(const QModelIndex &collapsed);
     void showSelection(bool shown);
+    void focusMoved(const QWidget *now);
     // Where a menu opened from the keyboard appears: below the selected
     // node's row, scrolled into view; the tree's top left with none.
     QPoint keyboardMenuPosition();
@@ -93,4 +99,7 @@ private:
     // A key in progress, and whether it changed the selection.
     bool m_inKey = false;
     bool m_changedDuringKey = false;
+    bool m_selectionShown = true;
+    int m_roomBelow = 0;
+    QMetaObject::Connection m_focusWatch;
 };

@@ -5,6 +5,7 @@
 #include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
+#include "FindField.h"
 #include "FlatLook.h"
 #include "Guard.h"
 #include "Messages.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 #include <type_traits>
 
@@ -79,6 +81,8 @@ QPushButton *button(QWidget *parent, const char *name, const QRect &geometry,
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent), m_catalogue(new Catalogue(*this, this))
 {
     buildLayout();
+    buildFindField();
+    buildShortcuts();
     connectHandlers();
     guarded([this] { start(this); });
 }
@@ -242,31 +246,47 @@ void MainWindow::buildPopupMenu()
     removeSelectedAction->setObjectName(QStringLiteral("Removeselected1"));
 }
 
+void MainWindow::buildFindField()
+{
+    findField = new FindField(tree);
+    connect(findField, &FindField::found, this,
+            guardedHandler(&MainWindow::showSelectedEntry, findField));
+}
+
+void MainWindow::buildShortcuts()
+{
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, guardedHandler(&MainWindow::openFind, find));
+}
+
+std::function<void()> MainWindow::guardedHandler(void (MainWindow::*run)(QObject *),
+                                                 QObject *sender)
+{
+    return [this, run, sender] { guarded([&] { (this->*run)(sender); }); };
+}
+
 void MainWindow::connectHandlers()
 {
-    // Every handler runs inside the guard that turns an error into the
-    // application error box.
-    auto handler = [this](void (MainWindow::*run)(QObject *), QObject *sender) {
-        return [this, run, sender] { guarded([&] { (this->*run)(sender); }); };
-    };
     // The pane follows every change of the selected node, not only clicks,
     // so it never shows (and edits) the row of another node.
-    connect(tree, &CatalogueView::Click, this, handler(&MainWindow::showSelectedEntry, tree));
-    connect(tree, &CatalogueView::Change, this, handler(&MainWindow::showSelectedEntry, tree));
+    connect(tree, &CatalogueView::Click, this,
+            guardedHandler(&MainWindow::showSelectedEntry, tree));
+    connect(tree, &CatalogueView::Change, this,
+            guardedHandler(&MainWindow::showSelectedEntry, tree));
     connect(deleteAffiliateButton, &QPushButton::clicked, this,
-            handler(&MainWindow::deleteAffiliate, deleteAffiliateButton));
+            guardedHandler(&MainWindow::deleteAffiliate, deleteAffiliateButton));
     connect(saveAffiliateButton, &QPushButton::clicked, this,
-            handler(&MainWindow::saveAffiliate, saveAffiliateButton));
+            guardedHandler(&MainWindow::saveAffiliate, saveAffiliateButton));
     connect(deleteProgramButton, &QPushButton::clicked, this,
-            handler(&MainWindow::deleteProgram, deleteProgramButton));
+            guardedHandler(&MainWindow::deleteProgram, deleteProgramButton));
     connect(saveProgramButton, &QPushButton::clicked, this,
-            handler(&MainWindow::saveProgram, saveProgramButton));
+            guardedHandler(&MainWindow::saveProgram, saveProgramButton));
     connect(addAffiliateAction, &QAction::triggered, this,
-            handler(&MainWindow::openAddAffiliate, addAffiliateAction));
+            guardedHandler(&MainWindow::openAddAffiliate, addAffiliateAction));
     connect(addProgramAction, &QAction::triggered, this,
-            handler(&MainWindow::openAddProgram, addProgramAction));
+            guardedHandler(&MainWindow::openAddProgram, addProgramAction));
     connect(removeSelectedAction, &QAction::triggered, this,
-            handler(&MainWindow::removeSelected, removeSelectedAction));
+            guardedHandler(&MainWindow::removeSelected, removeSelectedAction));
 }
 
 void MainWindow::setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram)
@@ -335,6 +355,11 @@ void MainWindow::openAddProgram(QObject *)
 void MainWindow::removeSelected(QObject *)
 {
     deleteSelectedEntry();
+}
+
+void MainWindow::openFind(QObject *)
+{
+    findField->open();
 }
 
 void MainWindow::deleteSelectedEntry()

@@ -4,8 +4,11 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class AddDialog;
 class Catalogue;
+class FindField;
 class FlatLook;
 class PictureList;
 class QAction;
@@ -24,6 +27,9 @@ class CatalogueView;
 // It owns the catalogue and shows it: its handlers give the catalogue's
 // commands and show their outcomes. Its construction runs the start-up
 // (start).
+//
+// Beyond the design, for everyday use: the find field over the tree
+// (Ctrl+F).
 class MainWindow : public QWidget, private CatalogueDisplay
 {
     Q_OBJECT
@@ -70,6 +76,8 @@ public:
     QAction *removeSelectedAction;
     FlatLook *flatLook;
 
+    FindField *findField;
+
     void start(QObject *Sender);
     void showSelectedEntry(QObject *Sender);
     void deleteAffiliate(QObject *Sender);
@@ -79,6 +87,7 @@ public:
     void openAddAffiliate(QObject *Sender);
     void openAddProgram(QObject *Sender);
     void removeSelected(QObject *Sender);
+    void openFind(QObject *Sender);
 
     Catalogue &catalogue() const { return *m_catalogue; }
     // The dialogs the popup menu opens; the placeholder pane shows what they
@@ -105,7 +114,12 @@ private:
     void buildAffiliatePane();
     void buildProgramPane();
     void buildPopupMenu();
+    void buildFindField();
+    void buildShortcuts();
     void connectHandlers();
+    // The handler run for the sender inside the guard that turns an error
+    // into the application error box.
+    std::function<void()> guardedHandler(void (MainWindow::*run)(QObject *), QObject *sender);
     // "Delete affilate", "Delete program" and "Remove selected".
     void deleteSelectedEntry();
 

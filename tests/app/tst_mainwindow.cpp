@@ -4,6 +4,7 @@
 #include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
+#include "FindField.h"
 #include "FlatLook.h"
 #include "MainWindow.h"
 #include "Messages.h"
@@ -167,6 +168,9 @@ void TestMainWindow::panesAtStart()
              QStringLiteral("Nothing selected or affilate not found"));
     QVERIFY(!m_form->affiliateNameEdit->isEnabled());
     QVERIFY(!m_form->programNameEdit->isEnabled());
+    // The find field shows only while it is used; the tree's rows fill it.
+    QVERIFY(m_form->findField->isHidden());
+    QCOMPARE(m_form->tree->viewport()->geometry(), m_form->tree->contentsRect());
     QCOMPARE(m_form->mainUrlEdit->dataField(), QStringLiteral("mainurl"));
     QCOMPARE(m_form->affiliateBinding->dataSet(), &m_form->catalogue().affiliates());
     QCOMPARE(m_form->programBinding->dataSet(), &m_form->catalogue().programs());

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
@@ -39,6 +40,7 @@ private slots:
     void deleteNodeSelectsANeighbour();
     void updatesNestByCount();
     void selectionShowsOnlyWithTheFocus();
+    void selectionShowsWhileAFieldOverTheTreeHasTheFocus();
     void cutCaptionShowsWholeInItsTooltip_data();
     void cutCaptionShowsWholeInItsTooltip();
     void connectingLines();
@@ -401,6 +403,29 @@ void TestTreeView::selectionShowsOnlyWithTheFocus()
                  qAbs(shown.green() - highlight.green()) < 8 &&
                  qAbs(shown.blue() - highlight.blue()) < 8,
              qPrintable(shown.name()));
+}
+
+// A field over the tree (the find field) shows what it found in the tree;
+// the focus anywhere else hides the selection again.
+void TestTreeView::selectionShowsWhileAFieldOverTheTreeHasTheFocus()
+{
+    QLineEdit outside;
+    outside.show();
+    QLineEdit *field = new QLineEdit(m_tree.get());
+    field->show();
+    m_tree->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_tree.get()));
+    const QPoint inRow = centreOf(m_shopB) + QPoint(30, 0);
+    m_tree->setSelected(m_shopB);
+    const QColor base = m_tree->palette().color(QPalette::Base);
+
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QVERIFY(pixelAt(inRow) != base);
+    outside.activateWindow();
+    outside.setFocus();
+    QTRY_VERIFY(outside.hasFocus());
+    QCOMPARE(pixelAt(inRow), base);
 }
 
 void TestTreeView::cutCaptionShowsWholeInItsTooltip_data()

@@ -1,0 +1,133 @@
+#include "FindField.h"
+
+#include "CaptionSearch.h"
+#include "CatalogueModel.h"
+#include "CatalogueView.h"
+
+#include <QKeyEvent>
+#include <QStyle>
+
+namespace {
+
+// As high as the panes' boxes, this far inside the tree's frame.
+constexpr int Height = 21;
+constexpr int Margin = 2;
+
+} // namespace
+
+FindField::FindField(CatalogueView *tree) : QLineEdit(tree), m_tree(tree), m_rows(tree->viewport())
+{
+    hide();
+    setPlaceholderText(QStringLiteral("Find"));
+    setAccessibleName(QStringLiteral("Find in the tree"));
+    // The mark: the base colour's lightness in red, readable on a light and
+    // on a dark palette alike.
+    const QColor base = palette().color(QPalette::Base);
+    setStyleSheet(QStringLiteral("FindField[noMatch=\"true\"] { background: %1; }")
+                      .arg(QColor::fromHsv(0, 64, base.value()).name()));
+    connect(this, &QLineEdit::textEdited, this, &FindField::findTyped);
+    tree->installEventFilter(this);
+    m_rows->installEventFilter(this);
+}
+
+void FindField::open()
+{
+    m_from = m_tree->items().indexOf(m_tree->selected());
+    m_tree->setRoomBelow(Height + 2 * Margin);
+    place();
+    show();
+    raise();
+    setFocus(Qt::ShortcutFocusReason);
+    selectAll();
+}
+
+// Below the rows, as wide as they are: clear of a scroll bar beside them.
+void FindField::place()
+{
+    const QRect rows = m_rows->geometry();
+    setGeometry(rows.left() + Margin, rows.bottom() + 1 + Margin, rows.width() - 2 * Margin,
+                Height);
+}
+
+void FindField::dismiss()
+{
+    hide();
+    m_tree->setRoomBelow(0);
+}
+
+void FindField::keyPressEvent(QKeyEvent *event)
+{
+    const bool back = event->modifiers() & Qt::ShiftModifier;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        m_tree->setFocus(Qt::OtherFocusReason);
+        dismiss();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F3:
+        step(back ? Step::Previous : Step::Next);
+        break;
+    default:
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+bool FindField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isHidden())
+        return false;
+    if (watched == m_tree && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+        dismiss();
+    else if (watched == m_rows && event->type() == QEvent::Resize)
+        place();
+    return false;
+}
+
+void FindField::findTyped()
+{
+    if (text().isEmpty()) {
+        markNoMatch(false);
+        return;
+    }
+    showFound(CaptionSearch::next(m_tree->items(), CatalogueModel::nodeOf(m_from), text()));
+}
+
+void FindField::step(Step direction)
+{
+    if (text().isEmpty())
+        return;
+    const CatalogueModel &nodes = m_tree->items();
+    const CatalogueNode *current = m_tree->selected();
+    CatalogueNode *found = direction == Step::Next
+                               ? CaptionSearch::next(nodes, current, text())
+                               : CaptionSearch::previous(nodes, current, text());
+    // Typing on searches from the match before this one: a longer text then
+    // keeps this match as long as it still matches.
+    if (found)
+        m_from = nodes.indexOf(CaptionSearch::previous(nodes, found, text()));
+    showFound(found);
+}
+
+void FindField::showFound(CatalogueNode *node)
+{
+    markNoMatch(!node);
+    if (!node)
+        return;
+    // The tree expands its path and brings it into sight.
+    m_tree->setSelected(node);
+    emit found();
+}
+
+void FindField::markNoMatch(bool noMatch)
+{
+    if (noMatch == m_noMatch)
+        return;
+    m_noMatch = noMatch;
+    // The style sheet reads the property when the field is polished.
+    style()->unpolish(this);
+    style()->polish(this);
+}
