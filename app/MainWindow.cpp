@@ -2,17 +2,22 @@
 
 #include "AddDialog.h"
 #include "Binding.h"
+#include "BoxMenu.h"
 #include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
 #include "FindField.h"
 #include "FlatLook.h"
 #include "Guard.h"
+#include "LinkOpener.h"
 #include "Messages.h"
 #include "PasswordEdit.h"
 #include "PictureList.h"
+#include "WholeTextTip.h"
 
+#include <QClipboard>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -81,6 +86,7 @@ QPushButton *button(QWidget *parent, const char *name, const QRect &geometry,
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent), m_catalogue(new Catalogue(*this, this))
 {
     buildLayout();
+    buildBoxActions();
     buildFindField();
     buildShortcuts();
     connectHandlers();
@@ -246,6 +252,30 @@ void MainWindow::buildPopupMenu()
     removeSelectedAction->setObjectName(QStringLiteral("Removeselected1"));
 }
 
+void MainWindow::buildBoxActions()
+{
+    auto *copy = new QAction(QStringLiteral("Copy username"), usernameEdit);
+    connect(copy, &QAction::triggered, this,
+            guardedHandler(&MainWindow::copyUsername, usernameEdit));
+    BoxMenu::addItems(usernameEdit, {copy});
+
+    for (BoundLineEdit *box : {mainUrlEdit, loginUrlEdit}) {
+        auto *open = new QAction(QStringLiteral("Open link"), box);
+        open->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+        open->setShortcutContext(Qt::WidgetShortcut);
+        box->addAction(open);
+        connect(open, &QAction::triggered, this, guardedHandler(&MainWindow::openLink, box));
+        BoxMenu::addItems(box, {open});
+    }
+
+    // Not the Password box: its tooltip explains a lock, and never shows
+    // the password.
+    for (QLineEdit *box :
+         {affiliateNameEdit, mainUrlEdit, loginUrlEdit, usernameEdit, programNameEdit})
+        WholeTextTip::attach(box);
+}
+
 void MainWindow::buildFindField()
 {
     findField = new FindField(tree);
@@ -355,6 +385,18 @@ void MainWindow::openAddProgram(QObject *)
 void MainWindow::removeSelected(QObject *)
 {
     deleteSelectedEntry();
+}
+
+void MainWindow::copyUsername(QObject *)
+{
+    // An empty box leaves the clipboard as it is.
+    if (!usernameEdit->text().isEmpty())
+        QGuiApplication::clipboard()->setText(usernameEdit->text());
+}
+
+void MainWindow::openLink(QObject *Sender)
+{
+    LinkOpener::open(qobject_cast<QLineEdit *>(Sender)->text());
 }
 
 void MainWindow::openFind(QObject *)

@@ -28,7 +28,9 @@ class CatalogueView;
 // commands and show their outcomes. Its construction runs the start-up
 // (start).
 //
-// Beyond the design, for everyday use: the find field over the tree
+// Beyond the design, for everyday use: "Copy username" in the Username box's
+// context menu, "Open link" (and Ctrl+Return) in the two URL boxes', the
+// whole text of a cut box in its tooltip, and the find field over the tree
 // (Ctrl+F).
 class MainWindow : public QWidget, private CatalogueDisplay
 {
@@ -87,6 +89,9 @@ public:
     void openAddAffiliate(QObject *Sender);
     void openAddProgram(QObject *Sender);
     void removeSelected(QObject *Sender);
+    void copyUsername(QObject *Sender);
+    // Opens the text of the URL box that is the sender.
+    void openLink(QObject *Sender);
     void openFind(QObject *Sender);
 
     Catalogue &catalogue() const { return *m_catalogue; }
@@ -114,6 +119,7 @@ private:
     void buildAffiliatePane();
     void buildProgramPane();
     void buildPopupMenu();
+    void buildBoxActions();
     void buildFindField();
     void buildShortcuts();
     void connectHandlers();

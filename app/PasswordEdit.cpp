@@ -1,9 +1,13 @@
 #include "PasswordEdit.h"
 
+#include "BoxMenu.h"
 #include "PictureList.h"
+#include "SecretClipboard.h"
 #include "Table.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,6 +15,7 @@ const QString PasswordEdit::LockedNotice = QStringLiteral("Locked: no key here")
 const QString PasswordEdit::LockedExplanation = QStringLiteral(
     "Locked: this computer does not hold the key for this password, or the stored value is "
     "damaged. The password is kept as it is; the other fields can still be edited and saved.");
+const QString PasswordEdit::NotCopiedNotice = QStringLiteral("Not copied: no key here");
 
 namespace {
 
@@ -52,6 +57,7 @@ PasswordEdit::PasswordEdit(QWidget *parent) : BoundLineEdit(parent), m_reveal(ne
     reveal(false);
     connect(m_reveal, &QAction::toggled, this, &PasswordEdit::reveal);
     connect(this, &BoundLineEdit::rowShown, this, &PasswordEdit::showRow);
+    setUpCopy();
 }
 
 void PasswordEdit::reveal(bool on)
@@ -86,4 +92,45 @@ void PasswordEdit::hideEvent(QHideEvent *event)
 {
     m_reveal->setChecked(false);
     BoundLineEdit::hideEvent(event);
+}
+
+void PasswordEdit::setUpCopy()
+{
+    m_clipboard = new SecretClipboard(SecretClipboard::ClearAfter, this);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_clipboard,
+            &SecretClipboard::clearIfStillHeld);
+    auto *copy = new QAction(QStringLiteral("Copy password"), this);
+    connect(copy, &QAction::triggered, this, &PasswordEdit::copyPassword);
+    BoxMenu::addItems(this, {copy});
+}
+
+// Ctrl+C copies the password as "Copy password" does; the box's own copy
+// would copy nothing while it masks, and the selected part alone, unmarked,
+// while it shows.
+void PasswordEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copyPassword();
+        event->accept();
+        return;
+    }
+    BoundLineEdit::keyPressEvent(event);
+}
+
+void PasswordEdit::copyPassword()
+{
+    if (rowLocked()) {
+        setPlaceholderText(NotCopiedNotice);
+        return;
+    }
+    // An empty box leaves the clipboard as it is.
+    if (!text().isEmpty())
+        m_clipboard->copy(text());
+}
+
+bool PasswordEdit::rowLocked() const
+{
+    const Binding *source = dataSource();
+    const Table *table = source ? source->dataSet() : nullptr;
+    return table && table->isOpen() && table->isLocked(dataField());
 }

@@ -3,30 +3,41 @@
 #include "Binding.h"
 
 class QAction;
+class SecretClipboard;
 
 // The password box: a bound box that masks its text. The reveal action at its
 // end (the eye, or Ctrl+Shift+R while the box has the focus) shows the text
 // while it is on; the box masks again whenever it is given the row anew
 // (another row, a re-read, a written or dropped edit, Esc) and whenever it is
-// hidden. While masked nothing can be copied out of it.
+// hidden. While masked nothing can be copied out of it by the box's own
+// copy; "Copy password" in its context menu, or Ctrl+C, copies the whole
+// password, shown or not, as a secret for clipboard managers that is taken
+// off the clipboard again after a while or when the program ends.
 // A password the table cannot open is locked: the box shows a notice instead,
-// takes no typing and has nothing to reveal.
+// takes no typing, has nothing to reveal and nothing to copy.
 class PasswordEdit : public BoundLineEdit
 {
     Q_OBJECT
 public:
     static const QString LockedNotice;
     static const QString LockedExplanation;
+    // The notice of a locked password after a copy was asked for.
+    static const QString NotCopiedNotice;
 
     explicit PasswordEdit(QWidget *parent = nullptr);
     QAction *revealAction() const { return m_reveal; }
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showRow();
     void reveal(bool on);
+    void setUpCopy();
+    void copyPassword();
+    bool rowLocked() const;
 
     QAction *m_reveal;
+    SecretClipboard *m_clipboard = nullptr;
 };

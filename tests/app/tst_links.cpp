@@ -1,8 +1,15 @@
 // Opening a URL box's text: which texts reach the browser, as what address,
-// and what the user is told about the others.
+// and what the user is told about the others; then "Open link" and
+// Ctrl+Return in the affiliate pane's two URL boxes, used as a user would.
+#include "Binding.h"
+#include "Catalogue.h"
+#include "CatalogueView.h"
 #include "LinkOpener.h"
+#include "MainWindow.h"
+#include "Table.h"
 #include "WindowTesting.h"
 
+#include <QMenu>
 #include <QtTest>
 
 class TestLinks : public QObject
@@ -13,6 +20,9 @@ private slots:
     void opens_data();
     void opens();
     void aBrowserThatDoesNotStartIsReported();
+    void openFromTheBox_data();
+    void openFromTheBox();
+    void onlyTheUrlBoxesOpenLinks();
 };
 
 void TestLinks::opens_data()
@@ -111,6 +121,104 @@ void TestLinks::aBrowserThatDoesNotStartIsReported()
     QCOMPARE(recorder.messages,
              QStringList(QStringLiteral(
                  "Error|The browser could not be started for https://example.com/login")));
+}
+
+void TestLinks::openFromTheBox_data()
+{
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("how"); // "menu" for "Open link", else a key
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("opened");
+    QTest::addColumn<QString>("refusal");
+
+    for (const char *boxName : {"DBEdit2", "DBEdit3"}) {
+        for (const char *how : {"menu", "Ctrl+Return", "Ctrl+Enter"}) {
+            QTest::addRow("%s, %s, no scheme", boxName, how)
+                << boxName << how << "www.example.com/login"
+                << QByteArray("https://www.example.com/login") << "";
+            QTest::addRow("%s, %s, javascript", boxName, how)
+                << boxName << how << "javascript:alert(1)" << QByteArray()
+                << "Only http and https addresses are opened, not \"javascript:\" ones";
+        }
+    }
+    QTest::newRow("the stored value, nothing typed")
+        << "DBEdit3"
+        << "menu"
+        << "" << QByteArray("http://members.example/in") << "";
+}
+
+// The box's text as it shows, typed and not yet saved, is opened (or its
+// refusal shown in the "Error" box) and nothing is written by it.
+void TestLinks::openFromTheBox()
+{
+    QFETCH(QString, boxName);
+    QFETCH(QString, how);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, opened);
+    QFETCH(QString, refusal);
+
+    WindowFixture window;
+    window.folder().write(QStringLiteral("myitems.dat"), "My Affilates\r\n\tShopA\r\n");
+    window.folder().write(QStringLiteral("settings.dat"), "-1\r\n1\r\n");
+    window.folder().exec(
+        QStringLiteral("INSERT INTO affilates (name, mainurl, membersurl) VALUES "
+                       "('ShopA', 'http://main.example', 'http://members.example/in')"));
+    window.openExpanded();
+    QList<QByteArray> browser;
+    LinkOpener::setBrowserHook([&](const QUrl &url) {
+        browser << url.toEncoded();
+        return true;
+    });
+    clickNode(*window.mainWindow()->tree, QStringLiteral("ShopA"));
+    auto *box = window.mainWindow()->findChild<BoundLineEdit *>(boxName);
+    QVERIFY(box && box->isVisible());
+    QTest::mouseClick(box, Qt::LeftButton);
+    if (!typed.isEmpty()) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, typed);
+    }
+    const Table::State editing = window.mainWindow()->catalogue().affiliates().state();
+
+    if (how == QLatin1String("menu"))
+        chooseMenuItem(openContextMenu(box), QStringLiteral("Open link"));
+    else
+        QTest::keySequence(box, QKeySequence(how));
+
+    QCOMPARE(browser, opened.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{opened});
+    QCOMPARE(window.messages(),
+             refusal.isEmpty() ? QStringList() : QStringList(QStringLiteral("Error|") + refusal));
+    QCOMPARE(window.mainWindow()->catalogue().affiliates().state(), editing);
+    QCOMPARE(window.folder().column(QStringLiteral("affilates"), box->dataField()).at(0),
+             boxName == QLatin1String("DBEdit2") ? "http://main.example"
+                                                 : "http://members.example/in");
+}
+
+// The other boxes neither have the item nor open anything on Ctrl+Return.
+void TestLinks::onlyTheUrlBoxesOpenLinks()
+{
+    WindowFixture window;
+    window.folder().write(QStringLiteral("myitems.dat"), "My Affilates\r\n\tShopA\r\n");
+    window.folder().write(QStringLiteral("settings.dat"), "-1\r\n1\r\n");
+    window.folder().exec(QStringLiteral(
+        "INSERT INTO affilates (name, username, password) VALUES ('ShopA', 'example.com', NULL)"));
+    window.openExpanded();
+    int opened = 0;
+    LinkOpener::setBrowserHook([&](const QUrl &) {
+        ++opened;
+        return true;
+    });
+    clickNode(*window.mainWindow()->tree, QStringLiteral("ShopA"));
+    MainWindow &f = *window.mainWindow();
+    for (BoundLineEdit *box : {f.usernameEdit, f.passwordEdit}) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+        QMenu *menu = openContextMenu(box);
+        QVERIFY(menu);
+        QVERIFY(!menuItem(*menu, QStringLiteral("Open link")));
+        menu->close();
+    }
+    QCOMPARE(opened, 0);
+    QCOMPARE(window.messages(), QStringList());
 }
 
 QTEST_MAIN(TestLinks)

@@ -1,7 +1,8 @@
 // The "Password" box and the passwords at rest, used as a user would: typed
 // into the affiliate pane, saved, read back by a later start; masked unless
-// revealed; locked where this computer cannot open them. The key is found as
-// on a computer without a credential store: in a key file of the user's own.
+// revealed; copied out as a secret for clipboard managers; locked where this
+// computer cannot open them. The key is found as on a computer without a
+// credential store: in a key file of the user's own.
 #include "Binding.h"
 #include "Catalogue.h"
 #include "CatalogueView.h"
@@ -10,6 +11,7 @@
 #include "PasswordCodec.h"
 #include "PasswordEdit.h"
 #include "ProgramFolder.h"
+#include "SecretClipboard.h"
 #include "Table.h"
 #include "WindowTesting.h"
 
@@ -17,6 +19,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFrame>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -62,7 +66,10 @@ private slots:
     void nothingInTheClear();
     void maskedAgain_data();
     void maskedAgain();
-    void copyOnlyWhileRevealed();
+    void copyPassword_data();
+    void copyPassword();
+    void leavingTheProgram_data();
+    void leavingTheProgram();
     void lockedRow_data();
     void lockedRow();
 
@@ -253,30 +260,93 @@ void TestPasswords::maskedAgain()
     QCOMPARE(box()->text(), QStringLiteral("pw-a"));
 }
 
-// Nothing leaves the masked box by copy or cut; once revealed (here by the
-// shortcut) it copies like any other box.
-void TestPasswords::copyOnlyWhileRevealed()
+void TestPasswords::copyPassword_data()
 {
+    QTest::addColumn<QString>("how"); // a key, or "menu" for "Copy password"
+    QTest::addColumn<bool>("revealed");
+
+    for (const bool revealed : {false, true}) {
+        const char *shown = revealed ? "shown" : "masked";
+        QTest::addRow("Ctrl+C, %s", shown) << "Ctrl+C" << revealed;
+        QTest::addRow("Ctrl+Insert, %s", shown) << "Ctrl+Ins" << revealed;
+        QTest::addRow("Copy password, %s", shown) << "menu" << revealed;
+    }
+}
+
+// The whole password, typed and not yet saved, reaches the clipboard marked
+// as a secret, whether the box shows it or not and whatever part of it is
+// selected; the box itself stays as it was. The box's own "Copy" copies
+// nothing while it masks, as before.
+void TestPasswords::copyPassword()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, revealed);
     m_window->openExpanded();
     click(QStringLiteral("ShopA"));
     typePassword(QStringLiteral("pw-copy"));
+    if (revealed)
+        clickReveal();
+    QTest::keyClick(box(), Qt::Key_Home);
+    QTest::keyClick(box(), Qt::Key_Right, Qt::ShiftModifier);
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("before"));
 
-    QTest::keyClick(box(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(clipboard->text(), QStringLiteral("before"));
-    QTest::keyClick(box(), Qt::Key_Insert, Qt::ControlModifier);
-    QCOMPARE(clipboard->text(), QStringLiteral("before"));
+    if (how == QLatin1String("menu")) {
+        QMenu *menu = openContextMenu(box());
+        QVERIFY(menu);
+        const QAction *ownCopy = menuItem(*menu, QStringLiteral("Copy"));
+        QVERIFY(ownCopy);
+        QCOMPARE(ownCopy->isEnabled(), revealed);
+        chooseMenuItem(menu, QStringLiteral("Copy password"));
+        QTRY_VERIFY(!menu->isVisible());
+    } else {
+        QTest::keySequence(box(), QKeySequence(how));
+    }
 
-    QTest::keyClick(box(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(box()->echoMode(), QLineEdit::Normal);
-    QTest::keyClick(box(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(clipboard->text(), QStringLiteral("pw-copy"));
-    QTest::keyClick(box(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(box()->echoMode(), QLineEdit::Password);
+    const QMimeData *copied = clipboard->mimeData();
+    QVERIFY(copied);
+    QCOMPARE(copied->text(), QStringLiteral("pw-copy"));
+    QCOMPARE(copied->data(SecretClipboard::HintFormat), QByteArray("secret"));
     QCOMPARE(box()->text(), QStringLiteral("pw-copy"));
+    QCOMPARE(box()->selectedText(), QStringLiteral("p"));
+    QCOMPARE(box()->echoMode(), revealed ? QLineEdit::Normal : QLineEdit::Password);
+    QCOMPARE(box()->toolTip(), QString());
+    QCOMPARE(m_window->messages(), QStringList());
+
+    // Saved as typed: the copy neither ended nor changed the edit.
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    click(QStringLiteral("ShopA"));
+    QCOMPARE(box()->text(), QStringLiteral("pw-copy"));
+}
+
+void TestPasswords::leavingTheProgram_data()
+{
+    QTest::addColumn<bool>("usernameAfter");
+    QTest::newRow("the password still held: cleared") << false;
+    QTest::newRow("a username copied after it: left") << true;
+}
+
+// The event loop ends as when the main window closes: a copied password still
+// on the clipboard goes with the program, anything copied after it stays.
+void TestPasswords::leavingTheProgram()
+{
+    QFETCH(bool, usernameAfter);
+    m_window->openExpanded();
+    click(QStringLiteral("ShopA"));
+    typePassword(QStringLiteral("pw-leave"));
+    QTest::keyClick(box(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("pw-leave"));
+    if (usernameAfter) {
+        QLineEdit *username = m_window->mainWindow()->usernameEdit;
+        QTest::mouseClick(username, Qt::LeftButton);
+        QTest::keyClicks(username, QStringLiteral("ann"));
+        chooseMenuItem(openContextMenu(username), QStringLiteral("Copy username"));
+    }
+
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             usernameAfter ? QStringLiteral("ann") : QString());
 }
 
 void TestPasswords::lockedRow_data()
@@ -335,6 +405,17 @@ void TestPasswords::lockedRow()
         QVERIFY2(box()->toolTip().contains(keyPath), qPrintable(box()->toolTip()));
     }
     QVERIFY(!box()->revealAction()->isVisible());
+    // Nothing to copy: the clipboard keeps what it held, and the notice says why.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(box(), Qt::LeftButton);
+    QTest::keyClick(box(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(box()->placeholderText(), PasswordEdit::NotCopiedNotice);
+    click(QStringLiteral("ShopB"));
+    QCOMPARE(box()->placeholderText(), PasswordEdit::LockedNotice);
+    chooseMenuItem(openContextMenu(box()), QStringLiteral("Copy password"));
+    QCOMPARE(box()->placeholderText(), PasswordEdit::NotCopiedNotice);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QVERIFY(box()->toolTip().startsWith(PasswordEdit::LockedExplanation));
     QTest::mouseClick(box(), Qt::LeftButton);
     QTest::keyClicks(box(), QStringLiteral("typed"));
     QTest::keyClick(box(), Qt::Key_V, Qt::ControlModifier);

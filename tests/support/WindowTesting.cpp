@@ -8,7 +8,9 @@
 #include "MainWindow.h"
 #include "Paths.h"
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QToolTip>
 #include <QtTest>
 
@@ -65,6 +67,32 @@ void clickNode(CatalogueView &tree, const QString &caption, Qt::KeyboardModifier
     for (CatalogueNode *up = node->parent(); up; up = up->parent())
         tree.expand(up);
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, modifiers, centreOf(tree, node));
+}
+
+QMenu *openContextMenu(QWidget *widget)
+{
+    const QPoint at(5, widget->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+QAction *menuItem(const QMenu &menu, const QString &text)
+{
+    for (QAction *item : menu.actions()) {
+        if (item->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')) == text)
+            return item;
+    }
+    return nullptr;
+}
+
+void chooseMenuItem(QMenu *menu, const QString &text)
+{
+    QVERIFY(menu);
+    QAction *item = menuItem(*menu, text);
+    QVERIFY2(item, qPrintable(text));
+    QVERIFY(item->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
 
 QString toolTipAt(QWidget *widget, QPoint at)

@@ -14,6 +14,8 @@ class AddAffiliateDialog;
 class AddProgramDialog;
 class CatalogueNode;
 class CatalogueView;
+class QAction;
+class QMenu;
 class QWidget;
 
 // The program's windows over a fixture program folder (with a data file),
@@ -56,6 +58,16 @@ QPoint centreOf(const CatalogueView &tree, const CatalogueNode *node);
 // A left click in the middle of the row of the node of this caption, its
 // parents expanded first so that the row shows.
 void clickNode(CatalogueView &tree, const QString &caption, Qt::KeyboardModifiers modifiers = {});
+
+// The context menu the widget shows for a right click at its left end; null
+// when none opened.
+QMenu *openContextMenu(QWidget *widget);
+// The menu's item of this text, its shortcut mark ("&") and shortcut left
+// out; null when it has none.
+QAction *menuItem(const QMenu &menu, const QString &text);
+// A left click on the menu's item of this text, which must be there and
+// enabled.
+void chooseMenuItem(QMenu *menu, const QString &text);
 
 // The tooltip the widget shows when the mouse rests at this point (in the
 // widget), or an empty string when it shows none. A tooltip left showing
