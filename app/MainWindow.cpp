@@ -287,6 +287,8 @@ void MainWindow::buildShortcuts()
 {
     auto *find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, guardedHandler(&MainWindow::openFind, find));
+    auto *save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this, guardedHandler(&MainWindow::saveShownPane, save));
 }
 
 std::function<void()> MainWindow::guardedHandler(void (MainWindow::*run)(QObject *),
@@ -402,6 +404,15 @@ void MainWindow::openLink(QObject *Sender)
 void MainWindow::openFind(QObject *)
 {
     findField->open();
+}
+
+// As a click on the button would: its handler, with the focus left where it is.
+void MainWindow::saveShownPane(QObject *)
+{
+    if (affiliatePane->isVisible())
+        saveAffiliateButton->click();
+    else if (programPane->isVisible())
+        saveProgramButton->click();
 }
 
 void MainWindow::deleteSelectedEntry()

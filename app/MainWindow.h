@@ -30,8 +30,8 @@ class CatalogueView;
 //
 // Beyond the design, for everyday use: "Copy username" in the Username box's
 // context menu, "Open link" (and Ctrl+Return) in the two URL boxes', the
-// whole text of a cut box in its tooltip, and the find field over the tree
-// (Ctrl+F).
+// whole text of a cut box in its tooltip, the find field over the tree
+// (Ctrl+F), and Ctrl+S for the shown pane's "Save changes".
 class MainWindow : public QWidget, private CatalogueDisplay
 {
     Q_OBJECT
@@ -93,6 +93,7 @@ public:
     // Opens the text of the URL box that is the sender.
     void openLink(QObject *Sender);
     void openFind(QObject *Sender);
+    void saveShownPane(QObject *Sender);
 
     Catalogue &catalogue() const { return *m_catalogue; }
     // The dialogs the popup menu opens; the placeholder pane shows what they

@@ -143,6 +143,8 @@ private slots:
     void failedSavePutsTheEntryBack_data();
     void failedSavePutsTheEntryBack();
     void removeSelectedTakesTheSelectedNodeNotTheOneUnderTheMouse();
+    void noKeyDeletes_data();
+    void noKeyDeletes();
 
 private:
     // The catalogue (or the root alone) in a fresh folder, with more SQL run
@@ -768,6 +770,40 @@ void TestDeletion::removeSelectedTakesTheSelectedNodeNotTheOneUnderTheMouse()
     QCOMPARE(m_window->mainWindow()->tree->selected(), node(QStringLiteral("PlanA1")));
     QCOMPARE(visiblePane(), 4);
     QCOMPARE(m_window->mainWindow()->catalogue().programs().name(), QStringLiteral("PlanA1"));
+}
+
+void TestDeletion::noKeyDeletes_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<QString>("keys");
+
+    for (const char *keys :
+         {"Del", "Backspace", "Shift+Del", "Ctrl+Del", "Shift+F10, Esc", "Menu, Esc"}) {
+        QTest::addRow("an affiliate, %s", keys) << "ShopC" << 3 << keys;
+        QTest::addRow("a program, %s", keys) << "PlanB1" << 4 << keys;
+    }
+}
+
+// The keys that delete elsewhere delete no entry here, and the popup menu
+// opened from the keyboard acts only by its item.
+void TestDeletion::noKeyDeletes()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, pane);
+    QFETCH(QString, keys);
+
+    start();
+    click(caption);
+    QCOMPARE(QApplication::focusWidget(), m_window->mainWindow()->tree);
+    // Each key goes where the focus is: the tree, or the menu once it opened.
+    for (const QString &key : keys.split(QStringLiteral(", "))) {
+        QWidget *menu = QApplication::activePopupWidget();
+        QTest::keySequence(menu ? menu : m_window->mainWindow()->tree, QKeySequence(key));
+    }
+    QTRY_VERIFY(!m_window->mainWindow()->treeMenu->isVisible());
+    verifyUnchanged(caption, pane);
+    QCOMPARE(m_window->messages(), QStringList());
 }
 
 QTEST_MAIN(TestDeletion)

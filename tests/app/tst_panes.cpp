@@ -88,6 +88,7 @@ private slots:
     void escapeLeavesNothingToWrite();
     void saveChanges_data();
     void saveChanges();
+    void ctrlSOnThePlaceholderDoesNothing();
     void editLostWhenTheWindowCloses();
     void singleLineBoxesStopAtTheColumnWidth_data();
     void singleLineBoxesStopAtTheColumnWidth();
@@ -482,27 +483,33 @@ void TestPanes::saveChanges_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("shows");
+    QTest::addColumn<bool>("byKey"); // Ctrl+S where the focus is, else the button
 
-    QTest::newRow("affiliate, typed") << "ShopA"
-                                      << "DBEdit3"
-                                      << "http://m.example" << Affilates << "membersurl"
-                                      << "http://m.example";
-    QTest::newRow("affiliate, nothing typed") << "ShopA"
-                                              << "DBEdit3"
-                                              << "" << Affilates << "membersurl"
-                                              << "stored elsewhere";
-    QTest::newRow("program, typed") << "PlanA1"
-                                    << "DBMemo2"
-                                    << "/more" << Program << "codes"
-                                    << "code A1/more";
-    QTest::newRow("program, nothing typed") << "PlanA1"
-                                            << "DBMemo2"
-                                            << "" << Program << "codes"
-                                            << "stored elsewhere";
+    for (const bool byKey : {false, true}) {
+        const char *how = byKey ? "Ctrl+S" : "Save changes";
+        QTest::addRow("affiliate, typed, %s", how)
+            << "ShopA"
+            << "DBEdit3"
+            << "http://m.example" << Affilates << "membersurl"
+            << "http://m.example" << byKey;
+        QTest::addRow("affiliate, nothing typed, %s", how) << "ShopA"
+                                                           << "DBEdit3"
+                                                           << "" << Affilates << "membersurl"
+                                                           << "stored elsewhere" << byKey;
+        QTest::addRow("program, typed, %s", how) << "PlanA1"
+                                                 << "DBMemo2"
+                                                 << "/more" << Program << "codes"
+                                                 << "code A1/more" << byKey;
+        QTest::addRow("program, nothing typed, %s", how) << "PlanA1"
+                                                         << "DBMemo2"
+                                                         << "" << Program << "codes"
+                                                         << "stored elsewhere" << byKey;
+    }
 }
 
 // Save writes what was typed, or with nothing typed writes nothing and shows
 // the stored values again (here changed in the file behind the window's back).
+// Ctrl+S does the same for the pane shown, the focus still in the box typed in.
 void TestPanes::saveChanges()
 {
     QFETCH(QString, owner);
@@ -511,6 +518,7 @@ void TestPanes::saveChanges()
     QFETCH(QString, table);
     QFETCH(QString, column);
     QFETCH(QString, shows);
+    QFETCH(bool, byKey);
 
     start();
     click(owner);
@@ -525,7 +533,10 @@ void TestPanes::saveChanges()
     }
     const int row = tableOf(table)->recNo();
 
-    QTest::mouseClick(saveButtonOf(table), Qt::LeftButton);
+    if (byKey)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    else
+        QTest::mouseClick(saveButtonOf(table), Qt::LeftButton);
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(stored(table, column, owner), shows);
     QCOMPARE(textOf(target), shows);
@@ -533,6 +544,23 @@ void TestPanes::saveChanges()
     QCOMPARE(tableOf(table)->recNo(), row);
     QCOMPARE(m_window->mainWindow()->tree->selected(), node(owner));
     QCOMPARE(paneMismatch(), QString());
+}
+
+// With the placeholder shown there is no "Save changes" to do: the edit
+// left in the hidden affiliate pane stays pending, unwritten (a program
+// without a row shows the placeholder without a lookup of "affilates").
+void TestPanes::ctrlSOnThePlaceholderDoesNothing()
+{
+    start();
+    click(QStringLiteral("ShopA"));
+    typeInto(m_window->mainWindow()->mainUrlEdit, QStringLiteral("/typed"));
+    click(QStringLiteral("PlanGhost"));
+    QVERIFY(m_window->mainWindow()->placeholderPane->isVisible());
+    run(m_window->folder(), RefuseAnyWrite);
+    QTest::keyClick(m_window->mainWindow()->tree, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_window->messages(), QStringList());
+    QCOMPARE(tableOf(Affilates)->state(), Table::State::Edit);
+    QCOMPARE(shown(), (QStringList{"Panel2", AffilateNotFound}));
 }
 
 void TestPanes::editLostWhenTheWindowCloses()
