@@ -3,10 +3,12 @@
 #include "KeyFile.h"
 #include "PasswordCodec.h"
 #include "PasswordColumn.h"
+#include "PasswordMigration.h"
 #include "StoreTesting.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,6 +70,8 @@ private slots:
     void lockedValue_data();
     void lockedValue();
     void refusedNewRowLeavesNothingHalfWritten();
+    void codecComesToAnOpenTable_data();
+    void codecComesToAnOpenTable();
     void sealPasswordColumn_migratesAndOpens();
     void sealPasswordColumn_withoutKeyLocksEverything();
 
@@ -327,6 +331,77 @@ void TestPasswordTable::refusedNewRowLeavesNothingHalfWritten()
     QCOMPARE(folder.rowCount(Affilates), 1);
     QVERIFY(PasswordCodec::isCiphertext(stored(folder, Password, 0).value_or(QString())));
     QCOMPARE(table->value(Password), FieldValue(QStringLiteral("pw")));
+}
+
+void TestPasswordTable::codecComesToAnOpenTable_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("sealed password, browsing") << 1 << false;
+    QTest::newRow("sealed password, its row in an edit") << 1 << true;
+    QTest::newRow("plain password sealed meanwhile, browsing") << 2 << false;
+    QTest::newRow("plain password sealed meanwhile, its row in an edit") << 2 << true;
+}
+
+// The key comes while the table is open: until then the column is locked and
+// takes no typing; then it opens on the current row, without a move. The
+// edit's other columns stay as typed, and its password as the file holds it
+// now: the plain text sealed meanwhile is not written back in the clear.
+void TestPasswordTable::codecComesToAnOpenTable()
+{
+    QFETCH(int, row);
+    QFETCH(bool, editing);
+    ProgramFolder folder;
+    folder.addRows(Affilates, {QStringLiteral("ShopA"), QStringLiteral("ShopB")});
+    const Codec codec = newCodec();
+    storePassword(folder, QStringLiteral("ShopA"),
+                  codec->encrypt(QStringLiteral("pw-a"), keyOf(folder, 0)));
+    storePassword(folder, QStringLiteral("ShopB"), QStringLiteral("plain-b"));
+    const QString plain = row == 1 ? QStringLiteral("pw-a") : QStringLiteral("plain-b");
+    Table table;
+    table.setDataFile(folder.file(QStringLiteral("affilates.dat")));
+    table.setTableName(Affilates);
+    table.awaitSealedCodec(Password);
+    table.open();
+    table.moveTo(row);
+
+    QVERIFY(table.codecPending());
+    QVERIFY(table.isLocked(Password));
+    QCOMPARE(table.whyNoCodec(), QString());
+    QCOMPARE(table.value(Password), FieldValue());
+    if (editing) {
+        table.setValue(MainUrl, QStringLiteral("http://typed.example"));
+        table.setValue(Password, QStringLiteral("refused"));
+        QCOMPARE(table.value(Password), FieldValue());
+    }
+
+    QCOMPARE(encryptPlainPasswords(folder.file(QStringLiteral("affilates.dat")), *codec), 1);
+    const FieldValue sealed = stored(folder, Password, row - 1);
+    QSignalSpy reread(&table, &Table::columnReread);
+    QSignalSpy moved(&table, &Table::rowChanged);
+    table.setSealedColumn(Password, codec);
+
+    QCOMPARE(reread.size(), 1);
+    QCOMPARE(reread.front().front().toString(), Password);
+    QCOMPARE(moved.size(), 0);
+    QVERIFY(!table.codecPending());
+    QVERIFY(!table.isLocked(Password));
+    QCOMPARE(table.value(Password), FieldValue(plain));
+    QCOMPARE(table.state(), editing ? Table::State::Edit : Table::State::Browse);
+    if (!editing)
+        return;
+    QCOMPARE(table.value(MainUrl), FieldValue(QStringLiteral("http://typed.example")));
+    table.postIfChanged();
+    QCOMPARE(stored(folder, MainUrl, row - 1), FieldValue(QStringLiteral("http://typed.example")));
+    QCOMPARE(stored(folder, Password, row - 1), sealed);
+    QVERIFY(PasswordCodec::isCiphertext(sealed.value_or(QString())));
+
+    // The column takes typing now, like any other.
+    table.setValue(Password, QStringLiteral("typed later"));
+    table.postIfChanged();
+    QCOMPARE(codec->decrypt(stored(folder, Password, row - 1).value_or(QString()),
+                            keyOf(folder, row - 1)),
+             std::optional<QString>(QStringLiteral("typed later")));
 }
 
 // Start-up's part: plain text in the file is sealed before the rows are read,
