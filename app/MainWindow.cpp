@@ -267,6 +267,8 @@ void MainWindow::connectHandlers()
             handler(&MainWindow::openAddProgram, addProgramAction));
     connect(removeSelectedAction, &QAction::triggered, this,
             handler(&MainWindow::removeSelected, removeSelectedAction));
+    // The passwords' key may come at any time, outside every handler.
+    connect(m_catalogue, &Catalogue::passwordsFailed, this, &showApplicationError);
 }
 
 void MainWindow::setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram)

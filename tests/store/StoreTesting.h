@@ -1,11 +1,13 @@
 #pragma once
 
+#include "DataKey.h"
 #include "ProgramFolder.h"
 #include "StoreError.h"
 #include "Table.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -23,6 +25,17 @@ inline std::unique_ptr<Table> openTable(const QString &dataFile, const QString &
 inline std::unique_ptr<Table> openTable(const ProgramFolder &folder, const QString &name)
 {
     return openTable(folder.file(QStringLiteral("affilates.dat")), name);
+}
+
+// The key as a start of the program finds or makes it, the credential store's
+// answer waited for.
+inline DataKey fetched(const QString &dataFile, int answerWithin = 5000)
+{
+    DataKeyFetch fetch;
+    fetch.start(dataFile);
+    if (!QTest::qWaitFor([&fetch] { return fetch.isFinished(); }, answerWithin))
+        qFatal("the credential store did not answer");
+    return fetch.take();
 }
 
 // The StoreError text that the action raised, or "<no error>".

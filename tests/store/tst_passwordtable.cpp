@@ -72,15 +72,16 @@ private slots:
     void refusedNewRowLeavesNothingHalfWritten();
     void codecComesToAnOpenTable_data();
     void codecComesToAnOpenTable();
-    void sealPasswordColumn_migratesAndOpens();
-    void sealPasswordColumn_withoutKeyLocksEverything();
+    void passwordColumn_migratesAndOpens();
+    void passwordColumn_withoutKeyLocksEverything();
+    void passwordColumn_refusedEncryptionLocksEverything();
 
 private:
     QTemporaryDir m_home;
 };
 
-// The last two cases find the key as start-up does: no credential store, and
-// a HOME of this test's own for the key file.
+// The PasswordColumn cases find the key as start-up does: no credential store,
+// and a HOME of this test's own for the key file.
 void TestPasswordTable::initTestCase()
 {
     QVERIFY(m_home.isValid());
@@ -404,9 +405,11 @@ void TestPasswordTable::codecComesToAnOpenTable()
              std::optional<QString>(QStringLiteral("typed later")));
 }
 
-// Start-up's part: plain text in the file is sealed before the rows are read,
-// and a second start finds the same key.
-void TestPasswordTable::sealPasswordColumn_migratesAndOpens()
+// Start-up's part. The first start makes the key, which comes from the event
+// loop once the (absent) credential store has answered: the table opens
+// meanwhile, and the plain text is sealed only once the key is there. The
+// second start reads the key file before the table opens.
+void TestPasswordTable::passwordColumn_migratesAndOpens()
 {
     QDir(QFileInfo(KeyFile::folder()).path()).removeRecursively();
     ProgramFolder folder;
@@ -418,8 +421,14 @@ void TestPasswordTable::sealPasswordColumn_migratesAndOpens()
         Table table;
         table.setDataFile(dataFile);
         table.setTableName(Affilates);
-        sealPasswordColumn(table, dataFile);
+        PasswordColumn passwords(table);
+        passwords.start(dataFile);
         table.open();
+        QCOMPARE(table.codecPending(), start == 1);
+        if (start == 1) {
+            QCOMPARE(stored(folder, Password, 0), FieldValue(QStringLiteral("plain-a")));
+            QTRY_VERIFY(!table.codecPending());
+        }
         QVERIFY(PasswordCodec::isCiphertext(stored(folder, Password, 0).value_or(QString())));
         QCOMPARE(table.value(Password), FieldValue(QStringLiteral("plain-a")));
         QVERIFY(!table.isLocked(Password));
@@ -432,8 +441,8 @@ void TestPasswordTable::sealPasswordColumn_migratesAndOpens()
 }
 
 // A data file whose key is on another computer: nothing is migrated or
-// overwritten, and every password is locked.
-void TestPasswordTable::sealPasswordColumn_withoutKeyLocksEverything()
+// overwritten, and every password is locked once the store has answered.
+void TestPasswordTable::passwordColumn_withoutKeyLocksEverything()
 {
     ProgramFolder folder;
     folder.addRows(Affilates, {QStringLiteral("ShopA")});
@@ -447,14 +456,51 @@ void TestPasswordTable::sealPasswordColumn_withoutKeyLocksEverything()
     Table table;
     table.setDataFile(dataFile);
     table.setTableName(Affilates);
-    sealPasswordColumn(table, dataFile);
+    PasswordColumn passwords(table);
+    passwords.start(dataFile);
     table.open();
+    QTRY_VERIFY(!table.codecPending());
     QVERIFY(table.isLocked(Password));
     QVERIFY2(table.whyNoCodec().contains(QStringLiteral("not on this computer")),
              qPrintable(table.whyNoCodec()));
     QCOMPARE(table.value(Password), FieldValue());
     QCOMPARE(stored(folder, Password, 0), FieldValue(QStringLiteral("plain-a")));
     QCOMPARE(table.value(QStringLiteral("name")), FieldValue(QStringLiteral("ShopA")));
+}
+
+// The key is there but the file refuses to seal its plain text: the engine's
+// text goes out for the error box, every password stays locked and says why,
+// and the plain text stays as it was.
+void TestPasswordTable::passwordColumn_refusedEncryptionLocksEverything()
+{
+    QDir(QFileInfo(KeyFile::folder()).path()).removeRecursively();
+    ProgramFolder folder;
+    folder.addRows(Affilates, {QStringLiteral("ShopA")});
+    const QString dataFile = folder.file(QStringLiteral("affilates.dat"));
+    {
+        Table first;
+        PasswordColumn makesTheKey(first);
+        makesTheKey.start(dataFile);
+        QTRY_VERIFY(!first.codecPending());
+    }
+    storePassword(folder, QStringLiteral("ShopA"), QStringLiteral("plain-a"));
+    folder.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON affilates "
+                               "BEGIN SELECT RAISE(ABORT, 'sealing refused'); END"));
+
+    Table table;
+    table.setDataFile(dataFile);
+    table.setTableName(Affilates);
+    PasswordColumn passwords(table);
+    QSignalSpy failed(&passwords, &PasswordColumn::failed);
+    passwords.start(dataFile);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.front().front().toString(), QStringLiteral("sealing refused"));
+    table.open();
+    QVERIFY(!table.codecPending());
+    QVERIFY(table.isLocked(Password));
+    QVERIFY2(table.whyNoCodec().contains(QStringLiteral("sealing refused")),
+             qPrintable(table.whyNoCodec()));
+    QCOMPARE(stored(folder, Password, 0), FieldValue(QStringLiteral("plain-a")));
 }
 
 QTEST_GUILESS_MAIN(TestPasswordTable)
