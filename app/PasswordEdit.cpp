@@ -11,6 +11,11 @@ const QString PasswordEdit::LockedNotice = QStringLiteral("Locked: no key here")
 const QString PasswordEdit::LockedExplanation = QStringLiteral(
     "Locked: this computer does not hold the key for this password, or the stored value is "
     "damaged. The password is kept as it is; the other fields can still be edited and saved.");
+const QString PasswordEdit::FetchingNotice = QStringLiteral("Fetching the key\u2026");
+const QString PasswordEdit::FetchingExplanation = QStringLiteral(
+    "The key for the passwords is on its way from the credential store, which may be waiting for "
+    "you to unlock it. The password shows here as soon as the key comes; the other fields can be "
+    "edited meanwhile.");
 
 namespace {
 
@@ -80,6 +85,14 @@ void PasswordEdit::showRow()
     const QString why = locked ? table->whyNoCodec() : QString();
     setToolTip(locked ? LockedExplanation + (why.isEmpty() ? QString() : QLatin1Char('\n') + why)
                       : QString());
+    if (locked && table->codecPending())
+        showKeyOnItsWay();
+}
+
+void PasswordEdit::showKeyOnItsWay()
+{
+    setPlaceholderText(FetchingNotice);
+    setToolTip(FetchingExplanation);
 }
 
 void PasswordEdit::hideEvent(QHideEvent *event)
