@@ -21,6 +21,13 @@ int runProgram()
     // an application display name to each title whenever one is set.
     QGuiApplication::setApplicationDisplayName(QString());
     FlatLook::applyToApplication();
+    // An installed program keeps its files in the user's data folder.
+    try {
+        settleProgramFolder();
+    } catch (const FolderError &e) {
+        showApplicationError(QString::fromUtf8(e.what()));
+        return EXIT_FAILURE;
+    }
 
     // One running copy per catalogue: a second one on this folder hands over
     // to the first and ends without opening anything.
