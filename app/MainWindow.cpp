@@ -15,6 +15,7 @@
 #include "PasswordEdit.h"
 #include "Paths.h"
 #include "PictureList.h"
+#include "ProgramIcon.h"
 #include "Table.h"
 #include "TreeFiles.h"
 
@@ -115,6 +116,7 @@ void MainWindow::buildLayout()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(ApplicationTitle);
+    setWindowIcon(programIcon());
     setFont(FlatLook::designFont());
     setFixedSize(ClientSize.grownBy(QMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth)));
     if (const QScreen *desktop = screen())

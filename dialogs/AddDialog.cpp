@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "Messages.h"
 #include "NameLookup.h"
+#include "ProgramIcon.h"
 #include "Table.h"
 #include "TreeFiles.h"
 
@@ -44,6 +45,7 @@ AddDialog::AddDialog(const AddDialogDesign &design, QWidget *parent)
 {
     setObjectName(QString::fromLatin1(design.objectName));
     setWindowTitle(design.caption);
+    setWindowIcon(programIcon());
     // Closing the main window ends the program, even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(FlatLook::designFont());
