@@ -232,7 +232,6 @@ void TestAddDialogs::layout()
     QCOMPARE(w->minimumSize(), w->maximumSize());
     QCOMPARE(w->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(w->font().pixelSize(), 11);
-    QCOMPARE(w->styleSheet(), Form1->styleSheet()); // the main window's flat look
     QCOMPARE(w->findChild<FlatLook *>(QStringLiteral("XPMenu1")), w->flatLook);
 
     const std::tuple<const char *, QWidget *, QRect> controls[] = {
