@@ -18,6 +18,7 @@
 #include "ProgramIcon.h"
 #include "Table.h"
 #include "TreeFiles.h"
+#include "WindowRoles.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -115,6 +116,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildLayout()
 {
     setObjectName(QStringLiteral("Form1"));
+    exposeWindowRoles();
     setWindowTitle(ApplicationTitle);
     setWindowIcon(programIcon());
     setFont(FlatLook::designFont());
@@ -173,6 +175,7 @@ void MainWindow::buildTree()
 {
     treePanel = panel(m_client, "Panel1", {0, 0, 217, 305});
     tree = place(new CatalogueView(treePanel), "TreeView1", {6, 6, 205, 280});
+    tree->setAccessibleName(QStringLiteral("Catalogue"));
     tree->setIndentation(19);
     tree->setIconSize(QSize(PictureList::Size, PictureList::Size));
     CatalogueModel &nodes = tree->items();

@@ -10,6 +10,7 @@
 #include "ProgramIcon.h"
 #include "Table.h"
 #include "TreeFiles.h"
+#include "WindowRoles.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -44,6 +45,7 @@ AddDialog::AddDialog(const AddDialogDesign &design, QWidget *parent)
       m_design(design)
 {
     setObjectName(QString::fromLatin1(design.objectName));
+    exposeWindowRoles();
     setWindowTitle(design.caption);
     setWindowIcon(programIcon());
     // Closing the main window ends the program, even while this one is open.
@@ -69,6 +71,8 @@ AddDialog::AddDialog(const AddDialogDesign &design, QWidget *parent)
     nameEdit->setObjectName(QStringLiteral("Edit1"));
     nameEdit->setGeometry(24, 24, 241, 21);
     nameEdit->setMaxLength(std::numeric_limits<int>::max());
+    // The prompt names the box, for a screen reader too.
+    nameLabel->setBuddy(nameEdit);
 
     // Enter in the edit box and Esc press no button: this is a plain
     // window, not a QDialog, and Ok is never a default button.
