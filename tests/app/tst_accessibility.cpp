@@ -1,5 +1,6 @@
 // What assistive technology reads of the windows: their roles, the tree's
-// name and each node's kind, every box named by its label, the eye's name.
+// name and each node's kind, the dialogs' box named by its prompt, the eye's
+// name.
 #include "AddAffiliateDialog.h"
 #include "AddProgramDialog.h"
 #include "CatalogueView.h"
@@ -41,7 +42,7 @@ private slots:
     void cleanup();
     void windowRoles();
     void treeAndNodes();
-    void boxesNamedByTheirLabels();
+    void dialogBoxesNamedByTheirPrompts();
     void eyeNameIsShort();
 
 private:
@@ -95,19 +96,13 @@ void TestAccessibility::treeAndNodes()
     QCOMPARE(kinds, expected);
 }
 
-void TestAccessibility::boxesNamedByTheirLabels()
+// The add dialogs' box is named by its prompt (the main window's boxes by
+// their labels: tst_mainwindow).
+void TestAccessibility::dialogBoxesNamedByTheirPrompts()
 {
-    MainWindow &f = *Form1;
-    const std::pair<QLabel *, QWidget *> pairs[] = {
-        {f.affiliateNameLabel, f.affiliateNameEdit}, {f.mainUrlLabel, f.mainUrlEdit},
-        {f.loginUrlLabel, f.loginUrlEdit},           {f.usernameLabel, f.usernameEdit},
-        {f.passwordLabel, f.passwordEdit},           {f.affiliateNotesLabel, f.affiliateNotesEdit},
-        {f.programNameLabel, f.programNameEdit},     {f.codesLabel, f.codesEdit},
-        {Form2->nameLabel, Form2->nameEdit},         {Form3->nameLabel, Form3->nameEdit},
-    };
-    for (const auto &[label, box] : pairs) {
-        QCOMPARE(label->buddy(), box);
-        QCOMPARE(nameOf(box), label->text());
+    for (AddDialog *dialog : {static_cast<AddDialog *>(Form2), static_cast<AddDialog *>(Form3)}) {
+        QCOMPARE(dialog->nameLabel->buddy(), dialog->nameEdit);
+        QCOMPARE(nameOf(dialog->nameEdit), dialog->nameLabel->text());
     }
     QCOMPARE(nameOf(Form2->nameEdit),
              QStringLiteral("Enter the name of the affilate and click Ok"));

@@ -11,6 +11,7 @@
 #include "ProgramFolder.h"
 #include "Table.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -209,8 +210,12 @@ void TestMainWindow::labelsNameTheirBoxes()
         {f.passwordLabel, f.passwordEdit},           {f.affiliateNotesLabel, f.affiliateNotesEdit},
         {f.programNameLabel, f.programNameEdit},     {f.codesLabel, f.codesEdit},
     };
-    for (const auto &[label, box] : pairs)
+    for (const auto &[label, box] : pairs) {
         QCOMPARE(label->buddy(), box);
+        // Which names the box for a screen reader too.
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name),
+                 label->text());
+    }
 }
 
 void TestMainWindow::popupMenu()
