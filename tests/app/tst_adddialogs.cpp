@@ -233,6 +233,8 @@ void TestAddDialogs::layout()
     QCOMPARE(w->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(w->font().pixelSize(), 11);
     QCOMPARE(w->findChild<FlatLook *>(QStringLiteral("XPMenu1")), w->flatLook);
+    QCOMPARE(w->windowIcon().availableSizes(), Form1->windowIcon().availableSizes());
+    QVERIFY(!w->windowIcon().availableSizes().isEmpty());
 
     const std::tuple<const char *, QWidget *, QRect> controls[] = {
         {"Bevel1", w->frame, QRect(0, 0, 281, 89)},

@@ -155,6 +155,9 @@ void TestMainWindow::windowSizeAndTitle()
     QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
     QCOMPARE(m_form->treePanel->mapTo(m_form.get(), QPoint(0, 0)), QPoint(5, 5));
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Orvanta"));
+    // The program's own icon, at the desktop's sizes.
+    const QList<QSize> sizes = m_form->windowIcon().availableSizes();
+    QVERIFY(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256)));
 }
 
 void TestMainWindow::panesAtStart()
