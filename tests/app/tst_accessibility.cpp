@@ -100,7 +100,8 @@ void TestAccessibility::treeAndNodes()
 // their labels: tst_mainwindow).
 void TestAccessibility::dialogBoxesNamedByTheirPrompts()
 {
-    for (AddDialog *dialog : {static_cast<AddDialog *>(m_windows->addAffiliateDialog()), static_cast<AddDialog *>(m_windows->addProgramDialog())}) {
+    for (AddDialog *dialog : {static_cast<AddDialog *>(m_windows->addAffiliateDialog()),
+                              static_cast<AddDialog *>(m_windows->addProgramDialog())}) {
         QCOMPARE(dialog->nameLabel->buddy(), dialog->nameEdit);
         QCOMPARE(nameOf(dialog->nameEdit), dialog->nameLabel->text());
     }

@@ -227,7 +227,8 @@ void TestAddDialogs::layout()
     QCOMPARE(w->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(w->font().pixelSize(), 11);
     QCOMPARE(w->findChild<FlatLook *>(QStringLiteral("XPMenu1")), w->flatLook);
-    QCOMPARE(w->windowIcon().availableSizes(), m_window->mainWindow()->windowIcon().availableSizes());
+    QCOMPARE(w->windowIcon().availableSizes(),
+             m_window->mainWindow()->windowIcon().availableSizes());
     QVERIFY(!w->windowIcon().availableSizes().isEmpty());
 
     const std::tuple<const char *, QWidget *, QRect> controls[] = {

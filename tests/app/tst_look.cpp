@@ -215,10 +215,11 @@ void TestLook::followsAPaletteChange()
 {
     m_windows->openWindows();
     const QPalette dark = darkPalette();
-    for (QWidget *window : {static_cast<QWidget *>(m_windows->mainWindow()), static_cast<QWidget *>(m_windows->addAffiliateDialog())})
+    for (QWidget *window : {static_cast<QWidget *>(m_windows->mainWindow()),
+                            static_cast<QWidget *>(m_windows->addAffiliateDialog())})
         window->setPalette(dark);
-    for (QWidget *box :
-         {static_cast<QWidget *>(m_windows->mainWindow()->mainUrlEdit), static_cast<QWidget *>(m_windows->addAffiliateDialog()->nameEdit)}) {
+    for (QWidget *box : {static_cast<QWidget *>(m_windows->mainWindow()->mainUrlEdit),
+                         static_cast<QWidget *>(m_windows->addAffiliateDialog()->nameEdit)}) {
         const QImage image = box->grab().toImage();
         QCOMPARE(image.pixel(image.width() / 2, 0), dark.color(QPalette::Mid).rgba());
         QCOMPARE(image.pixel(image.width() / 2, image.height() / 2),
