@@ -10,6 +10,8 @@
 #include "Messages.h"
 #include "PasswordEdit.h"
 #include "PictureList.h"
+#include "ProgramIcon.h"
+#include "WindowRoles.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -92,7 +94,9 @@ MainWindow::~MainWindow()
 void MainWindow::buildLayout()
 {
     setObjectName(QStringLiteral("Form1"));
+    exposeWindowRoles();
     setWindowTitle(ApplicationTitle);
+    setWindowIcon(programIcon());
     setFont(FlatLook::designFont());
     setFixedSize(ClientSize.grownBy(QMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth)));
     if (const QScreen *desktop = screen())
@@ -143,6 +147,7 @@ void MainWindow::buildTree()
 {
     treePanel = panel(m_client, "Panel1", {0, 0, 217, 305});
     tree = place(new CatalogueView(m_catalogue->nodes(), treePanel), "TreeView1", {6, 6, 205, 280});
+    tree->setAccessibleName(QStringLiteral("Catalogue"));
     tree->setIndentation(19);
     tree->setIconSize(QSize(PictureList::Size, PictureList::Size));
     tree->items().setImages(nodePictures->nodeIcons());

@@ -19,13 +19,9 @@ const QString PasswordEdit::FetchingExplanation = QStringLiteral(
 
 namespace {
 
-// An open eye, or a struck-through one while the text shows.
-QIcon eye(bool struck)
+// An open eye, on the pictures' 16 x 16 grid.
+void openEye(QPainter &p)
 {
-    QPixmap pixmap(PictureList::Size, PictureList::Size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
     QPainterPath lids;
     lids.moveTo(1, 8);
     lids.quadTo(8, 1, 15, 8);
@@ -38,11 +34,14 @@ QIcon eye(bool struck)
     p.drawEllipse(QPointF(8, 8), 3, 3);
     p.setBrush(Qt::black);
     p.drawEllipse(QPointF(8, 8), 1.2, 1.2);
-    if (struck) {
-        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-        p.drawLine(QPointF(2, 14), QPointF(14, 2));
-    }
-    return QIcon(pixmap);
+}
+
+// The same eye struck through, while the text shows.
+void struckEye(QPainter &p)
+{
+    openEye(p);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
+    p.drawLine(QPointF(2, 14), QPointF(14, 2));
 }
 
 } // namespace
@@ -62,7 +61,7 @@ PasswordEdit::PasswordEdit(QWidget *parent) : BoundLineEdit(parent), m_reveal(ne
 void PasswordEdit::reveal(bool on)
 {
     setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
-    m_reveal->setIcon(eye(on));
+    m_reveal->setIcon(PictureList::drawn(on ? struckEye : openEye));
     const QString what =
         on ? QStringLiteral("Hide the password") : QStringLiteral("Show the password");
     m_reveal->setText(what);
