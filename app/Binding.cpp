@@ -24,6 +24,10 @@ public:
         if (source) {
             connect(source, &Binding::dataChanged, this, &DataLink::show);
             connect(source, &Binding::updateRecord, this, &DataLink::carry);
+            connect(source, &Binding::columnReread, this, [this](const QString &column) {
+                if (column == m_column)
+                    show();
+            });
         }
         show();
     }
@@ -214,6 +218,7 @@ void Binding::setDataSet(Table *table)
         // is followed at once by the judging of the edit.
         connect(table, &Table::rowChanged, this, &Binding::dataChanged, Qt::DirectConnection);
         connect(table, &Table::aboutToWrite, this, &Binding::updateRecord, Qt::DirectConnection);
+        connect(table, &Table::columnReread, this, &Binding::columnReread, Qt::DirectConnection);
     }
     emit dataChanged();
 }

@@ -27,6 +27,8 @@ signals:
     void dataChanged();
     // The table is about to judge and write its pending edit: carry typed text now.
     void updateRecord();
+    // One column was read anew (the passwords' key came): its boxes show it again.
+    void columnReread(const QString &column);
 
 private:
     QPointer<Table> m_table;

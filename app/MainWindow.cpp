@@ -13,7 +13,9 @@
 #include "Messages.h"
 #include "PasswordEdit.h"
 #include "PictureList.h"
+#include "ProgramIcon.h"
 #include "WholeTextTip.h"
+#include "WindowRoles.h"
 
 #include <QClipboard>
 #include <QFrame>
@@ -102,7 +104,9 @@ MainWindow::~MainWindow()
 void MainWindow::buildLayout()
 {
     setObjectName(QStringLiteral("Form1"));
+    exposeWindowRoles();
     setWindowTitle(ApplicationTitle);
+    setWindowIcon(programIcon());
     setFont(FlatLook::designFont());
     setFixedSize(ClientSize.grownBy(QMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth)));
     if (const QScreen *desktop = screen())
@@ -153,6 +157,7 @@ void MainWindow::buildTree()
 {
     treePanel = panel(m_client, "Panel1", {0, 0, 217, 305});
     tree = place(new CatalogueView(m_catalogue->nodes(), treePanel), "TreeView1", {6, 6, 205, 280});
+    tree->setAccessibleName(QStringLiteral("Catalogue"));
     tree->setIndentation(19);
     tree->setIconSize(QSize(PictureList::Size, PictureList::Size));
     tree->items().setImages(nodePictures->nodeIcons());
@@ -319,6 +324,8 @@ void MainWindow::connectHandlers()
             guardedHandler(&MainWindow::openAddProgram, addProgramAction));
     connect(removeSelectedAction, &QAction::triggered, this,
             guardedHandler(&MainWindow::removeSelected, removeSelectedAction));
+    // The passwords' key may come at any time, outside every handler.
+    connect(m_catalogue, &Catalogue::passwordsFailed, this, &showApplicationError);
 }
 
 void MainWindow::setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram)

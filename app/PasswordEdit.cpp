@@ -16,16 +16,17 @@ const QString PasswordEdit::LockedExplanation = QStringLiteral(
     "Locked: this computer does not hold the key for this password, or the stored value is "
     "damaged. The password is kept as it is; the other fields can still be edited and saved.");
 const QString PasswordEdit::NotCopiedNotice = QStringLiteral("Not copied: no key here");
+const QString PasswordEdit::FetchingNotice = QStringLiteral("Fetching the key\u2026");
+const QString PasswordEdit::FetchingExplanation = QStringLiteral(
+    "The key for the passwords is on its way from the credential store, which may be waiting for "
+    "you to unlock it. The password shows here as soon as the key comes; the other fields can be "
+    "edited meanwhile.");
 
 namespace {
 
-// An open eye, or a struck-through one while the text shows.
-QIcon eye(bool struck)
+// An open eye, on the pictures' 16 x 16 grid.
+void openEye(QPainter &p)
 {
-    QPixmap pixmap(PictureList::Size, PictureList::Size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
     QPainterPath lids;
     lids.moveTo(1, 8);
     lids.quadTo(8, 1, 15, 8);
@@ -38,11 +39,14 @@ QIcon eye(bool struck)
     p.drawEllipse(QPointF(8, 8), 3, 3);
     p.setBrush(Qt::black);
     p.drawEllipse(QPointF(8, 8), 1.2, 1.2);
-    if (struck) {
-        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-        p.drawLine(QPointF(2, 14), QPointF(14, 2));
-    }
-    return QIcon(pixmap);
+}
+
+// The same eye struck through, while the text shows.
+void struckEye(QPainter &p)
+{
+    openEye(p);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
+    p.drawLine(QPointF(2, 14), QPointF(14, 2));
 }
 
 } // namespace
@@ -63,7 +67,7 @@ PasswordEdit::PasswordEdit(QWidget *parent) : BoundLineEdit(parent), m_reveal(ne
 void PasswordEdit::reveal(bool on)
 {
     setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
-    m_reveal->setIcon(eye(on));
+    m_reveal->setIcon(PictureList::drawn(on ? struckEye : openEye));
     const QString what =
         on ? QStringLiteral("Hide the password") : QStringLiteral("Show the password");
     m_reveal->setText(what);
@@ -86,6 +90,14 @@ void PasswordEdit::showRow()
     const QString why = locked ? table->whyNoCodec() : QString();
     setToolTip(locked ? LockedExplanation + (why.isEmpty() ? QString() : QLatin1Char('\n') + why)
                       : QString());
+    if (locked && table->codecPending())
+        showKeyOnItsWay();
+}
+
+void PasswordEdit::showKeyOnItsWay()
+{
+    setPlaceholderText(FetchingNotice);
+    setToolTip(FetchingExplanation);
 }
 
 void PasswordEdit::hideEvent(QHideEvent *event)

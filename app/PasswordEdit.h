@@ -14,13 +14,17 @@ class SecretClipboard;
 // password, shown or not, as a secret for clipboard managers that is taken
 // off the clipboard again after a while or when the program ends.
 // A password the table cannot open is locked: the box shows a notice instead,
-// takes no typing, has nothing to reveal and nothing to copy.
+// takes no typing, has nothing to reveal and nothing to copy. So it is while
+// the key is on its way, with a notice of its own; the password shows once
+// the key comes.
 class PasswordEdit : public BoundLineEdit
 {
     Q_OBJECT
 public:
     static const QString LockedNotice;
     static const QString LockedExplanation;
+    static const QString FetchingNotice;
+    static const QString FetchingExplanation;
     // The notice of a locked password after a copy was asked for.
     static const QString NotCopiedNotice;
 
@@ -33,6 +37,8 @@ protected:
 
 private:
     void showRow();
+    // The notice and tooltip while the key is on its way.
+    void showKeyOnItsWay();
     void reveal(bool on);
     void setUpCopy();
     void copyPassword();

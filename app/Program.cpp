@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "Messages.h"
 #include "Paths.h"
+#include "ProgramIcon.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
@@ -19,7 +20,18 @@ int runProgram()
     // Window titles are exactly the windows' captions: the platform appends
     // an application display name to each title whenever one is set.
     QGuiApplication::setApplicationDisplayName(QString());
+    // The desktop finds the program's entry and icon by this name; message
+    // boxes shown before any window carry the icon too.
+    QGuiApplication::setDesktopFileName(DesktopId);
+    QApplication::setWindowIcon(programIcon());
     FlatLook::applyToApplication();
+    // An installed program keeps its files in the user's data folder.
+    try {
+        settleProgramFolder();
+    } catch (const FolderError &e) {
+        showApplicationError(QString::fromUtf8(e.what()));
+        return EXIT_FAILURE;
+    }
 
     // One running copy per catalogue: a second one on this folder hands over
     // to the first and ends without opening anything.

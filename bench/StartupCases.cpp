@@ -3,11 +3,15 @@
 #include "BenchError.h"
 #include "Cases.h"
 #include "GeneratedCatalogue.h"
+#include "PasswordColumn.h"
+#include "Table.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -52,9 +56,27 @@ struct Program
     int count;
 };
 
+// The folder's passwords' key made and its generated passwords sealed, as the
+// first start of the program does once the key has come: after its first
+// paint, when the launch that reports it has ended already. Every launch is
+// then a later start, which reads the key file.
+void sealPasswords(const QString &folder)
+{
+    Table affilates;
+    affilates.setDataFile(folder + QStringLiteral("affilates.dat"));
+    affilates.setTableName(QStringLiteral("affilates"));
+    PasswordColumn passwords(affilates);
+    QSignalSpy failed(&passwords, &PasswordColumn::failed);
+    passwords.start(folder + QStringLiteral("affilates.dat"));
+    check(QTest::qWaitFor([&affilates] { return !affilates.codecPending(); }, 120000),
+          QStringLiteral("the passwords' key did not come"));
+    check(
+        failed.isEmpty() && affilates.whyNoCodec().isEmpty(),
+        QStringLiteral("the generated passwords were not sealed: %1").arg(affilates.whyNoCodec()));
+}
+
 // The median time and the median peak of a few launches of each program,
-// after one untimed launch each that warms the caches (and, for ours, seals
-// the generated passwords as every first start does). The programs are
+// after one untimed launch each that warms the caches. The programs are
 // launched in turn, so that all of them meet the machine in the same state.
 std::vector<Launch> medianLaunches(int size, const std::vector<Program> &programs)
 {
@@ -87,6 +109,7 @@ void runStartupCases(const GeneratedCatalogue &catalogue, const QString &folder,
         check(QFile::copy(benchProgram(QStringLiteral("orvanta_startup")), program),
               QStringLiteral("cannot copy the start-up program"));
 
+    sealPasswords(folder);
     const QString bareProgram = benchProgram(QStringLiteral("orvanta_bare"));
     const std::vector<Launch> launches =
         medianLaunches(size, {{program, {}, size},

@@ -37,8 +37,10 @@ struct Catalogue::RemovedEntry
 
 Catalogue::Catalogue(CatalogueDisplay &display, QObject *parent)
     : QObject(parent), m_display(display), m_affiliates(new Table(this)),
-      m_programs(new Table(this)), m_nodes(new CatalogueModel(this))
+      m_programs(new Table(this)), m_nodes(new CatalogueModel(this)),
+      m_passwords(new PasswordColumn(*m_affiliates, this))
 {
+    connect(m_passwords, &PasswordColumn::failed, this, &Catalogue::passwordsFailed);
     // The tree files are read on a thread of their own while the windows
     // are built and the tables open; only a folder with its data file is
     // read at all.
@@ -65,6 +67,7 @@ Catalogue::Start Catalogue::start()
         // What did load stays for reading; writing any of it would replace
         // the catalogue on file with this part of it.
         m_readOnly = true;
+        m_passwords->writeNothing();
         throw;
     }
     return Start::Opened;
@@ -79,10 +82,11 @@ void Catalogue::open()
     requireTables(dataFile, {AffiliateTable, ProgramTable});
     m_affiliates->setDataFile(dataFile);
     m_programs->setDataFile(dataFile);
-    // The passwords' key is found before the tables open: the affiliates'
-    // table opens with its codec, or with every password locked when there
-    // is no key.
-    sealPasswordColumn(*m_affiliates, dataFile);
+    // The passwords' key is sent for before the tables open: from a key file
+    // the affiliates' table opens with its codec, as it does with every
+    // password locked when there is no key. One the credential store has to
+    // give comes later, with the window open.
+    m_passwords->start(dataFile);
     m_affiliates->open();
     m_programs->open();
 

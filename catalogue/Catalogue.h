@@ -11,6 +11,7 @@
 
 class CatalogueModel;
 class CatalogueNode;
+class PasswordColumn;
 class Table;
 
 // What every command that writes gives when start-up did not read the whole
@@ -45,8 +46,11 @@ public:
     // Start-up, once: without a data file nothing is read and nothing
     // changes. Else the tables open, the tree files load, a tree of the root
     // alone empties both tables (their rows kept in a backup first), and the
-    // root is expanded and given its kind. An error ends it at that step and
-    // leaves the catalogue read-only for the run.
+    // root is expanded and given its kind. The passwords' key is sent for
+    // first, but never waited for: the passwords open when it comes. An error
+    // ends start-up at that step and leaves the catalogue read-only for the
+    // run; a key that comes then opens the passwords for reading, and writes
+    // nothing.
     enum class Start { Opened, NoDataFile };
     Start start();
     void requireWritable() const;
@@ -78,6 +82,12 @@ public:
     // "Save changes": writes the table's pending edit and reads its rows again.
     void saveChanges(Table &table);
 
+signals:
+    // The passwords' key came, during start-up or after it, but the data file
+    // refused to encrypt the passwords it holds as plain text: they stay
+    // locked. For the application error box.
+    void passwordsFailed(const QString &message);
+
 private:
     enum class NewNodeParent { Root, Selected };
     struct RemovedEntry;
@@ -95,6 +105,8 @@ private:
     Table *m_affiliates;
     Table *m_programs;
     CatalogueModel *m_nodes;
+    // The affiliates' passwords and their key, which may come after start-up.
+    PasswordColumn *m_passwords;
     // The node each table's current row was last shown for (the root node's
     // pane shows the affiliate table's row as it stands). An edit is typed
     // only in a pane that shows, so an edit that cannot be written belongs

@@ -1,6 +1,11 @@
 #include "Paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -10,18 +15,81 @@ QString &testFolder()
     return folder;
 }
 
+// Empty while the program uses its own folder.
+QString &userFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString withSeparator(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+bool holdsDataFile(const QString &folder)
+{
+    return QFileInfo(folder + DataFileName).isFile();
+}
+
+// Whether a file can be made in the folder. Asked of the folder itself:
+// permission bits say little on Windows, where access lists decide.
+bool writable(const QString &folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("orvanta-probe-XXXXXX"));
+    return probe.open();
+}
+
 } // namespace
 
 QString programFolder()
 {
     if (!testFolder().isEmpty())
         return testFolder();
+    if (!userFolder().isEmpty())
+        return userFolder();
     return QCoreApplication::applicationDirPath() + QLatin1Char('/');
 }
 
 QString programFile(const QString &name)
 {
     return programFolder() + name;
+}
+
+QString chooseProgramFolder(const QString &own, const QString &userData,
+                            const QString &freshDataFile)
+{
+    if (holdsDataFile(own) || writable(own))
+        return own;
+    if (holdsDataFile(userData) || !QFileInfo(freshDataFile).isFile())
+        return userData;
+
+    const QString target = userData + DataFileName;
+    if (!QDir().mkpath(userData))
+        throw FolderError(QStringLiteral("Cannot create the folder \"%1\" for the catalogue")
+                              .arg(QDir::toNativeSeparators(userData)));
+    QFile fresh(freshDataFile);
+    // The copy takes the data file's name only once it is whole.
+    if (!fresh.copy(target))
+        throw FolderError(QStringLiteral("Cannot copy the data file \"%1\" to \"%2\". %3")
+                              .arg(QDir::toNativeSeparators(freshDataFile),
+                                   QDir::toNativeSeparators(target), fresh.errorString()));
+    // The installed file may be read-only; the catalogue's copy is the user's.
+    if (!QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ReadOwner |
+                                           QFileDevice::WriteOwner))
+        throw FolderError(QStringLiteral("Cannot make the data file \"%1\" writable")
+                              .arg(QDir::toNativeSeparators(target)));
+    return userData;
+}
+
+void settleProgramFolder()
+{
+    const QString own = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString fresh = own + QStringLiteral(ORVANTA_SHARED_DATA_FROM_PROGRAM "/") + DataFileName;
+    const QString chosen =
+        chooseProgramFolder(own, userData.isEmpty() ? own : withSeparator(userData), fresh);
+    userFolder() = chosen == own ? QString() : chosen;
 }
 
 void setProgramFolderForTests(const QString &folder)

@@ -3,6 +3,8 @@
 #include "FlatLook.h"
 #include "Guard.h"
 #include "Messages.h"
+#include "ProgramIcon.h"
+#include "WindowRoles.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -28,7 +30,9 @@ AddDialog::AddDialog(const AddDialogDesign &design, Catalogue &catalogue, QWidge
       m_design(design), m_catalogue(catalogue)
 {
     setObjectName(QString::fromLatin1(design.objectName));
+    exposeWindowRoles();
     setWindowTitle(design.caption);
+    setWindowIcon(programIcon());
     // Closing the main window ends the program, even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(FlatLook::designFont());
@@ -52,6 +56,8 @@ AddDialog::AddDialog(const AddDialogDesign &design, Catalogue &catalogue, QWidge
     nameEdit->setObjectName(QStringLiteral("Edit1"));
     nameEdit->setGeometry(24, 24, 241, 21);
     nameEdit->setMaxLength(std::numeric_limits<int>::max());
+    // The prompt names the box, for a screen reader too.
+    nameLabel->setBuddy(nameEdit);
 
     // Enter in the edit box and Esc press no button: this is a plain
     // window, not a QDialog, and Ok is never a default button.

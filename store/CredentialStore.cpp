@@ -1,70 +1,63 @@
 #include "CredentialStore.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <qt6keychain/keychain.h>
+
+#include <utility>
 
 namespace {
 
 const QString service = QStringLiteral("Orvanta");
 
-// Starts the job and waits for its end, for `wait` at most; onFinished reads
-// the job's outcome while it still exists. A job that does not end in time
-// is left to run out on its own (it deletes itself when it finishes).
-template <typename Finished>
-bool runBounded(QKeychain::Job *job, std::chrono::milliseconds wait, Finished onFinished)
+// The job belongs to the application, not to the receiver: the store's library
+// holds on to it until the store answers, so it must outlive a receiver that
+// goes first. It deletes itself once it has answered.
+template <class Job> Job *newJob(const QString &identifier)
 {
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        onFinished();
-        loop.quit();
-    });
-    QTimer::singleShot(wait, &loop, &QEventLoop::quit);
-    job->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return finished;
+    auto *job = new Job(service, QCoreApplication::instance());
+    job->setKey(identifier);
+    return job;
+}
+
+QString whyNot(const QKeychain::Job &job)
+{
+    return job.errorString().isEmpty() ? QStringLiteral("The credential store gave no reason.")
+                                       : job.errorString();
 }
 
 } // namespace
 
 namespace CredentialStore {
 
-std::optional<SecretKey> read(const QString &identifier, std::chrono::milliseconds wait)
+void read(const QString &identifier, QObject *receiver, ReadAnswer answer)
 {
-    auto *job = new QKeychain::ReadPasswordJob(service, QCoreApplication::instance());
-    job->setKey(identifier);
-    std::optional<SecretKey> key;
-    runBounded(job, wait, [&] {
+    auto *job = newJob<QKeychain::ReadPasswordJob>(identifier);
+    QObject::connect(job, &QKeychain::Job::finished, receiver, [job, answer] {
+        if (job->error() == QKeychain::EntryNotFound)
+            return answer(std::nullopt, QString());
         if (job->error() != QKeychain::NoError)
-            return;
+            return answer(std::nullopt, whyNot(*job));
         QByteArray text = job->textData().toLatin1();
-        key = SecretKey::fromText(text);
+        std::optional<SecretKey> key = SecretKey::fromText(text);
         wipe(text);
+        const QString damaged =
+            key ? QString() : QStringLiteral("The credential store's entry holds no key.");
+        answer(std::move(key), damaged);
     });
-    return key;
+    job->start();
 }
 
-bool write(const QString &identifier, const SecretKey &key, std::chrono::milliseconds wait,
-           QString &whyNot)
+void write(const QString &identifier, const SecretKey &key, QObject *receiver, WriteAnswer answer)
 {
-    auto *job = new QKeychain::WritePasswordJob(service, QCoreApplication::instance());
-    job->setKey(identifier);
+    auto *job = newJob<QKeychain::WritePasswordJob>(identifier);
     QByteArray text = key.toText();
     job->setTextData(QString::fromLatin1(text));
     wipe(text);
-    bool stored = false;
-    const bool answered = runBounded(job, wait, [&] {
-        stored = job->error() == QKeychain::NoError;
-        if (!stored)
-            whyNot = job->errorString();
+    QObject::connect(job, &QKeychain::Job::finished, receiver, [job, answer] {
+        answer(job->error() == QKeychain::NoError ? QString() : whyNot(*job));
     });
-    if (!answered)
-        whyNot = QStringLiteral("The credential store did not answer.");
-    return stored;
+    job->start();
 }
 
 } // namespace CredentialStore

@@ -4,26 +4,30 @@
 
 #include <QString>
 
-#include <chrono>
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // The data keys kept in the operating system's credential store (the Secret
 // Service on Linux, the Credential Manager on Windows), under the service
 // "Orvanta" and the key's identifier, as the key's text form.
 //
-// The store's jobs are asynchronous: each call runs one job in a local event
-// loop (user input held back) for at most `wait`, and a store that does not
-// answer in that time counts as absent. A QCoreApplication must exist. Meant
-// for start-up only, so that no command ever waits on the store.
+// Each call starts one of the store's jobs and returns at once; the answer
+// comes later from the event loop, never inside the call. A store that is
+// present answers when it is done, however long that takes (it may first ask
+// its user to unlock it); one that is absent answers with an error at once.
+// The answer goes to the receiver's thread, and not at all once the receiver
+// is gone: the job then runs out on its own. A QCoreApplication must exist.
 namespace CredentialStore {
 
-// The key stored under this identifier; std::nullopt when the store does not
-// answer, answers with an error, or holds no key there.
-std::optional<SecretKey> read(const QString &identifier, std::chrono::milliseconds wait);
+// The key stored under the identifier, or std::nullopt and why not: whyNot is
+// empty when the store holds no key there.
+using ReadAnswer = std::function<void(std::optional<SecretKey> key, const QString &whyNot)>;
+// Empty when the key is stored, else why not.
+using WriteAnswer = std::function<void(const QString &whyNot)>;
 
-// Stores the key under this identifier. On failure, including no answer in
-// time, returns false and says why in whyNot.
-bool write(const QString &identifier, const SecretKey &key, std::chrono::milliseconds wait,
-           QString &whyNot);
+void read(const QString &identifier, QObject *receiver, ReadAnswer answer);
+void write(const QString &identifier, const SecretKey &key, QObject *receiver, WriteAnswer answer);
 
 } // namespace CredentialStore

@@ -5,19 +5,18 @@
 #include "ScopedConnection.h"
 #include "StoreError.h"
 
+#include <QFile>
 #include <QSqlQuery>
 
 #include <sodium.h>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <utility>
 
 namespace {
 
 constexpr qsizetype identifierBytes = 16;
-constexpr std::chrono::seconds storeWait(3);
 
 QString newIdentifier()
 {
@@ -38,7 +37,8 @@ bool wellFormed(const QString &identifier)
            });
 }
 
-// The data file's record of its key's identifier, on a connection of its own.
+// The data file's record of its key's identifier, each time on a connection
+// of its own: none is held while the store is asked.
 class KeyRecord
 {
 public:
@@ -59,9 +59,26 @@ public:
         return q.value(0).toString();
     }
 
+    // Whether the file takes the record: written and undone at once. Throws
+    // StoreError when the file refuses (a read-only file); either way the
+    // file is left as it was.
+    void tryRecord(const QString &identifier) const
+    {
+        begin(identifier);
+        m_connection.db().rollback();
+    }
+    // Writes the record for good; throws StoreError when the file refuses.
+    void record(const QString &identifier) const
+    {
+        begin(identifier);
+        if (!m_connection.db().commit())
+            throw StoreError(m_connection.db().lastError());
+    }
+
+private:
     // Writes the record, making the table where the file lacks it, in a
-    // transaction that keep() ends; throws StoreError when the file refuses
-    // (a read-only file), having written nothing.
+    // transaction left open; throws StoreError when the file refuses, having
+    // written nothing.
     void begin(const QString &identifier) const
     {
         QSqlDatabase db = m_connection.db();
@@ -79,14 +96,6 @@ public:
             throw;
         }
     }
-    void keep() const
-    {
-        if (!m_connection.db().commit())
-            throw StoreError(m_connection.db().lastError());
-    }
-    void drop() const { m_connection.db().rollback(); }
-
-private:
     static void run(QSqlQuery &q, const QString &sql = {})
     {
         if (!(sql.isEmpty() ? q.exec() : q.exec(sql)))
@@ -112,65 +121,123 @@ DataKey found(const QString &identifier, SecretKey key, DataKey::Place place)
     return result;
 }
 
-DataKey findKey(const QString &identifier)
+DataKey unrecorded(const StoreError &error)
 {
-    if (!wellFormed(identifier))
-        return unavailable(identifier, QStringLiteral("The data file's record of its password key "
-                                                      "is damaged."));
-    // An identifier names one key wherever it is kept. The key file is a
-    // local read; the credential store's answer takes milliseconds, seconds
-    // when it hangs, so it is asked only when there is no key file.
-    QString refusal;
-    if (std::optional<SecretKey> key = KeyFile::read(identifier, refusal))
-        return found(identifier, std::move(*key), DataKey::Place::KeyFile);
-    // A key file open to other users is not passed over for the credential
-    // store either: the passwords stay locked until the user has closed it.
-    if (!refusal.isEmpty())
-        return unavailable(identifier, refusal);
-    if (std::optional<SecretKey> key = CredentialStore::read(identifier, storeWait))
-        return found(identifier, std::move(*key), DataKey::Place::CredentialStore);
-    return unavailable(identifier,
-                       QStringLiteral("The key for this data file's passwords is not on this "
-                                      "computer: neither in the credential store nor in \"%1\".")
-                           .arg(KeyFile::path(identifier)));
-}
-
-DataKey makeKey(const KeyRecord &record)
-{
-    const QString identifier = newIdentifier();
-    // The file takes the record before the key is kept anywhere: one that
-    // cannot (read-only) would have a new key made at every start.
-    record.begin(identifier);
-    SecretKey key = SecretKey::generate();
-    QString storeWhyNot;
-    QString fileWhyNot;
-    DataKey::Place place = DataKey::Place::CredentialStore;
-    if (!CredentialStore::write(identifier, key, storeWait, storeWhyNot)) {
-        place = DataKey::Place::KeyFile;
-        if (!KeyFile::write(identifier, key, fileWhyNot)) {
-            record.drop();
-            return unavailable({}, QStringLiteral("No place would keep a key for the passwords: "
-                                                  "credential store: %1 key file: %2")
-                                       .arg(storeWhyNot, fileWhyNot));
-        }
-    }
-    // The record is kept only once the key is, so that it never names a key
-    // that was never stored.
-    record.keep();
-    return found(identifier, std::move(key), place);
+    return unavailable({}, QStringLiteral("The data file would not keep the record of its "
+                                          "password key: %1")
+                               .arg(QString::fromUtf8(error.what())));
 }
 
 } // namespace
 
-DataKey DataKey::obtain(const QString &dataFilePath)
+DataKeyFetch::DataKeyFetch(QObject *parent) : QObject(parent) {}
+
+DataKeyFetch::~DataKeyFetch() = default;
+
+void DataKeyFetch::start(const QString &dataFilePath)
 {
+    m_dataFile = dataFilePath;
+    std::optional<QString> identifier;
     try {
         const KeyRecord record(dataFilePath);
-        const std::optional<QString> identifier = record.read();
-        return identifier ? findKey(*identifier) : makeKey(record);
+        identifier = record.read();
+        if (!identifier) {
+            // The file takes the record before a key is made: one that cannot
+            // (read-only) would have a new key made at every start.
+            m_newIdentifier = newIdentifier();
+            record.tryRecord(m_newIdentifier);
+        }
     } catch (const StoreError &error) {
-        return unavailable({}, QStringLiteral("The data file would not keep the record of its "
-                                              "password key: %1")
-                                   .arg(QString::fromUtf8(error.what())));
+        finish(unrecorded(error));
+        return;
     }
+    if (identifier)
+        find(*identifier);
+    else
+        make();
+}
+
+void DataKeyFetch::find(const QString &identifier)
+{
+    if (!wellFormed(identifier))
+        return finish(unavailable(identifier, QStringLiteral("The data file's record of its "
+                                                             "password key is damaged.")));
+    // An identifier names one key wherever it is kept. The key file is a
+    // local read; the credential store may take long to answer, so it is
+    // asked only when there is no key file.
+    QString refusal;
+    if (std::optional<SecretKey> key = KeyFile::read(identifier, refusal))
+        return finish(found(identifier, std::move(*key), DataKey::Place::KeyFile));
+    // A key file open to other users is not passed over for the credential
+    // store either: the passwords stay locked until the user has closed it.
+    if (!refusal.isEmpty())
+        return finish(unavailable(identifier, refusal));
+    CredentialStore::read(
+        identifier, this, [this, identifier](std::optional<SecretKey> key, const QString &whyNot) {
+            if (key)
+                return finish(found(identifier, std::move(*key), DataKey::Place::CredentialStore));
+            QString reason = QStringLiteral("The key for this data file's passwords is not "
+                                            "on this computer: neither in the credential "
+                                            "store nor in \"%1\".")
+                                 .arg(KeyFile::path(identifier));
+            if (!whyNot.isEmpty())
+                reason += QStringLiteral(" The credential store said: ") + whyNot;
+            finish(unavailable(identifier, reason));
+        });
+}
+
+void DataKeyFetch::make()
+{
+    m_newKey.emplace(SecretKey::generate());
+    CredentialStore::write(m_newIdentifier, *m_newKey, this,
+                           [this](const QString &whyNot) { keepNewKey(whyNot); });
+}
+
+void DataKeyFetch::keepNewKey(const QString &storeWhyNot)
+{
+    if (m_writeNothing)
+        return finish(unavailable({}, QStringLiteral("No key is made for the passwords in this "
+                                                     "run: the catalogue could not be read at "
+                                                     "start-up, so its data file is not "
+                                                     "written.")));
+    DataKey::Place place = DataKey::Place::CredentialStore;
+    if (!storeWhyNot.isEmpty()) {
+        place = DataKey::Place::KeyFile;
+        QString fileWhyNot;
+        if (!KeyFile::write(m_newIdentifier, *m_newKey, fileWhyNot))
+            return finish(unavailable({}, QStringLiteral("No place would keep a key for the "
+                                                         "passwords: credential store: %1 key "
+                                                         "file: %2")
+                                              .arg(storeWhyNot, fileWhyNot)));
+    }
+    // The record is kept only once the key is, so that it never names a key
+    // that was never stored.
+    try {
+        KeyRecord(m_dataFile).record(m_newIdentifier);
+    } catch (const StoreError &error) {
+        // A key file that no record names would never be read.
+        if (place == DataKey::Place::KeyFile)
+            QFile::remove(KeyFile::path(m_newIdentifier));
+        return finish(unrecorded(error));
+    }
+    finish(found(m_newIdentifier, std::move(*m_newKey), place));
+}
+
+void DataKeyFetch::writeNothing()
+{
+    m_writeNothing = true;
+}
+
+void DataKeyFetch::finish(DataKey outcome)
+{
+    m_newKey.reset();
+    m_outcome = std::move(outcome);
+    m_finished = true;
+    emit finished();
+}
+
+DataKey DataKeyFetch::take()
+{
+    Q_ASSERT(m_finished);
+    return std::move(m_outcome);
 }

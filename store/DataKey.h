@@ -2,6 +2,7 @@
 
 #include "SecretKey.h"
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -9,8 +10,8 @@
 // The one key that encrypts a data file's passwords. The data file records
 // only the key's random identifier, in a table of its own made with the record:
 //     orvanta_datakey (id INTEGER PRIMARY KEY, keyid TEXT NOT NULL)
-// The key itself lives in the credential store, or where none answers, in a
-// key file of the user's own (KeyFile).
+// The key itself lives in the credential store, or where the store is absent
+// or refuses, in a key file of the user's own (KeyFile).
 struct DataKey
 {
     enum class Place { Nowhere, CredentialStore, KeyFile };
@@ -19,17 +20,55 @@ struct DataKey
     Place place = Place::Nowhere; // where the key was found or put
     QString identifier;           // as the data file records it, if it does
     QString reason;               // why there is no key; empty when there is one
+};
 
-    // Finds the data file's key, or makes one when the file records none:
-    // the file takes the record first (a file that cannot, read-only, gets
-    // no key made), the key goes to the credential store when it answers,
-    // else to a key file, and only then is the record kept. Reading takes
-    // whichever place holds the key, the key file first; a key file that
-    // other users may read or change gives no key, and the reason says so.
-    // When the file records an identifier whose key is in neither place (a
-    // data file brought from another computer), nothing is made or
-    // overwritten: no key.
-    // Each credential store call waits 3 seconds at most; a store that does
-    // not answer counts as absent. Runs a local event loop: start-up only.
-    static DataKey obtain(const QString &dataFilePath);
+// Finds the data file's key, or makes one when the file records none, without
+// ever waiting on the credential store: what needs no store is done before
+// start() returns, and the store's answer comes from the event loop, however
+// long the store takes (it may be asking its user to unlock it).
+//
+// Finding takes the key file first, a local read, and asks the store only when
+// there is none; a key file that other users may read or change gives no key,
+// and the reason says so. When the file records an identifier whose key is in
+// neither place (a data file brought from another computer), nothing is made
+// or overwritten: no key.
+// Making: the file must take the record first (one that cannot, read-only,
+// gets no key made); the key goes to the credential store, or when the store
+// is absent or refuses, to a key file at once; only then is the record kept,
+// so that it never names a key that was never stored.
+class DataKeyFetch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DataKeyFetch(QObject *parent = nullptr);
+    ~DataKeyFetch() override;
+
+    // Begins, once. finished() comes before it returns when the store is not
+    // asked: a key file, or no key at all.
+    void start(const QString &dataFilePath);
+    // From now on neither the data file nor a key file is written (a run that
+    // is only read): a key being made is dropped when the store answers, and
+    // kept nowhere else. One the store took by then stays there, unnamed.
+    void writeNothing();
+
+    bool isFinished() const { return m_finished; }
+    // The outcome, once finished: the key moves to the caller.
+    DataKey take();
+
+signals:
+    void finished();
+
+private:
+    void find(const QString &identifier);
+    void make();
+    // The store has answered the new key's write (whyNot empty: stored).
+    void keepNewKey(const QString &storeWhyNot);
+    void finish(DataKey outcome);
+
+    QString m_dataFile;
+    QString m_newIdentifier;
+    std::optional<SecretKey> m_newKey; // while the store keeps it
+    bool m_writeNothing = false;
+    bool m_finished = false;
+    DataKey m_outcome;
 };

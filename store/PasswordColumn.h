@@ -1,14 +1,44 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
+class DataKeyFetch;
 class Table;
 
-// Readies the "password" column of the affiliates' table before it reads its
-// rows: finds the data file's key (DataKey, which makes one for a file that
-// records none), encrypts the passwords the file still holds as plain text,
-// and gives the table the codec for the column. Without a key nothing is
-// written and every password stays locked, the table told why; the other
-// columns work as ever.
-// Throws StoreError when the file refuses the encryption.
-void sealPasswordColumn(Table &affilates, const QString &dataFilePath);
+// The "password" column of the affiliates' table and its key. Start-up tells
+// the table that the column's codec is on its way and begins to fetch the data
+// file's key (DataKeyFetch, which makes one for a file that records none); the
+// window opens meanwhile. When the key comes, the passwords the file still
+// holds as plain text are encrypted, and the table gets the codec: the
+// passwords open. Without a key nothing is written and every password stays
+// locked, the table told why; the other columns work as ever.
+class PasswordColumn : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PasswordColumn(Table &affilates, QObject *parent = nullptr);
+
+    // Before the table opens, once. When the key is found without the
+    // credential store (in a key file, or nowhere), all is done before this
+    // returns, and the table opens with its codec.
+    void start(const QString &dataFilePath);
+    // From now on nothing is written (a run that is only read): a key that
+    // comes later opens the passwords, but those the file holds as plain text
+    // stay so, and no new key is kept.
+    void writeNothing();
+
+signals:
+    // The key came, but the file refused the encryption of its plain text:
+    // every password stays locked. The engine's text, for the application
+    // error box.
+    void failed(const QString &message);
+
+private:
+    void keyArrived();
+
+    Table &m_table;
+    DataKeyFetch *m_fetch;
+    QString m_dataFile;
+    bool m_writeNothing = false;
+};

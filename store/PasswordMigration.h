@@ -5,10 +5,11 @@
 #include <QString>
 
 // Encrypts the passwords a data file still holds as plain text (a file filled
-// by other means or by an older build), all in one transaction, before the
-// tables read their rows. Only the "password" column of "affilates" is
-// written; null, empty and already encrypted values are left alone. The
-// replaced text is overwritten in the file, not merely unlinked.
+// by other means or by an older build), all in one transaction, once the key
+// is there; a table open on the file reads its rows again after it. Only the
+// "password" column of "affilates" is written; null, empty and already
+// encrypted values are left alone. The replaced text is overwritten in the
+// file, not merely unlinked.
 // Returns how many passwords were encrypted. Throws StoreError with the
 // engine's text when the file refuses, leaving it as it was.
 int encryptPlainPasswords(const QString &dataFilePath, const PasswordCodec &codec);

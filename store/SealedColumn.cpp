@@ -10,6 +10,13 @@ void SealedColumn::configure(const QString &column, std::shared_ptr<const Passwo
     m_name = column;
     m_codec = std::move(codec);
     m_whyNoCodec = m_codec ? QString() : whyNoCodec;
+    m_codecPending = false;
+}
+
+void SealedColumn::awaitCodec(const QString &column)
+{
+    configure(column, nullptr, {});
+    m_codecPending = true;
 }
 
 void SealedColumn::attach(const QStringList &columns)

@@ -14,19 +14,24 @@ class PasswordCodec;
 // (the affiliates' passwords). The table keeps them as stored and opens one
 // with its row's key when it is shown or edited; a new text is sealed afresh
 // with the key of the row it goes to. Null and empty stay as they are.
-// Without a codec (no key on this computer) the column is locked on every
-// row. Of a row's values, index() is this column's.
+// Without a codec (no key on this computer, or none yet) the column is locked
+// on every row. Of a row's values, index() is this column's.
 class SealedColumn
 {
 public:
     void configure(const QString &column, std::shared_ptr<const PasswordCodec> codec,
                    const QString &whyNoCodec);
+    // The codec is on its way (its key is being fetched): locked meanwhile,
+    // as without one, until configure() gives it or says why not.
+    void awaitCodec(const QString &column);
+    bool codecPending() const { return m_codecPending; }
     // Finds the column among the table's columns, as it opens; -1 without it.
     void attach(const QStringList &columns);
     void detach() { m_index = -1; }
     int index() const { return m_index; }
     bool hasCodec() const { return m_codec != nullptr; }
-    // Why the column is locked on every row, for the user; empty with a codec.
+    // Why the column is locked on every row, for the user; empty with a codec
+    // and while it is on its way.
     QString whyNoCodec() const { return m_whyNoCodec; }
 
     struct Opened
@@ -65,5 +70,6 @@ private:
     QString m_name;
     std::shared_ptr<const PasswordCodec> m_codec;
     QString m_whyNoCodec;
+    bool m_codecPending = false;
     int m_index = -1;
 };

@@ -25,7 +25,36 @@ void Table::setTableName(const QString &name)
 void Table::setSealedColumn(const QString &column, std::shared_ptr<const PasswordCodec> codec,
                             const QString &whyNoCodec)
 {
-    m_sealed.configure(column, std::move(codec), whyNoCodec);
+    SealedColumn sealed;
+    sealed.configure(column, std::move(codec), whyNoCodec);
+    if (!isOpen()) {
+        m_sealed = std::move(sealed);
+        return;
+    }
+    sealed.attach(m_file->columns());
+    // The edited row is read before anything changes, so that a refusal
+    // leaves the table as it was.
+    const int c = sealed.index();
+    const bool reopen = m_state == State::Edit && c >= 0 && sealed.hasCodec();
+    std::vector<FieldValue> opened;
+    SealedColumn::InEdit reopened;
+    if (reopen) {
+        opened = file().row(m_pending.key);
+        reopened = sealed.openForEdit(opened, m_pending.key);
+    }
+    m_sealed = std::move(sealed);
+    forgetReadRow();
+    if (reopen) {
+        m_pending.sealed = reopened;
+        m_pending.original[c] = opened[c];
+        m_pending.values[c] = opened[c];
+    }
+    emit columnReread(column);
+}
+
+void Table::awaitSealedCodec(const QString &column)
+{
+    m_sealed.awaitCodec(column);
 }
 
 void Table::open()

@@ -39,11 +39,22 @@ public:
     // A column whose values the file holds sealed by the codec (passwords),
     // opened by value() and sealed afresh by a write (SealedColumn). Without
     // a codec (no key on this computer) the column is locked on every row,
-    // and whyNoCodec says why. Takes effect at the next open().
+    // and whyNoCodec says why. Given before open(), it takes effect there.
+    // Given to an open table (the key came late), the column opens on every
+    // row at once and columnReread follows. An edit open meanwhile took no
+    // typing in the column: it opens there as the file holds it now (the
+    // plain text sealed meanwhile included), and the edit's other columns
+    // stay as typed. Throws StoreError when the file does not give the
+    // edited row, leaving the table as it was.
     void setSealedColumn(const QString &column, std::shared_ptr<const PasswordCodec> codec,
                          const QString &whyNoCodec = {});
+    // Before open(): the sealed column's codec is on its way (its key is
+    // being fetched). Until setSealedColumn() gives it, or says why there is
+    // none, the column is locked on every row as without a codec.
+    void awaitSealedCodec(const QString &column);
+    bool codecPending() const { return m_sealed.codecPending(); }
     // Why the sealed column is locked on every row, for the user; empty when
-    // the table has a codec.
+    // the table has a codec, or while it is on its way.
     QString whyNoCodec() const { return m_sealed.whyNoCodec(); }
 
     // Connects to the data file (which must exist: the table never creates
@@ -167,6 +178,10 @@ signals:
     // Just before an edit of the shown row is judged and written: bound
     // boxes carry their typed text into it now (setValue()).
     void aboutToWrite();
+    // The values of one column were read anew (the sealed column's codec
+    // came): bound boxes of that column show the current row anew; the
+    // others keep what they show, typed text included.
+    void columnReread(const QString &column);
 
 private:
     struct PendingEdit

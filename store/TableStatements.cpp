@@ -6,6 +6,9 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <charconv>
+
 namespace {
 
 // nullopt goes to the file as NULL and any text, the empty one too, as text:
@@ -84,18 +87,57 @@ void TableStatements::addNameIndex(const QString &table) const
                         m_table, m_quotedColumns[m_nameColumn]));
 }
 
+// Read a row at a time, every key costs an engine step and a QtSql value, far
+// more than the pages it comes from: both ways below answer in one row.
 std::vector<qint64> TableStatements::keys() const
 {
+    // Counting walks the pages of the table's smallest b-tree (the index of
+    // "name", where there is one) without reading its rows, and the lowest
+    // and highest key are a seek each. Keys are unique (id is the rowid), so
+    // a table with as many rows as that range holds keys has every one: as it
+    // does until a row other than the last is deleted, since a new row takes
+    // the next key.
     QSqlQuery query(db());
     query.setForwardOnly(true);
-    prepare(query, QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(m_table));
+    prepare(query, QStringLiteral("SELECT (SELECT count(*) FROM %1), (SELECT min(id) FROM %1), "
+                                  "(SELECT max(id) FROM %1)")
+                       .arg(m_table));
     exec(query);
-    std::vector<qint64> keys;
-    while (query.next())
-        keys.push_back(query.value(0).toLongLong());
-    // A read the engine broke off is an error, not the end of the rows.
-    if (query.lastError().isValid())
+    if (!query.next())
         throw StoreError(query.lastError());
+    const qint64 count = query.value(0).toLongLong();
+    const qint64 lowest = query.value(1).toLongLong();
+    std::vector<qint64> keys;
+    // Unsigned: the range of the extreme keys is wider than qint64 holds.
+    if (count == 0 ||
+        quint64(query.value(2).toLongLong()) - quint64(lowest) == quint64(count - 1)) {
+        keys.resize(size_t(count));
+        // Not std::iota, which steps past the highest key.
+        for (qint64 offset = 0; offset < count; ++offset)
+            keys[size_t(offset)] = lowest + offset;
+        return keys;
+    }
+
+    // A table with gaps: the engine lists its keys in one value, read from
+    // the smallest b-tree again, so in that b-tree's order. As a blob, QtSql
+    // hands its bytes over as they are.
+    prepare(query, QStringLiteral("SELECT CAST(group_concat(id) AS BLOB) FROM %1").arg(m_table));
+    exec(query);
+    if (!query.next())
+        throw StoreError(query.lastError());
+    const QByteArray list = query.value(0).toByteArray();
+    keys.reserve(size_t(count));
+    for (const char *at = list.cbegin(); at < list.cend(); ++at) {
+        qint64 key = 0;
+        const auto [end, error] = std::from_chars(at, list.cend(), key);
+        if (error != std::errc())
+            throw StoreError(
+                QStringLiteral("The keys of table %1 do not read as numbers").arg(m_table));
+        keys.push_back(key);
+        at = end;
+    }
+    if (!std::is_sorted(keys.begin(), keys.end()))
+        std::sort(keys.begin(), keys.end());
     return keys;
 }
 

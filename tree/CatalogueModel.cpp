@@ -263,6 +263,13 @@ QVariant CatalogueModel::data(const QModelIndex &index, int role) const
         if (node->m_imageIndex >= 0 && static_cast<size_t>(node->m_imageIndex) < m_images.size())
             return m_images[static_cast<size_t>(node->m_imageIndex)];
         return {};
+    case Qt::AccessibleDescriptionRole:
+        // What a screen reader says the node is.
+        if (node->m_imageIndex == NodeKind::Affiliate)
+            return QStringLiteral("affiliate");
+        if (node->m_imageIndex == NodeKind::Program)
+            return QStringLiteral("program");
+        return {};
     default:
         return {};
     }

@@ -3,24 +3,31 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QPainter>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
+#include <qdrawutil.h>
 
 namespace {
 
-// The system colour roles the look is defined in.
-const QColor ButtonFace(0xf0, 0xf0, 0xf0);
-const QColor Highlight(0x00, 0x78, 0xd7);
-const QColor HighlightText(0xff, 0xff, 0xff);
-const QColor MenuText(0x00, 0x00, 0x00);
-const QColor InactiveCaption(0xbf, 0xcd, 0xdb);
-
 // How much of the highlight shows in a selected menu item or a hovered
-// button: a light tint, so the menu text stays readable on it.
+// button; twice as much in a pressed one.
 constexpr int SelectTintPercent = 30;
-// The menu's icon column, left of every item's text.
+// The menu's icon column, left of every item's text, and the room around an
+// item's text.
 constexpr int IconWidth = 24;
+constexpr int TextLeft = IconWidth + 6;
+constexpr int TextRight = 20;
+constexpr int ItemPadding = 3;
+constexpr int ItemBorder = 1;
+constexpr int SeparatorMargin = 3;
 
 QColor tint(const QColor &over, const QColor &base, int percent)
 {
@@ -29,12 +36,167 @@ QColor tint(const QColor &over, const QColor &base, int percent)
                   mix(over.blue(), base.blue()));
 }
 
+// A one-line frame around the rectangle. qDrawPlainRect rounds the line to
+// whole device pixels, so at 150% each edge is one sharp line where a
+// style sheet's border smears over two.
+void frame(QPainter *p, const QRect &rect, const QColor &colour)
+{
+    qDrawPlainRect(p, rect, colour, 1);
+}
+
+// Fusion, with the frames and buttons drawn flat in the palette's roles.
+class FlatStyle : public QProxyStyle
+{
+public:
+    FlatStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        const QPalette &palette = option->palette;
+        const bool focused = option->state & State_HasFocus;
+        switch (element) {
+        case PE_PanelLineEdit:
+            painter->fillRect(option->rect,
+                              option->state & State_Enabled ? palette.base() : palette.button());
+            if (const auto *box = qstyleoption_cast<const QStyleOptionFrame *>(option);
+                box && box->lineWidth > 0)
+                drawPrimitive(PE_FrameLineEdit, option, painter, widget);
+            return;
+        case PE_FrameLineEdit:
+            frame(painter, option->rect,
+                  palette.color(focused ? QPalette::Highlight : QPalette::Mid));
+            return;
+        case PE_Frame:
+            // The tree's and the memos' frames; a memo shows its focus.
+            frame(painter, option->rect,
+                  palette.color(focused && qobject_cast<const QPlainTextEdit *>(widget)
+                                    ? QPalette::Highlight
+                                    : QPalette::Mid));
+            return;
+        case PE_PanelButtonCommand: {
+            const bool hovered = option->state & State_MouseOver;
+            const bool pressed = option->state & (State_Sunken | State_On);
+            painter->fillRect(option->rect, pressed   ? FlatLook::selectTint(palette, true)
+                                            : hovered ? FlatLook::selectTint(palette)
+                                                      : palette.color(QPalette::Button));
+            frame(painter, option->rect,
+                  palette.color(hovered || focused ? QPalette::Highlight : QPalette::Dark));
+            return;
+        }
+        case PE_FrameFocusRect:
+            // A button shows its focus in its edge.
+            if (qobject_cast<const QPushButton *>(widget))
+                return;
+            break;
+        case PE_FrameMenu:
+            frame(painter, option->rect, palette.color(QPalette::Dark));
+            return;
+        case PE_PanelMenu:
+            painter->fillRect(option->rect, palette.button());
+            return;
+        default:
+            break;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        switch (element) {
+        case CE_ShapedFrame:
+            if (widget && widget->property(FlatLook::PanelProperty).toBool()) {
+                frame(painter, option->rect, option->palette.color(QPalette::Mid));
+                return;
+            }
+            break;
+        case CE_MenuItem:
+            if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+                drawMenuItem(*item, painter);
+                return;
+            }
+            break;
+        case CE_MenuEmptyArea:
+            painter->fillRect(option->rect, option->palette.button());
+            return;
+        default:
+            break;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        if (type == CT_MenuItem) {
+            if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+                if (item->menuItemType == QStyleOptionMenuItem::Separator)
+                    return QSize(size.width(), 2 * SeparatorMargin + 1);
+                const int height =
+                    QFontMetrics(item->font).height() + 2 * (ItemPadding + ItemBorder);
+                return QSize(size.width() + TextLeft + TextRight + 2 * ItemBorder, height);
+            }
+        }
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        switch (metric) {
+        case PM_DefaultFrameWidth:
+        case PM_MenuPanelWidth:
+        case PM_MenuHMargin:
+        case PM_MenuVMargin:
+            return 1;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    void polish(QWidget *widget) override
+    {
+        QProxyStyle::polish(widget);
+        if (qobject_cast<QMenu *>(widget))
+            widget->setFont(FlatLook::menuFont());
+    }
+
+private:
+    // A menu item: its text right of the icon column; selected, on the
+    // highlight's tint inside a line of the highlight; a separator, a line
+    // of the mid role right of the icon column.
+    static void drawMenuItem(const QStyleOptionMenuItem &item, QPainter *painter)
+    {
+        const QPalette &palette = item.palette;
+        const QRect &rect = item.rect;
+        painter->fillRect(rect, palette.button());
+        if (item.menuItemType == QStyleOptionMenuItem::Separator) {
+            painter->fillRect(QRect(rect.left() + IconWidth, rect.top() + SeparatorMargin,
+                                    rect.width() - IconWidth - 1, 1),
+                              palette.mid());
+            return;
+        }
+        const bool enabled = item.state & State_Enabled;
+        if (enabled && (item.state & State_Selected)) {
+            painter->fillRect(rect, FlatLook::selectTint(palette));
+            frame(painter, rect, palette.color(QPalette::Highlight));
+        }
+        painter->setPen(
+            palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter->setFont(item.font);
+        const QRect text = rect.adjusted(ItemBorder + TextLeft, 0, -(ItemBorder + TextRight), 0);
+        const qsizetype tab = item.text.indexOf(QLatin1Char('\t'));
+        const int flags = Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;
+        painter->drawText(text, flags | Qt::AlignLeft, item.text.left(tab));
+        if (tab >= 0)
+            painter->drawText(text, flags | Qt::AlignRight, item.text.mid(tab + 1));
+    }
+};
+
 } // namespace
 
-FlatLook::FlatLook(QWidget *window) : QObject(window)
-{
-    window->setStyleSheet(styleSheet());
-}
+FlatLook::FlatLook(QWidget *window) : QObject(window) {}
 
 void FlatLook::applyToApplication()
 {
@@ -46,14 +208,7 @@ void FlatLook::applyToApplication()
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), fallbacks);
     QFont::insertSubstitutions(QStringLiteral("Microsoft Sans Serif"), fallbacks.mid(1));
 
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette palette(ButtonFace, ButtonFace);
-    palette.setColor(QPalette::Highlight, Highlight);
-    palette.setColor(QPalette::HighlightedText, HighlightText);
-    palette.setColor(QPalette::WindowText, MenuText);
-    palette.setColor(QPalette::ButtonText, MenuText);
-    palette.setColor(QPalette::Text, MenuText);
-    QApplication::setPalette(palette);
+    QApplication::setStyle(new FlatStyle);
 }
 
 QFont FlatLook::designFont()
@@ -64,71 +219,16 @@ QFont FlatLook::designFont()
     return font;
 }
 
-QString FlatLook::styleSheet()
+QFont FlatLook::menuFont()
 {
-    const QColor button = QApplication::palette().color(QPalette::Button);
-    const QColor highlight = QApplication::palette().color(QPalette::Highlight);
-    const QString select = tint(highlight, button, SelectTintPercent).name();
-    const QString pressed = tint(highlight, button, 2 * SelectTintPercent).name();
+    QFont font(QStringLiteral("Microsoft Sans Serif"));
+    font.setPixelSize(11);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
 
-    return QStringLiteral(R"(
-QMenu {
-    background: palette(button);
-    border: 1px solid palette(dark);
-    color: palette(window-text);
-    font-family: "Microsoft Sans Serif";
-    font-size: 11px;
-    padding: 1px;
-}
-QMenu::item {
-    background: transparent;
-    border: 1px solid transparent;
-    padding: 3px 20px 3px %1px;
-}
-QMenu::item:selected {
-    background: %2;
-    border: 1px solid palette(highlight);
-    color: palette(window-text);
-}
-QMenu::item:disabled {
-    color: %3;
-}
-QMenu::separator {
-    height: 1px;
-    background: palette(mid);
-    margin: 3px 1px 3px %4px;
-}
-QFrame[%5="true"] {
-    border: 1px solid palette(mid);
-}
-QLineEdit, QPlainTextEdit, QTreeView {
-    border: 1px solid palette(mid);
-    background: palette(base);
-}
-QLineEdit:focus, QPlainTextEdit:focus {
-    border-color: palette(highlight);
-}
-QLineEdit:disabled {
-    background: palette(button);
-}
-QPushButton {
-    border: 1px solid palette(dark);
-    background: palette(button);
-    padding: 2px 8px;
-}
-QPushButton:hover, QPushButton:focus {
-    border-color: palette(highlight);
-}
-QPushButton:hover {
-    background: %2;
-}
-QPushButton:pressed {
-    background: %6;
-}
-)")
-        .arg(IconWidth + 6)
-        .arg(select, InactiveCaption.name())
-        .arg(IconWidth)
-        .arg(QLatin1String(PanelProperty))
-        .arg(pressed);
+QColor FlatLook::selectTint(const QPalette &palette, bool strong)
+{
+    return tint(palette.color(QPalette::Highlight), palette.color(QPalette::Button),
+                strong ? 2 * SelectTintPercent : SelectTintPercent);
 }

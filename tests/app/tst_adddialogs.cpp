@@ -226,8 +226,10 @@ void TestAddDialogs::layout()
     QCOMPARE(w->minimumSize(), w->maximumSize());
     QCOMPARE(w->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(w->font().pixelSize(), 11);
-    QCOMPARE(w->styleSheet(), m_window->mainWindow()->styleSheet()); // the main window's flat look
     QCOMPARE(w->findChild<FlatLook *>(QStringLiteral("XPMenu1")), w->flatLook);
+    QCOMPARE(w->windowIcon().availableSizes(),
+             m_window->mainWindow()->windowIcon().availableSizes());
+    QVERIFY(!w->windowIcon().availableSizes().isEmpty());
 
     const std::tuple<const char *, QWidget *, QRect> controls[] = {
         {"Bevel1", w->frame, QRect(0, 0, 281, 89)},

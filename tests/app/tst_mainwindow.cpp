@@ -13,6 +13,7 @@
 #include "ProgramFolder.h"
 #include "Table.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -39,6 +40,7 @@ private slots:
     void labelsNameTheirBoxes();
     void popupMenu();
     void rightClickOpensTheMenuAndKeepsTheSelection();
+    void pictures_data();
     void pictures();
 
 private:
@@ -155,6 +157,9 @@ void TestMainWindow::windowSizeAndTitle()
     QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
     QCOMPARE(m_form->treePanel->mapTo(m_form.get(), QPoint(0, 0)), QPoint(5, 5));
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Orvanta"));
+    // The program's own icon, at the desktop's sizes.
+    const QList<QSize> sizes = m_form->windowIcon().availableSizes();
+    QVERIFY(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256)));
 }
 
 void TestMainWindow::panesAtStart()
@@ -213,8 +218,12 @@ void TestMainWindow::labelsNameTheirBoxes()
         {f.passwordLabel, f.passwordEdit},           {f.affiliateNotesLabel, f.affiliateNotesEdit},
         {f.programNameLabel, f.programNameEdit},     {f.codesLabel, f.codesEdit},
     };
-    for (const auto &[label, box] : pairs)
+    for (const auto &[label, box] : pairs) {
         QCOMPARE(label->buddy(), box);
+        // Which names the box for a screen reader too.
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name),
+                 label->text());
+    }
 }
 
 void TestMainWindow::popupMenu()
@@ -253,21 +262,42 @@ void TestMainWindow::rightClickOpensTheMenuAndKeepsTheSelection()
     f.treeMenu->close();
 }
 
+void TestMainWindow::pictures_data()
+{
+    QTest::addColumn<qreal>("ratio"); // the screen's device pixel ratio
+    QTest::newRow("100%") << 1.0;
+    QTest::newRow("150%") << 1.5;
+    QTest::newRow("200%") << 2.0;
+}
+
+// Each picture is drawn for the screen it shows on, in its own pixels: at
+// 150% and 200% a picture of 16 x 16 points, not 16 x 16 pixels enlarged.
 void TestMainWindow::pictures()
 {
+    QFETCH(qreal, ratio);
     const PictureList &pictures = *m_form->nodePictures;
     QCOMPARE(pictures.count(), 4);
     const std::vector<QIcon> icons = pictures.nodeIcons();
+    auto pixmapOf = [&](const QIcon &icon, QIcon::Mode mode = QIcon::Normal) {
+        return icon.pixmap(QSize(16, 16), ratio, mode);
+    };
+    const QImage triangle = pixmapOf(pictures.picture(0)).toImage();
     for (int i = 0; i < pictures.count(); ++i) {
-        const QImage image = pictures.picture(i).toImage();
-        QCOMPARE(image.size(), QSize(16, 16));
+        const QPixmap pixmap = pixmapOf(pictures.picture(i));
+        QCOMPARE(pixmap.devicePixelRatio(), ratio);
+        const QImage image = pixmap.toImage();
+        QCOMPARE(image.size(), QSize(16, 16) * ratio);
         QVERIFY(image.hasAlphaChannel());
         for (int j = 0; j < i; ++j)
-            QVERIFY(image != pictures.picture(j).toImage());
+            QVERIFY(image != pixmapOf(pictures.picture(j)).toImage());
+        if (ratio > 1) {
+            const QImage small = pictures.picture(i).pixmap(QSize(16, 16), 1.0).toImage();
+            QVERIFY2(small.scaled(image.size()) != image, "enlarged from 16 x 16 pixels");
+        }
         // Unselected, a node shows its own picture; selected, the triangle.
         const QIcon &icon = icons[static_cast<size_t>(i)];
-        QCOMPARE(icon.pixmap(16, QIcon::Normal).toImage(), image);
-        QCOMPARE(icon.pixmap(16, QIcon::Selected).toImage(), pictures.picture(0).toImage());
+        QCOMPARE(pixmapOf(icon).toImage(), image);
+        QCOMPARE(pixmapOf(icon, QIcon::Selected).toImage(), triangle);
     }
 }
 

@@ -72,6 +72,7 @@ private slots:
     void leavingTheProgram();
     void lockedRow_data();
     void lockedRow();
+    void refusedSealingIsShown();
 
 private:
     void click(const QString &caption);
@@ -153,13 +154,21 @@ QString TestPasswords::stored(const QString &column, int row) const
 }
 
 // No credential store answers: the key goes to a file of the user's alone,
-// outside the program folder; plain text already in the file is sealed; a
-// second start opens what the first wrote.
+// outside the program folder, once the absent store has said so, never inside
+// start-up; plain text already in the file is sealed only then; a second start
+// opens what the first wrote.
 void TestPasswords::keyFileAtStartupAndReadBack()
 {
     folder().exec(QStringLiteral("UPDATE affilates SET password = 'plain-c' WHERE name = 'ShopC'"));
     const QStringList entriesBefore = folder().entries();
-    m_window->openExpanded();
+    m_window->openWindows();
+    const Table &affiliates = m_window->mainWindow()->catalogue().affiliates();
+    QVERIFY(affiliates.codecPending());
+    QCOMPARE(stored(Password, 2), QStringLiteral("plain-c"));
+    QVERIFY(keyFiles().isEmpty());
+    m_window->mainWindow()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->mainWindow()));
+    QTRY_VERIFY(!affiliates.codecPending());
 
     const QStringList keys = keyFiles();
     QCOMPARE(keys.size(), 1);
@@ -440,6 +449,36 @@ void TestPasswords::lockedRow()
     m_window->closeWindows();
     // No key was made in place of the missing or refused one.
     QCOMPARE(keyFiles(), cause == QLatin1String("no key") ? QStringList() : keysBefore);
+    QCOMPARE(m_window->messages(), QStringList());
+}
+
+// The key is there but the file refuses to seal the plain text it holds: the
+// engine's words reach the application error box, every password stays
+// locked and says why, and the other fields are saved as ever.
+void TestPasswords::refusedSealingIsShown()
+{
+    m_window->openExpanded();
+    m_window->closeWindows();
+    folder().exec(QStringLiteral("UPDATE affilates SET password = 'plain-c' WHERE name = 'ShopC'"));
+    folder().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF password ON affilates "
+                                 "WHEN NEW.password <> OLD.password "
+                                 "BEGIN SELECT RAISE(ABORT, 'sealing refused'); END"));
+
+    m_window->openWindows();
+    QCOMPARE(m_window->messages(), QStringList{QStringLiteral("Orvanta|sealing refused.")});
+    m_window->messages().clear();
+    m_window->mainWindow()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->mainWindow()));
+    click(QStringLiteral("ShopC"));
+    QVERIFY(box()->isReadOnly());
+    QCOMPARE(box()->placeholderText(), PasswordEdit::LockedNotice);
+    QVERIFY2(box()->toolTip().contains(QStringLiteral("sealing refused")),
+             qPrintable(box()->toolTip()));
+    QTest::mouseClick(m_window->mainWindow()->usernameEdit, Qt::LeftButton);
+    QTest::keyClicks(m_window->mainWindow()->usernameEdit, QStringLiteral("user-c"));
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    QCOMPARE(stored(QStringLiteral("username"), 2), QStringLiteral("user-c"));
+    QCOMPARE(stored(Password, 2), QStringLiteral("plain-c"));
     QCOMPARE(m_window->messages(), QStringList());
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "DataKey.h"
 #include "ProgramFolder.h"
+#include "ScopedConnection.h"
 #include "StoreError.h"
 #include "Table.h"
 
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -24,6 +28,44 @@ inline std::unique_ptr<Table> openTable(const ProgramFolder &folder, const QStri
 {
     return openTable(folder.file(QStringLiteral("affilates.dat")), name);
 }
+
+// The key as a start of the program finds or makes it, the credential store's
+// answer waited for.
+inline DataKey fetched(const QString &dataFile, int answerWithin = 5000)
+{
+    DataKeyFetch fetch;
+    fetch.start(dataFile);
+    if (!QTest::qWaitFor([&fetch] { return fetch.isFinished(); }, answerWithin))
+        qFatal("the credential store did not answer");
+    return fetch.take();
+}
+
+// The data file as an older build made it: without the indexes of "name",
+// and with no free page left where one could go without the file growing.
+inline void dropNameIndexes(const ProgramFolder &folder)
+{
+    folder.exec(QStringLiteral("DROP INDEX affilates_name"));
+    folder.exec(QStringLiteral("DROP INDEX program_name"));
+    folder.exec(QStringLiteral("VACUUM"));
+}
+
+// Every index in the data file, as "index: table(column collation, ...)".
+inline QStringList indexes(const ProgramFolder &folder)
+{
+    const ScopedConnection connection(folder.file(QStringLiteral("affilates.dat")));
+    QSqlQuery q(connection.db());
+    q.exec(QStringLiteral("SELECT i.name, i.tbl_name, group_concat(c.name || ' ' || c.coll, ', ') "
+                          "FROM sqlite_schema AS i, pragma_index_xinfo(i.name) AS c "
+                          "WHERE i.type = 'index' AND c.key GROUP BY i.name ORDER BY i.name"));
+    QStringList out;
+    while (q.next())
+        out << QStringLiteral("%1: %2(%3)")
+                   .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    return out;
+}
+
+inline const QStringList NameIndexes{QStringLiteral("affilates_name: affilates(name BINARY)"),
+                                     QStringLiteral("program_name: program(name BINARY)")};
 
 // The StoreError text that the action raised, or "<no error>".
 inline QString errorOf(const std::function<void()> &action)

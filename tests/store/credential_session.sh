@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Runs tst_credentialstore against a real Secret Service: a private session
-# bus, gnome-keyring's secrets component unlocked with a throw-away password,
-# and a throw-away HOME. Each step is a process of its own, as each start of
-# the program is.
+# Runs a test binary against a real Secret Service: a private session bus,
+# gnome-keyring's secrets component unlocked with a throw-away password, and a
+# throw-away HOME. With steps named, each step is a process of its own, as each
+# start of the program is; without, the binary runs once. The keyring's
+# process id is in ORVANTA_KEYRING_PID, for a test to stop it (its answers
+# then wait) and let it go on.
 set -euo pipefail
 test_binary=$1
+shift
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export HOME=$scratch/home
@@ -16,6 +19,7 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 dbus-run-session -- bash -euo pipefail -c '
   test_binary=$1
+  shift
   echo -n throwaway | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
   keyring_pid=
   for _ in $(seq 50); do
@@ -26,9 +30,12 @@ dbus-run-session -- bash -euo pipefail -c '
   done
   [[ -n $keyring_pid ]] || { echo "the keyring daemon did not start" >&2; exit 1; }
   trap "kill -KILL $keyring_pid 2>/dev/null || true" EXIT
+  export ORVANTA_KEYRING_PID=$keyring_pid
 
-  timeout 60 "$test_binary" keyMadeInTheStore
-  timeout 60 "$test_binary" keyReadBackBySecondStart
-  kill -STOP "$keyring_pid"
-  timeout 60 "$test_binary" silentStoreCountsAsAbsent
-' bash "$test_binary"
+  if [[ $# -eq 0 ]]; then
+    timeout 60 "$test_binary"
+  fi
+  for step in "$@"; do
+    timeout 60 "$test_binary" "$step"
+  done
+' bash "$test_binary" "$@"

@@ -1,11 +1,12 @@
 #include "DataFile.h"
-#include "DataKey.h"
 #include "KeyFile.h"
+#include "KeyringPause.h"
 #include "PasswordCodec.h"
+#include "StoreTesting.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 // The data key in a real credential store. Run by credential_session.sh, one
@@ -18,7 +19,10 @@ private slots:
     void initTestCase();
     void keyMadeInTheStore();
     void keyReadBackBySecondStart();
-    void silentStoreCountsAsAbsent();
+    void lateAnswer_data();
+    void lateAnswer();
+    void keyFileNeedsNoStore();
+    void fetchGoneWhileTheStoreWaits();
 
 private:
     QString m_dir;
@@ -27,6 +31,9 @@ private:
 namespace {
 
 const QString marker = QStringLiteral("checked against the credential store");
+
+// A store that is not stopped answers well within this.
+constexpr int answerWithin = 10000;
 
 QString schemaText()
 {
@@ -57,6 +64,16 @@ bool noKeyFiles()
     return QDir(KeyFile::folder()).entryList(QDir::Files | QDir::Hidden).isEmpty();
 }
 
+// Whether a fetch begun while the keyring holds its answers back still waits a
+// while later, with nothing written meanwhile to the data file or a key file.
+bool stillWaiting(DataKeyFetch &fetch, const QString &dataFile)
+{
+    const QString before = readText(dataFile);
+    fetch.start(dataFile);
+    QTest::qWait(300);
+    return !fetch.isFinished() && readText(dataFile) == before && noKeyFiles();
+}
+
 } // namespace
 
 void TestCredentialStore::initTestCase()
@@ -71,7 +88,7 @@ void TestCredentialStore::keyMadeInTheStore()
 {
     const QString dataFile = m_dir + QStringLiteral("/affilates.dat");
     createDataFile(dataFile, schemaText());
-    DataKey made = DataKey::obtain(dataFile);
+    DataKey made = fetched(dataFile, answerWithin);
     QVERIFY2(made.key.has_value(), qPrintable(made.reason));
     QCOMPARE(made.place, DataKey::Place::CredentialStore);
     QVERIFY(noKeyFiles());
@@ -83,7 +100,7 @@ void TestCredentialStore::keyMadeInTheStore()
 
 void TestCredentialStore::keyReadBackBySecondStart()
 {
-    DataKey found = DataKey::obtain(m_dir + QStringLiteral("/affilates.dat"));
+    DataKey found = fetched(m_dir + QStringLiteral("/affilates.dat"), answerWithin);
     QVERIFY2(found.key.has_value(), qPrintable(found.reason));
     QCOMPARE(found.place, DataKey::Place::CredentialStore);
     QCOMPARE(found.identifier, readText(m_dir + QStringLiteral("/identifier")));
@@ -93,37 +110,90 @@ void TestCredentialStore::keyReadBackBySecondStart()
     QVERIFY(noKeyFiles());
 }
 
-// The keyring daemon still owns its bus name but is stopped: every call waits
-// in vain. Each start-up wait ends within its bound; a new key goes to a key
-// file and is found there again without a wait, and a key kept only in the
-// silent store is not found.
-void TestCredentialStore::silentStoreCountsAsAbsent()
+void TestCredentialStore::lateAnswer_data()
 {
-    const qint64 bound = 3000 + 2000; // the wait, and time enough for the rest
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("the recorded key read") << true;
+    QTest::newRow("a new key made") << false;
+}
 
-    const QString fresh = m_dir + QStringLiteral("/fresh.dat");
-    createDataFile(fresh, schemaText());
-    QElapsedTimer clock;
-    clock.start();
-    const DataKey made = DataKey::obtain(fresh);
-    QVERIFY2(clock.elapsed() < bound, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(made.key.has_value(), qPrintable(made.reason));
-    QCOMPARE(made.place, DataKey::Place::KeyFile);
-    QVERIFY(QFile::exists(KeyFile::path(made.identifier)));
+// The keyring answers only after a while, as one that asks its user first
+// does: the fetch waits as long, neither counting it absent nor keeping
+// anything meanwhile, and takes the store's answer when it comes.
+void TestCredentialStore::lateAnswer()
+{
+    QFETCH(bool, recorded);
+    const ProgramFolder fresh;
+    const QString dataFile = recorded ? m_dir + QStringLiteral("/affilates.dat")
+                                      : fresh.file(QStringLiteral("affilates.dat"));
+    KeyringPause pause;
+    QVERIFY(pause.holds());
+    DataKeyFetch fetch;
+    QVERIFY(stillWaiting(fetch, dataFile));
 
-    // A key file is read without waiting on the store.
-    clock.restart();
-    const DataKey again = DataKey::obtain(fresh);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(again.place, DataKey::Place::KeyFile);
-    QCOMPARE(again.identifier, made.identifier);
-    QCOMPARE(again.key->toText(), made.key->toText());
+    pause.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(fetch.isFinished(), answerWithin);
+    DataKey key = fetch.take();
+    QVERIFY2(key.key.has_value(), qPrintable(key.reason));
+    QCOMPARE(key.place, DataKey::Place::CredentialStore);
+    QVERIFY(noKeyFiles());
+    if (recorded) {
+        QCOMPARE(key.identifier, readText(m_dir + QStringLiteral("/identifier")));
+        QCOMPARE(PasswordCodec(std::move(*key.key))
+                     .decrypt(readText(m_dir + QStringLiteral("/sealed")), 1),
+                 std::optional<QString>(marker));
+    } else {
+        // Recorded now, and found again in the store by the next start.
+        const DataKey again = fetched(dataFile, answerWithin);
+        QCOMPARE(again.place, DataKey::Place::CredentialStore);
+        QCOMPARE(again.identifier, key.identifier);
+        QCOMPARE(again.key->toText(), key.key->toText());
+    }
+}
 
-    clock.restart();
-    const DataKey locked = DataKey::obtain(m_dir + QStringLiteral("/affilates.dat"));
-    QVERIFY2(clock.elapsed() < bound, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(!locked.key.has_value());
-    QCOMPARE(locked.identifier, readText(m_dir + QStringLiteral("/identifier")));
+// A key file is read first, and then the store is not asked at all: a
+// keyring that would keep the fetch waiting does not.
+void TestCredentialStore::keyFileNeedsNoStore()
+{
+    const ProgramFolder folder;
+    const QString identifier = QStringLiteral("00112233445566778899aabbccddeeff");
+    folder.exec(QStringLiteral(
+        "CREATE TABLE orvanta_datakey (id INTEGER PRIMARY KEY, keyid TEXT NOT NULL)"));
+    folder.exec(
+        QStringLiteral("INSERT INTO orvanta_datakey (keyid) VALUES ('%1')").arg(identifier));
+    const SecretKey key = SecretKey::generate();
+    QString whyNot;
+    QVERIFY2(KeyFile::write(identifier, key, whyNot), qPrintable(whyNot));
+    const auto removeKeyFile = qScopeGuard([&] { QFile::remove(KeyFile::path(identifier)); });
+
+    KeyringPause pause;
+    QVERIFY(pause.holds());
+    DataKeyFetch fetch;
+    fetch.start(folder.file(QStringLiteral("affilates.dat")));
+    QVERIFY(fetch.isFinished());
+    const DataKey found = fetch.take();
+    QCOMPARE(found.place, DataKey::Place::KeyFile);
+    QCOMPARE(found.key->toText(), key.toText());
+}
+
+// The program ends while the keyring has not answered a new key's write: the
+// late answer reaches no one, and nothing names or holds the key here.
+void TestCredentialStore::fetchGoneWhileTheStoreWaits()
+{
+    const ProgramFolder gone;
+    const QString dataFile = gone.file(QStringLiteral("affilates.dat"));
+    const QString before = readText(dataFile);
+    {
+        KeyringPause pause;
+        QVERIFY(pause.holds());
+        DataKeyFetch fetch;
+        QVERIFY(stillWaiting(fetch, dataFile));
+    }
+    // The store answers its jobs in turn: this one's answer comes after the
+    // first one's.
+    QVERIFY(fetched(m_dir + QStringLiteral("/affilates.dat"), answerWithin).key.has_value());
+    QCOMPARE(readText(dataFile), before);
+    QVERIFY(noKeyFiles());
 }
 
 QTEST_GUILESS_MAIN(TestCredentialStore)

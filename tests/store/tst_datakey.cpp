@@ -1,13 +1,14 @@
-#include "DataKey.h"
 #include "KeyFile.h"
 #include "PasswordCodec.h"
-#include "ProgramFolder.h"
 #include "ReadOnlyFile.h"
+#include "StoreTesting.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +16,8 @@
 
 // The data key on a computer without a credential store: no session bus at
 // all, and a HOME of the test's own, so the key file lands in a known place.
+// The store's answers (errors) come from the event loop, as every answer of a
+// store does.
 class TestDataKey : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,12 @@ private slots:
     void readOnlyDataFileMakesNoKey_data();
     void readOnlyDataFileMakesNoKey();
     void missingDataFileIsNotMade();
+    void answeredWithoutTheStore_data();
+    void answeredWithoutTheStore();
+    void absentStoreAnswersAtOnce_data();
+    void absentStoreAnswersAtOnce();
+    void fetchGoneBeforeTheAnswer();
+    void writeNothingKeepsNoNewKey();
 
 private:
     QTemporaryDir m_home;
@@ -109,7 +118,7 @@ void TestDataKey::init()
 void TestDataKey::keyFileMadeAndReadBack()
 {
     const ProgramFolder folder;
-    const DataKey made = DataKey::obtain(dataFile(folder));
+    const DataKey made = fetched(dataFile(folder));
     QVERIFY2(made.key.has_value(), qPrintable(made.reason));
     QCOMPARE(made.place, DataKey::Place::KeyFile);
     QVERIFY(made.reason.isEmpty());
@@ -128,7 +137,7 @@ void TestDataKey::keyFileMadeAndReadBack()
     QCOMPARE(keyFiles(), QStringList{made.identifier + QStringLiteral(".key")});
 
     // A second start finds the same key.
-    const DataKey again = DataKey::obtain(dataFile(folder));
+    const DataKey again = fetched(dataFile(folder));
     QVERIFY2(again.key.has_value(), qPrintable(again.reason));
     QCOMPARE(again.place, DataKey::Place::KeyFile);
     QCOMPARE(again.identifier, made.identifier);
@@ -155,7 +164,7 @@ void TestDataKey::keyMissingStaysMissing()
 {
     QFETCH(QString, damage);
     const ProgramFolder folder;
-    const DataKey made = DataKey::obtain(dataFile(folder));
+    const DataKey made = fetched(dataFile(folder));
     QVERIFY2(made.key.has_value(), qPrintable(made.reason));
     const QString keyPath = KeyFile::path(made.identifier);
 
@@ -176,14 +185,14 @@ void TestDataKey::keyMissingStaysMissing()
     const auto recordBefore = recorded(folder);
     const auto filesBefore = userFiles();
 
-    const DataKey locked = DataKey::obtain(dataFile(folder));
+    const DataKey locked = fetched(dataFile(folder));
     QVERIFY(!locked.key.has_value());
     QCOMPARE(locked.place, DataKey::Place::Nowhere);
     QVERIFY(!locked.reason.isEmpty());
     QCOMPARE(recorded(folder), recordBefore);
     QCOMPARE(userFiles(), filesBefore);
     // The next start is no different.
-    QVERIFY(!DataKey::obtain(dataFile(folder)).key.has_value());
+    QVERIFY(!fetched(dataFile(folder)).key.has_value());
     QCOMPARE(recorded(folder), recordBefore);
     QCOMPARE(userFiles(), filesBefore);
 }
@@ -197,13 +206,13 @@ void TestDataKey::recordRefusedMeansNoKey()
         "CREATE TABLE orvanta_datakey (id INTEGER PRIMARY KEY, keyid TEXT NOT NULL)"));
     folder.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON orvanta_datakey "
                                "BEGIN SELECT RAISE(ABORT, 'record refused'); END"));
-    const DataKey none = DataKey::obtain(dataFile(folder));
+    const DataKey none = fetched(dataFile(folder));
     QVERIFY(!none.key.has_value());
     QVERIFY2(none.reason.contains(QStringLiteral("record refused")), qPrintable(none.reason));
     QVERIFY(recorded(folder).empty());
 
     folder.exec(QStringLiteral("DROP TRIGGER refuse"));
-    const DataKey made = DataKey::obtain(dataFile(folder));
+    const DataKey made = fetched(dataFile(folder));
     QVERIFY2(made.key.has_value(), qPrintable(made.reason));
     QCOMPARE(recorded(folder), std::vector<std::optional<QString>>{made.identifier});
 }
@@ -237,7 +246,7 @@ void TestDataKey::openToOthersIsRefused()
     QFETCH(int, mode);
     QFETCH(bool, used);
     const ProgramFolder folder;
-    const DataKey made = DataKey::obtain(dataFile(folder));
+    const DataKey made = fetched(dataFile(folder));
     QVERIFY2(made.key.has_value(), qPrintable(made.reason));
     const QString keyPath = KeyFile::path(made.identifier);
     const QString target = which == QLatin1String("file")   ? keyPath
@@ -249,7 +258,7 @@ void TestDataKey::openToOthersIsRefused()
     const auto filesBefore = userFiles();
 
     for (int start = 1; start <= 2; ++start) {
-        const DataKey next = DataKey::obtain(dataFile(folder));
+        const DataKey next = fetched(dataFile(folder));
         QCOMPARE(next.key.has_value(), used);
         QCOMPARE(next.identifier, made.identifier);
         if (used) {
@@ -270,7 +279,7 @@ void TestDataKey::openToOthersIsRefused()
     }
 
     QVERIFY(setMode(target, closedMode));
-    const DataKey closed = DataKey::obtain(dataFile(folder));
+    const DataKey closed = fetched(dataFile(folder));
     QVERIFY2(closed.key.has_value(), qPrintable(closed.reason));
     QCOMPARE(closed.identifier, made.identifier);
     QCOMPARE(closed.key->toText(), made.key->toText());
@@ -295,7 +304,7 @@ void TestDataKey::noNewKeyInAFolderOpenToOthers()
     QVERIFY(setMode(target, 0777));
     const QByteArray before = folder.read(QStringLiteral("affilates.dat"));
 
-    const DataKey none = DataKey::obtain(dataFile(folder));
+    const DataKey none = fetched(dataFile(folder));
     QVERIFY(!none.key.has_value());
     QVERIFY2(none.reason.contains(QLatin1Char('"') + target + QLatin1Char('"')),
              qPrintable(none.reason));
@@ -326,7 +335,7 @@ void TestDataKey::readOnlyDataFileMakesNoKey()
         QSKIP("This system lets the test's user write a read-only file.");
 
     for (int start = 1; start <= 3; ++start) {
-        const DataKey none = DataKey::obtain(dataFile(folder));
+        const DataKey none = fetched(dataFile(folder));
         QVERIFY(!none.key.has_value());
         QCOMPARE(none.place, DataKey::Place::Nowhere);
         QVERIFY2(none.reason.contains(QStringLiteral("readonly")), qPrintable(none.reason));
@@ -339,11 +348,141 @@ void TestDataKey::readOnlyDataFileMakesNoKey()
 void TestDataKey::missingDataFileIsNotMade()
 {
     const ProgramFolder folder(false);
-    const DataKey none = DataKey::obtain(dataFile(folder));
+    const DataKey none = fetched(dataFile(folder));
     QVERIFY(!none.key.has_value());
     QVERIFY(!none.reason.isEmpty());
     QVERIFY(folder.entries().isEmpty());
     QVERIFY(userFiles().isEmpty());
+}
+
+void TestDataKey::answeredWithoutTheStore_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("keyed");
+    QTest::newRow("key file") << QStringLiteral("key file") << true;
+    QTest::newRow("key file readable by others") << QStringLiteral("open key file") << false;
+    QTest::newRow("record damaged") << QStringLiteral("damaged record") << false;
+    QTest::newRow("read-only data file without a record") << QStringLiteral("read-only") << false;
+    QTest::newRow("no data file") << QStringLiteral("no data file") << false;
+}
+
+// Where the answer needs no credential store, it is there before start()
+// returns, with no event loop run: the window waits on nothing.
+void TestDataKey::answeredWithoutTheStore()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, keyed);
+    const ProgramFolder folder(how != QLatin1String("no data file"));
+    std::optional<ReadOnlyFile> readOnly;
+    if (how == QLatin1String("read-only")) {
+        readOnly.emplace(dataFile(folder));
+        if (!readOnly->holds())
+            QSKIP("This system lets the test's user write a read-only file.");
+    } else if (how != QLatin1String("no data file")) {
+        const DataKey made = fetched(dataFile(folder));
+        QVERIFY2(made.key.has_value(), qPrintable(made.reason));
+        if (how == QLatin1String("open key file"))
+            QVERIFY(setMode(KeyFile::path(made.identifier), 0644));
+        else if (how == QLatin1String("damaged record"))
+            folder.exec(QStringLiteral("UPDATE orvanta_datakey SET keyid = '../stray'"));
+    }
+
+    DataKeyFetch fetch;
+    QSignalSpy finished(&fetch, &DataKeyFetch::finished);
+    fetch.start(dataFile(folder));
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(fetch.isFinished());
+    const DataKey outcome = fetch.take();
+    QCOMPARE(outcome.key.has_value(), keyed);
+    QCOMPARE(outcome.place, keyed ? DataKey::Place::KeyFile : DataKey::Place::Nowhere);
+    QCOMPARE(outcome.reason.isEmpty(), keyed);
+}
+
+void TestDataKey::absentStoreAnswersAtOnce_data()
+{
+    QTest::addColumn<bool>("hasRecord");
+    QTest::newRow("no record: a key is made") << false;
+    QTest::newRow("recorded, no key file: the store is asked") << true;
+}
+
+// No credential store on this computer: its answer (an error) comes at the
+// first turns of the event loop, never inside start(), and the key goes to a
+// key file at once; a recorded key is not found.
+void TestDataKey::absentStoreAnswersAtOnce()
+{
+    QFETCH(bool, hasRecord);
+    const ProgramFolder folder;
+    QString identifier;
+    if (hasRecord) {
+        const DataKey made = fetched(dataFile(folder));
+        identifier = made.identifier;
+        QVERIFY(QFile::remove(KeyFile::path(identifier)));
+    }
+
+    const QByteArray before = folder.read(QStringLiteral("affilates.dat"));
+    DataKeyFetch fetch;
+    QElapsedTimer clock;
+    clock.start();
+    fetch.start(dataFile(folder));
+    QVERIFY(!fetch.isFinished());
+    // Nothing is kept before the store has answered.
+    QCOMPARE(folder.read(QStringLiteral("affilates.dat")), before);
+    QVERIFY(keyFiles().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(fetch.isFinished(), 2000);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+
+    const DataKey outcome = fetch.take();
+    if (hasRecord) {
+        QVERIFY(!outcome.key.has_value());
+        QCOMPARE(outcome.identifier, identifier);
+        QVERIFY2(outcome.reason.contains(QStringLiteral("not on this computer")),
+                 qPrintable(outcome.reason));
+        QVERIFY(keyFiles().isEmpty());
+    } else {
+        QVERIFY2(outcome.key.has_value(), qPrintable(outcome.reason));
+        QCOMPARE(outcome.place, DataKey::Place::KeyFile);
+        QCOMPARE(recorded(folder), std::vector<std::optional<QString>>{outcome.identifier});
+        QCOMPARE(keyFiles(), QStringList{outcome.identifier + QStringLiteral(".key")});
+    }
+}
+
+// The program ends while the store is asked: its answer reaches no one and
+// nothing is kept, neither a record nor a key file.
+void TestDataKey::fetchGoneBeforeTheAnswer()
+{
+    const ProgramFolder gone;
+    const QByteArray before = gone.read(QStringLiteral("affilates.dat"));
+    {
+        DataKeyFetch fetch;
+        fetch.start(dataFile(gone));
+        QVERIFY(!fetch.isFinished());
+    }
+    // The store answers its jobs in turn: this one's answer comes after the
+    // first one's.
+    const ProgramFolder next;
+    const DataKey made = fetched(dataFile(next));
+    QVERIFY2(made.key.has_value(), qPrintable(made.reason));
+    QCOMPARE(keyFiles(), QStringList{made.identifier + QStringLiteral(".key")});
+    QCOMPARE(gone.read(QStringLiteral("affilates.dat")), before);
+}
+
+// Start-up failed while the store was asked for a new key: the run writes
+// nothing, so the key is kept nowhere and the data file stays as it was.
+void TestDataKey::writeNothingKeepsNoNewKey()
+{
+    const ProgramFolder folder;
+    const QByteArray before = folder.read(QStringLiteral("affilates.dat"));
+    DataKeyFetch fetch;
+    fetch.start(dataFile(folder));
+    fetch.writeNothing();
+    QTRY_VERIFY(fetch.isFinished());
+    const DataKey none = fetch.take();
+    QVERIFY(!none.key.has_value());
+    QVERIFY2(none.reason.contains(QStringLiteral("could not be read at start-up")),
+             qPrintable(none.reason));
+    QVERIFY(userFiles().isEmpty());
+    QCOMPARE(folder.read(QStringLiteral("affilates.dat")), before);
+    QCOMPARE(folder.entries(), QStringList{QStringLiteral("affilates.dat")});
 }
 
 QTEST_GUILESS_MAIN(TestDataKey)

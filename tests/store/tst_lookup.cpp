@@ -1,11 +1,9 @@
 #include "FileSizeLimit.h"
 #include "NameLookup.h"
 #include "ReadOnlyFile.h"
-#include "ScopedConnection.h"
 #include "StoreTesting.h"
 
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <algorithm>
@@ -29,33 +27,6 @@ void addPrograms(const ProgramFolder &folder, const QStringList &names)
                                                   "(CAST(X'%1' AS TEXT))")
                                        .arg(QString::fromLatin1(name.toUtf8().toHex())));
 }
-
-// The data file as an older build made it: without the indexes of "name",
-// and with no free page left where one could go without the file growing.
-void dropNameIndexes(const ProgramFolder &folder)
-{
-    folder.exec(QStringLiteral("DROP INDEX affilates_name"));
-    folder.exec(QStringLiteral("DROP INDEX program_name"));
-    folder.exec(QStringLiteral("VACUUM"));
-}
-
-// Every index in the data file, as "index: table(column collation, ...)".
-QStringList indexes(const ProgramFolder &folder)
-{
-    const ScopedConnection connection(folder.file(DataFile));
-    QSqlQuery q(connection.db());
-    q.exec(QStringLiteral("SELECT i.name, i.tbl_name, group_concat(c.name || ' ' || c.coll, ', ') "
-                          "FROM sqlite_schema AS i, pragma_index_xinfo(i.name) AS c "
-                          "WHERE i.type = 'index' AND c.key GROUP BY i.name ORDER BY i.name"));
-    QStringList out;
-    while (q.next())
-        out << QStringLiteral("%1: %2(%3)")
-                   .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-    return out;
-}
-
-const QStringList NameIndexes{QStringLiteral("affilates_name: affilates(name BINARY)"),
-                              QStringLiteral("program_name: program(name BINARY)")};
 
 } // namespace
 

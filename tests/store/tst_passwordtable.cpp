@@ -3,10 +3,12 @@
 #include "KeyFile.h"
 #include "PasswordCodec.h"
 #include "PasswordColumn.h"
+#include "PasswordMigration.h"
 #include "StoreTesting.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,15 +70,18 @@ private slots:
     void lockedValue_data();
     void lockedValue();
     void refusedNewRowLeavesNothingHalfWritten();
-    void sealPasswordColumn_migratesAndOpens();
-    void sealPasswordColumn_withoutKeyLocksEverything();
+    void codecComesToAnOpenTable_data();
+    void codecComesToAnOpenTable();
+    void passwordColumn_migratesAndOpens();
+    void passwordColumn_withoutKeyLocksEverything();
+    void passwordColumn_refusedEncryptionLocksEverything();
 
 private:
     QTemporaryDir m_home;
 };
 
-// The last two cases find the key as start-up does: no credential store, and
-// a HOME of this test's own for the key file.
+// The PasswordColumn cases find the key as start-up does: no credential store,
+// and a HOME of this test's own for the key file.
 void TestPasswordTable::initTestCase()
 {
     QVERIFY(m_home.isValid());
@@ -329,9 +334,82 @@ void TestPasswordTable::refusedNewRowLeavesNothingHalfWritten()
     QCOMPARE(table->value(Password), FieldValue(QStringLiteral("pw")));
 }
 
-// Start-up's part: plain text in the file is sealed before the rows are read,
-// and a second start finds the same key.
-void TestPasswordTable::sealPasswordColumn_migratesAndOpens()
+void TestPasswordTable::codecComesToAnOpenTable_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("sealed password, browsing") << 1 << false;
+    QTest::newRow("sealed password, its row in an edit") << 1 << true;
+    QTest::newRow("plain password sealed meanwhile, browsing") << 2 << false;
+    QTest::newRow("plain password sealed meanwhile, its row in an edit") << 2 << true;
+}
+
+// The key comes while the table is open: until then the column is locked and
+// takes no typing; then it opens on the current row, without a move. The
+// edit's other columns stay as typed, and its password as the file holds it
+// now: the plain text sealed meanwhile is not written back in the clear.
+void TestPasswordTable::codecComesToAnOpenTable()
+{
+    QFETCH(int, row);
+    QFETCH(bool, editing);
+    ProgramFolder folder;
+    folder.addRows(Affilates, {QStringLiteral("ShopA"), QStringLiteral("ShopB")});
+    const Codec codec = newCodec();
+    storePassword(folder, QStringLiteral("ShopA"),
+                  codec->encrypt(QStringLiteral("pw-a"), keyOf(folder, 0)));
+    storePassword(folder, QStringLiteral("ShopB"), QStringLiteral("plain-b"));
+    const QString plain = row == 1 ? QStringLiteral("pw-a") : QStringLiteral("plain-b");
+    Table table;
+    table.setDataFile(folder.file(QStringLiteral("affilates.dat")));
+    table.setTableName(Affilates);
+    table.awaitSealedCodec(Password);
+    table.open();
+    table.moveTo(row);
+
+    QVERIFY(table.codecPending());
+    QVERIFY(table.isLocked(Password));
+    QCOMPARE(table.whyNoCodec(), QString());
+    QCOMPARE(table.value(Password), FieldValue());
+    if (editing) {
+        table.setValue(MainUrl, QStringLiteral("http://typed.example"));
+        table.setValue(Password, QStringLiteral("refused"));
+        QCOMPARE(table.value(Password), FieldValue());
+    }
+
+    QCOMPARE(encryptPlainPasswords(folder.file(QStringLiteral("affilates.dat")), *codec), 1);
+    const FieldValue sealed = stored(folder, Password, row - 1);
+    QSignalSpy reread(&table, &Table::columnReread);
+    QSignalSpy moved(&table, &Table::rowChanged);
+    table.setSealedColumn(Password, codec);
+
+    QCOMPARE(reread.size(), 1);
+    QCOMPARE(reread.front().front().toString(), Password);
+    QCOMPARE(moved.size(), 0);
+    QVERIFY(!table.codecPending());
+    QVERIFY(!table.isLocked(Password));
+    QCOMPARE(table.value(Password), FieldValue(plain));
+    QCOMPARE(table.state(), editing ? Table::State::Edit : Table::State::Browse);
+    if (!editing)
+        return;
+    QCOMPARE(table.value(MainUrl), FieldValue(QStringLiteral("http://typed.example")));
+    table.postIfChanged();
+    QCOMPARE(stored(folder, MainUrl, row - 1), FieldValue(QStringLiteral("http://typed.example")));
+    QCOMPARE(stored(folder, Password, row - 1), sealed);
+    QVERIFY(PasswordCodec::isCiphertext(sealed.value_or(QString())));
+
+    // The column takes typing now, like any other.
+    table.setValue(Password, QStringLiteral("typed later"));
+    table.postIfChanged();
+    QCOMPARE(codec->decrypt(stored(folder, Password, row - 1).value_or(QString()),
+                            keyOf(folder, row - 1)),
+             std::optional<QString>(QStringLiteral("typed later")));
+}
+
+// Start-up's part. The first start makes the key, which comes from the event
+// loop once the (absent) credential store has answered: the table opens
+// meanwhile, and the plain text is sealed only once the key is there. The
+// second start reads the key file before the table opens.
+void TestPasswordTable::passwordColumn_migratesAndOpens()
 {
     QDir(QFileInfo(KeyFile::folder()).path()).removeRecursively();
     ProgramFolder folder;
@@ -343,8 +421,14 @@ void TestPasswordTable::sealPasswordColumn_migratesAndOpens()
         Table table;
         table.setDataFile(dataFile);
         table.setTableName(Affilates);
-        sealPasswordColumn(table, dataFile);
+        PasswordColumn passwords(table);
+        passwords.start(dataFile);
         table.open();
+        QCOMPARE(table.codecPending(), start == 1);
+        if (start == 1) {
+            QCOMPARE(stored(folder, Password, 0), FieldValue(QStringLiteral("plain-a")));
+            QTRY_VERIFY(!table.codecPending());
+        }
         QVERIFY(PasswordCodec::isCiphertext(stored(folder, Password, 0).value_or(QString())));
         QCOMPARE(table.value(Password), FieldValue(QStringLiteral("plain-a")));
         QVERIFY(!table.isLocked(Password));
@@ -357,8 +441,8 @@ void TestPasswordTable::sealPasswordColumn_migratesAndOpens()
 }
 
 // A data file whose key is on another computer: nothing is migrated or
-// overwritten, and every password is locked.
-void TestPasswordTable::sealPasswordColumn_withoutKeyLocksEverything()
+// overwritten, and every password is locked once the store has answered.
+void TestPasswordTable::passwordColumn_withoutKeyLocksEverything()
 {
     ProgramFolder folder;
     folder.addRows(Affilates, {QStringLiteral("ShopA")});
@@ -372,14 +456,51 @@ void TestPasswordTable::sealPasswordColumn_withoutKeyLocksEverything()
     Table table;
     table.setDataFile(dataFile);
     table.setTableName(Affilates);
-    sealPasswordColumn(table, dataFile);
+    PasswordColumn passwords(table);
+    passwords.start(dataFile);
     table.open();
+    QTRY_VERIFY(!table.codecPending());
     QVERIFY(table.isLocked(Password));
     QVERIFY2(table.whyNoCodec().contains(QStringLiteral("not on this computer")),
              qPrintable(table.whyNoCodec()));
     QCOMPARE(table.value(Password), FieldValue());
     QCOMPARE(stored(folder, Password, 0), FieldValue(QStringLiteral("plain-a")));
     QCOMPARE(table.value(QStringLiteral("name")), FieldValue(QStringLiteral("ShopA")));
+}
+
+// The key is there but the file refuses to seal its plain text: the engine's
+// text goes out for the error box, every password stays locked and says why,
+// and the plain text stays as it was.
+void TestPasswordTable::passwordColumn_refusedEncryptionLocksEverything()
+{
+    QDir(QFileInfo(KeyFile::folder()).path()).removeRecursively();
+    ProgramFolder folder;
+    folder.addRows(Affilates, {QStringLiteral("ShopA")});
+    const QString dataFile = folder.file(QStringLiteral("affilates.dat"));
+    {
+        Table first;
+        PasswordColumn makesTheKey(first);
+        makesTheKey.start(dataFile);
+        QTRY_VERIFY(!first.codecPending());
+    }
+    storePassword(folder, QStringLiteral("ShopA"), QStringLiteral("plain-a"));
+    folder.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON affilates "
+                               "BEGIN SELECT RAISE(ABORT, 'sealing refused'); END"));
+
+    Table table;
+    table.setDataFile(dataFile);
+    table.setTableName(Affilates);
+    PasswordColumn passwords(table);
+    QSignalSpy failed(&passwords, &PasswordColumn::failed);
+    passwords.start(dataFile);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.front().front().toString(), QStringLiteral("sealing refused"));
+    table.open();
+    QVERIFY(!table.codecPending());
+    QVERIFY(table.isLocked(Password));
+    QVERIFY2(table.whyNoCodec().contains(QStringLiteral("sealing refused")),
+             qPrintable(table.whyNoCodec()));
+    QCOMPARE(stored(folder, Password, 0), FieldValue(QStringLiteral("plain-a")));
 }
 
 QTEST_GUILESS_MAIN(TestPasswordTable)

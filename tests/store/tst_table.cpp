@@ -1,7 +1,11 @@
+#include "FileSizeLimit.h"
 #include "StoreTesting.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -106,6 +110,8 @@ class TstTable : public QObject
     Q_OBJECT
 private slots:
     void open_readsEveryRowInBrowseOrder();
+    void open_readsKeysInBrowseOrder_data();
+    void open_readsKeysInBrowseOrder();
     void open_readsDeclaredWidths();
     void open_emptyTable();
     void open_errors_data();
@@ -163,6 +169,65 @@ void TstTable::open_readsEveryRowInBrowseOrder()
     QCOMPARE(shown(table->value(QStringLiteral("nosuch"))), Null);
 
     QCOMPARE(namesThroughCursor(*table), QStringList({"Bravo", "Alpha", "Five", "Ten"}));
+}
+
+// Each case twice: keys listed from the index of "name", whose order is not
+// theirs, and from the table itself, in a file that has no index and cannot
+// take one.
+void TstTable::open_readsKeysInBrowseOrder_data()
+{
+    QTest::addColumn<bool>("indexed");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QStringList>("names");
+
+    const auto row = [](const char *name, const char *rows, const QStringList &names) {
+        for (const bool indexed : {true, false})
+            QTest::addRow("%s, %s", name, indexed ? "indexed" : "without the index")
+                << indexed << QString::fromLatin1(rows) << names;
+    };
+    row("gaps, names in the other order", "(5, 'e'), (2, 'z'), (9, 'a')", {"z", "e", "a"});
+    row("no gaps, from a key above 1", "(4, 'b'), (3, 'c'), (5, 'a')", {"c", "b", "a"});
+    row("negative keys without gaps", "(-1, 'a'), (-3, 'c'), (-2, 'b')", {"c", "b", "a"});
+    row("null, empty and equal names", "(7, NULL), (3, ''), (8, 'a'), (4, 'a')",
+        {"", "a", Null, "a"});
+    row("the extreme keys",
+        "(9223372036854775807, 'max'), (0, 'zero'), (-9223372036854775808, 'min')",
+        {"min", "zero", "max"});
+    row("the extreme keys alone", "(9223372036854775807, 'max'), (-9223372036854775808, 'min')",
+        {"min", "max"});
+    row("the highest key alone", "(9223372036854775807, 'max')", {"max"});
+}
+
+void TstTable::open_readsKeysInBrowseOrder()
+{
+    QFETCH(bool, indexed);
+    QFETCH(QString, rows);
+    QFETCH(QStringList, names);
+
+    ProgramFolder folder;
+    folder.exec(QStringLiteral("INSERT INTO program (id, name) VALUES %1").arg(rows));
+    std::optional<FileSizeLimit> full;
+    if (!indexed) {
+        dropNameIndexes(folder);
+        full.emplace(QFileInfo(folder.file(QStringLiteral("affilates.dat"))).size());
+    }
+    auto table = openTable(folder, Program);
+    full.reset();
+    QCOMPARE(indexes(folder), indexed ? NameIndexes : QStringList());
+    QCOMPARE(table->RecordCount(), names.size());
+    QCOMPARE(namesThroughCursor(*table), names);
+    table->moveTo(table->RecordCount());
+    QCOMPARE(shown(table->name()), names.last());
+
+    // Read again once another connection has deleted the second row, which
+    // leaves a gap where there was none.
+    if (names.size() > 1) {
+        folder.exec(QStringLiteral("DELETE FROM program WHERE id = (SELECT id FROM program ORDER "
+                                   "BY id LIMIT 1 OFFSET 1)"));
+        names.removeAt(1);
+        table->refresh();
+        QCOMPARE(namesThroughCursor(*table), names);
+    }
 }
 
 void TstTable::open_readsDeclaredWidths()

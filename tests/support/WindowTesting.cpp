@@ -2,11 +2,13 @@
 
 #include "AddAffiliateDialog.h"
 #include "AddProgramDialog.h"
+#include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueTesting.h"
 #include "CatalogueView.h"
 #include "MainWindow.h"
 #include "Paths.h"
+#include "Table.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -40,6 +42,9 @@ void WindowFixture::openExpanded()
     m_mainWindow->tree->expandAll();
     m_mainWindow->show();
     QVERIFY(QTest::qWaitForWindowActive(m_mainWindow.get()));
+    // A key the credential store gives, or makes when it is absent, comes
+    // from the event loop.
+    QTRY_VERIFY(!m_mainWindow->catalogue().affiliates().codecPending());
     QCOMPARE(messages(), QStringList());
 }
 

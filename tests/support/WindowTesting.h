@@ -34,7 +34,8 @@ public:
     // of them shown.
     void openWindows();
     // The windows opened as above and the main one active, every node
-    // expanded; start-up went through without a message.
+    // expanded; start-up went through without a message, and the passwords'
+    // key has come.
     void openExpanded();
     void closeWindows();
 

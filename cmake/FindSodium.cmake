@@ -1,0 +1,21 @@
+# Finds libsodium without needing pkg-config: pkg-config's answer, where there
+# is one (Debian), only guides the search for its header and library; on
+# Windows they are found through CMAKE_PREFIX_PATH or Sodium_ROOT (a
+# libsodium release's folder, or vcpkg's installed tree).
+# Defines Sodium::Sodium.
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(PC_SODIUM QUIET libsodium)
+endif()
+find_path(SODIUM_INCLUDE_DIR sodium.h HINTS ${PC_SODIUM_INCLUDE_DIRS})
+find_library(SODIUM_LIBRARY NAMES sodium libsodium HINTS ${PC_SODIUM_LIBRARY_DIRS})
+
+include(FindPackageHandleStandardArgs)
+find_package_handle_standard_args(Sodium REQUIRED_VARS SODIUM_LIBRARY SODIUM_INCLUDE_DIR)
+if(Sodium_FOUND AND NOT TARGET Sodium::Sodium)
+  add_library(Sodium::Sodium UNKNOWN IMPORTED)
+  set_target_properties(Sodium::Sodium PROPERTIES
+    IMPORTED_LOCATION ${SODIUM_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${SODIUM_INCLUDE_DIR})
+endif()
+mark_as_advanced(SODIUM_INCLUDE_DIR SODIUM_LIBRARY)

@@ -1,0 +1,215 @@
+// The passwords' key from a real credential store that answers late, as one
+// that asks its user to unlock it first does, seen in the windows. Run by
+// credential_session.sh: a private keyring, stopped and let go on by the test,
+// and a throw-away HOME.
+#include "Catalogue.h"
+#include "CatalogueView.h"
+#include "KeyFile.h"
+#include "KeyringPause.h"
+#include "MainWindow.h"
+#include "PasswordCodec.h"
+#include "PasswordEdit.h"
+#include "Table.h"
+#include "WindowTesting.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Affilates = QStringLiteral("affilates");
+const QString Password = QStringLiteral("password");
+const QByteArray TreeFile("My Affilates\r\n\tShopA\r\n\tShopB\r\n");
+const QByteArray RecordFile("-1\r\n1\r\n2\r\n");
+// A store that is not stopped answers well within this.
+constexpr int answerWithin = 10000;
+
+} // namespace
+
+class TestKeyArrival : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void windowOpensWhileTheKeyIsOnItsWay();
+    void readOnlyRunSealsNothing();
+    void closedWhileTheKeyIsOnItsWay();
+
+private:
+    // The windows opened and shown while the keyring holds its answer back.
+    void showWindows();
+    void click(const QString &caption);
+    MainWindow &window() const { return *m_window->mainWindow(); }
+    Table &affiliates() const { return window().catalogue().affiliates(); }
+    PasswordEdit *box() const { return qobject_cast<PasswordEdit *>(window().passwordEdit); }
+    QString stored(const QString &column, int row) const;
+
+    std::unique_ptr<WindowFixture> m_window;
+};
+
+void TestKeyArrival::initTestCase()
+{
+    QVERIFY2(!qEnvironmentVariableIsEmpty("ORVANTA_KEYRING_PID"), "run by credential_session.sh");
+    QVERIFY(KeyFile::folder().startsWith(qEnvironmentVariable("HOME")));
+}
+
+// A first start made the key in the store, and ShopA has a password; ShopB's
+// was put into the file as plain text since, by other means.
+void TestKeyArrival::init()
+{
+    m_window = std::make_unique<WindowFixture>();
+    m_window->folder().write(QStringLiteral("myitems.dat"), TreeFile);
+    m_window->folder().write(QStringLiteral("settings.dat"), RecordFile);
+    m_window->folder().addRows(Affilates, {QStringLiteral("ShopA"), QStringLiteral("ShopB")});
+    m_window->openExpanded();
+    click(QStringLiteral("ShopA"));
+    QTest::mouseClick(box(), Qt::LeftButton);
+    QTest::keyClicks(box(), QStringLiteral("pw-a"));
+    QTest::mouseClick(window().saveAffiliateButton, Qt::LeftButton);
+    m_window->closeWindows();
+    QVERIFY(PasswordCodec::isCiphertext(stored(Password, 0)));
+    QVERIFY(QDir(KeyFile::folder()).isEmpty());
+    m_window->folder().exec(
+        QStringLiteral("UPDATE affilates SET password = 'plain-b' WHERE name = 'ShopB'"));
+}
+
+void TestKeyArrival::cleanup()
+{
+    m_window.reset();
+}
+
+void TestKeyArrival::showWindows()
+{
+    m_window->openWindows();
+    window().tree->expandAll();
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+}
+
+void TestKeyArrival::click(const QString &caption)
+{
+    clickNode(*window().tree, caption);
+}
+
+QString TestKeyArrival::stored(const QString &column, int row) const
+{
+    return m_window->folder()
+        .column(Affilates, column)
+        .at(static_cast<std::size_t>(row))
+        .value_or(QStringLiteral("<null>"));
+}
+
+// The window opens and works while the key is on its way; only the Password
+// box waits, saying so. When the key comes the shown row's password shows,
+// masked, without a click, the plain text is sealed, and what was being typed
+// elsewhere stays where it was.
+void TestKeyArrival::windowOpensWhileTheKeyIsOnItsWay()
+{
+    KeyringPause pause;
+    QVERIFY(pause.holds());
+    QElapsedTimer shown;
+    shown.start();
+    showWindows();
+    // Start-up and the first show wait on nothing: well within the three
+    // seconds that start-up once waited for a silent store.
+    QVERIFY2(shown.elapsed() < 1500, qPrintable(QString::number(shown.elapsed())));
+    QVERIFY(affiliates().codecPending());
+    QCOMPARE(stored(Password, 1), QStringLiteral("plain-b"));
+    const QString sealedA = stored(Password, 0);
+
+    click(QStringLiteral("ShopA"));
+    QVERIFY(window().affiliatePane->isVisible());
+    QVERIFY(box()->isReadOnly());
+    QCOMPARE(box()->text(), QString());
+    QCOMPARE(box()->placeholderText(), PasswordEdit::FetchingNotice);
+    QCOMPARE(box()->toolTip(), PasswordEdit::FetchingExplanation);
+    QVERIFY(!box()->revealAction()->isVisible());
+    QTest::mouseClick(box(), Qt::LeftButton);
+    QTest::keyClicks(box(), QStringLiteral("typed"));
+    QCOMPARE(box()->text(), QString());
+    QCOMPARE(affiliates().state(), Table::State::Browse);
+
+    // The username is being typed, not yet carried into the row, as the key comes.
+    QTest::mouseClick(window().usernameEdit, Qt::LeftButton);
+    QTest::keyClicks(window().usernameEdit, QStringLiteral("user-a"));
+    QCOMPARE(affiliates().state(), Table::State::Edit);
+    pause.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(!affiliates().codecPending(), answerWithin);
+
+    QCOMPARE(box()->text(), QStringLiteral("pw-a"));
+    QCOMPARE(box()->echoMode(), QLineEdit::Password);
+    QVERIFY(!box()->isReadOnly());
+    QCOMPARE(box()->placeholderText(), QString());
+    QCOMPARE(box()->toolTip(), QString());
+    QVERIFY(box()->revealAction()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), window().usernameEdit);
+    QCOMPARE(window().usernameEdit->text(), QStringLiteral("user-a"));
+    QCOMPARE(window().usernameEdit->cursorPosition(), 6);
+    QTest::keyClicks(window().usernameEdit, QStringLiteral("!"));
+    QVERIFY(PasswordCodec::isCiphertext(stored(Password, 1)));
+
+    QTest::mouseClick(window().saveAffiliateButton, Qt::LeftButton);
+    QCOMPARE(stored(QStringLiteral("username"), 0), QStringLiteral("user-a!"));
+    QCOMPARE(stored(Password, 0), sealedA);
+    click(QStringLiteral("ShopB"));
+    QCOMPARE(box()->text(), QStringLiteral("plain-b"));
+    QCOMPARE(m_window->messages(), QStringList());
+}
+
+// Start-up failed while the key was on its way (the record-number file is
+// short): the key opens the passwords for reading, but the run writes
+// nothing, the sealing of plain text included.
+void TestKeyArrival::readOnlyRunSealsNothing()
+{
+    m_window->folder().write(QStringLiteral("settings.dat"), "-1\r\n1\r\n");
+    KeyringPause pause;
+    QVERIFY(pause.holds());
+    showWindows();
+    QCOMPARE(m_window->messages().size(), 1);
+    QVERIFY2(m_window->messages().front().startsWith(QStringLiteral("Orvanta|List index")),
+             qPrintable(m_window->messages().front()));
+    const auto before = m_window->folder().snapshot();
+    pause.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(!affiliates().codecPending(), answerWithin);
+
+    click(QStringLiteral("ShopA"));
+    QCOMPARE(box()->text(), QStringLiteral("pw-a"));
+    // ShopB got no kind from the short file, so it shows no pane: its row
+    // is looked at in the table. Its plain text, not sealed, does not open.
+    affiliates().moveTo(2);
+    QVERIFY(affiliates().isLocked(Password));
+    m_window->closeWindows();
+    QVERIFY(m_window->folder().snapshot() == before);
+    QCOMPARE(stored(Password, 1), QStringLiteral("plain-b"));
+}
+
+// The program ends before the keyring answers: the late answer reaches no
+// one, and the next start opens the passwords as ever.
+void TestKeyArrival::closedWhileTheKeyIsOnItsWay()
+{
+    {
+        KeyringPause pause;
+        QVERIFY(pause.holds());
+        showWindows();
+        QVERIFY(affiliates().codecPending());
+        m_window->closeWindows();
+    }
+    m_window->openExpanded();
+    click(QStringLiteral("ShopA"));
+    QCOMPARE(box()->text(), QStringLiteral("pw-a"));
+    click(QStringLiteral("ShopB"));
+    QCOMPARE(box()->text(), QStringLiteral("plain-b"));
+    QVERIFY(PasswordCodec::isCiphertext(stored(Password, 1)));
+    QCOMPARE(m_window->messages(), QStringList());
+}
+
+QTEST_MAIN(TestKeyArrival)
+#include "tst_keyarrival.moc"
