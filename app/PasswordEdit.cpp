@@ -16,6 +16,7 @@ const QString PasswordEdit::LockedExplanation = QStringLiteral(
     "Locked: this computer does not hold the key for this password, or the stored value is "
     "damaged. The password is kept as it is; the other fields can still be edited and saved.");
 const QString PasswordEdit::NotCopiedNotice = QStringLiteral("Not copied: no key here");
+const QString PasswordEdit::NotCopiedYetNotice = QStringLiteral("Not copied: no key yet");
 const QString PasswordEdit::FetchingNotice = QStringLiteral("Fetching the key\u2026");
 const QString PasswordEdit::FetchingExplanation = QStringLiteral(
     "The key for the passwords is on its way from the credential store, which may be waiting for "
@@ -131,8 +132,8 @@ void PasswordEdit::keyPressEvent(QKeyEvent *event)
 
 void PasswordEdit::copyPassword()
 {
-    if (rowLocked()) {
-        setPlaceholderText(NotCopiedNotice);
+    if (const Table *table = lockedTable()) {
+        setPlaceholderText(table->codecPending() ? NotCopiedYetNotice : NotCopiedNotice);
         return;
     }
     // An empty box leaves the clipboard as it is.
@@ -140,9 +141,9 @@ void PasswordEdit::copyPassword()
         m_clipboard->copy(text());
 }
 
-bool PasswordEdit::rowLocked() const
+const Table *PasswordEdit::lockedTable() const
 {
     const Binding *source = dataSource();
     const Table *table = source ? source->dataSet() : nullptr;
-    return table && table->isOpen() && table->isLocked(dataField());
+    return table && table->isOpen() && table->isLocked(dataField()) ? table : nullptr;
 }

@@ -4,6 +4,7 @@
 
 class QAction;
 class SecretClipboard;
+class Table;
 
 // The password box: a bound box that masks its text. The reveal action at its
 // end (the eye, or Ctrl+Shift+R while the box has the focus) shows the text
@@ -25,8 +26,10 @@ public:
     static const QString LockedExplanation;
     static const QString FetchingNotice;
     static const QString FetchingExplanation;
-    // The notice of a locked password after a copy was asked for.
+    // The notice of a locked password after a copy was asked for: no key
+    // here, or none yet while it is on its way.
     static const QString NotCopiedNotice;
+    static const QString NotCopiedYetNotice;
 
     explicit PasswordEdit(QWidget *parent = nullptr);
     QAction *revealAction() const { return m_reveal; }
@@ -42,7 +45,8 @@ private:
     void reveal(bool on);
     void setUpCopy();
     void copyPassword();
-    bool rowLocked() const;
+    // The table, when the shown row's password is locked; else null.
+    const Table *lockedTable() const;
 
     QAction *m_reveal;
     SecretClipboard *m_clipboard = nullptr;

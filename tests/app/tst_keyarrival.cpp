@@ -13,6 +13,7 @@
 #include "WindowTesting.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -136,6 +137,11 @@ void TestKeyArrival::windowOpensWhileTheKeyIsOnItsWay()
     QTest::keyClicks(box(), QStringLiteral("typed"));
     QCOMPARE(box()->text(), QString());
     QCOMPARE(affiliates().state(), Table::State::Browse);
+    // Nor is there anything to copy yet, and the notice says so.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(box(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(box()->placeholderText(), PasswordEdit::NotCopiedYetNotice);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 
     // The username is being typed, not yet carried into the row, as the key comes.
     QTest::mouseClick(window().usernameEdit, Qt::LeftButton);
@@ -161,6 +167,9 @@ void TestKeyArrival::windowOpensWhileTheKeyIsOnItsWay()
     QCOMPARE(stored(Password, 0), sealedA);
     click(QStringLiteral("ShopB"));
     QCOMPARE(box()->text(), QStringLiteral("plain-b"));
+    QTest::mouseClick(box(), Qt::LeftButton);
+    QTest::keyClick(box(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("plain-b"));
     QCOMPARE(m_window->messages(), QStringList());
 }
 
