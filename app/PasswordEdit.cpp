@@ -80,9 +80,8 @@ void PasswordEdit::reveal(bool on)
 void PasswordEdit::showRow()
 {
     m_reveal->setChecked(false);
-    const Binding *source = dataSource();
-    const Table *table = source ? source->dataSet() : nullptr;
-    const bool locked = table && table->isOpen() && table->isLocked(dataField());
+    const Table *table = lockedTable();
+    const bool locked = table != nullptr;
     if (locked)
         setReadOnly(true);
     m_reveal->setVisible(!locked);

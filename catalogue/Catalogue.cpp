@@ -1,7 +1,7 @@
 #include "Catalogue.h"
 
 #include "CatalogueModel.h"
-#include "DataFile.h"
+#include "DataFileCopy.h"
 #include "NameLookup.h"
 #include "PasswordColumn.h"
 #include "Paths.h"

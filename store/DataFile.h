@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 // Makes a new, empty data file from the schema text. Only the build (and the
 // tests' fixtures) make data files: the program itself never does, since a
@@ -17,14 +16,3 @@ enum class FileMode { Existing, Create };
 QString connectDataFile(const QString &path, FileMode mode);
 // Closes and removes a connection made by connectDataFile.
 void disconnectDataFile(const QString &connectionName);
-
-// Throws StoreError with the engine's text unless the data file opens and
-// holds every one of these tables. Reads only: the file is not changed, and
-// a lock held by another program is waited for once, here.
-void requireTables(const QString &path, const QStringList &tables);
-
-// Replaces the file at backupPath with a complete copy of the data file, in
-// one step: until the copy is whole, an older backup stays as it was. The
-// copy is taken under a read lock, so no other connection changes the file
-// meanwhile. Throws StoreError with the reason when it cannot be made.
-void backUpDataFile(const QString &path, const QString &backupPath);
