@@ -29,6 +29,16 @@ std::vector<QByteArray> splitLines(const QByteArray &bytes);
 // a leading byte-order mark; UTF-8 cannot hold a lone surrogate.
 bool carries(QStringView caption);
 
+// The kind a node comes back with at the next start, from its parent's
+// caption alone: an affiliate under a parent captioned like the root, else
+// a program.
+NodeKind kindUnder(QStringView parentCaption);
+
+// Whether a node of this kind and caption, added under a parent of that
+// caption, comes back with its kind at the next start, and so does a
+// program added under it later.
+bool keepsKinds(NodeKind kind, QStringView parentCaption, QStringView caption);
+
 // "  42", "-7", "$1F", "0x1f", "x1F" ...; throws "'%s' is not a valid integer value".
 int parseInteger(const QString &line);
 
