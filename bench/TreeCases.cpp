@@ -109,7 +109,7 @@ public:
     // picture, and the tree drawn.
     void finish()
     {
-        CatalogueNode *root = nodes().nodeAt(0);
+        CatalogueNode *root = nodes().root();
         m_view.expand(root);
         nodes().setKind(root, NodeKind::Root);
         m_view.repaint();
@@ -199,7 +199,10 @@ void findInTree(const GeneratedCatalogue &catalogue, const QString &folder,
                          },
                          {}};
         const auto [oursMs, baseline] = medians(size, ours, loop);
-        check(foundAt < 0 ? !found : found == nodes.nodeAt(foundAt),
+        const CatalogueNode *expected = foundAt < 0 ? nullptr : nodes.firstNode();
+        for (int i = 0; expected && i < foundAt; ++i)
+            expected = nodes.nextNode(expected);
+        check(found == expected,
               QStringLiteral("%1: a different node found").arg(name));
         figures.push_back({name, size, oursMs, baseline, Ms});
     }

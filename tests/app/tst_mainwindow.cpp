@@ -243,7 +243,7 @@ void TestMainWindow::rightClickOpensTheMenuAndKeepsTheSelection()
 {
     MainWindow &f = *m_form;
     CatalogueModel &nodes = f.tree->nodes();
-    CatalogueNode *root = nodes.nodeAt(0);
+    CatalogueNode *root = nodes.root();
     CatalogueNode *shop = nodes.addChild(root, QStringLiteral("ShopA"));
     f.tree->expand(root);
     f.tree->setSelected(root);
