@@ -2,7 +2,6 @@
 
 #include "TreeError.h"
 
-
 CatalogueModel::CatalogueModel(QObject *parent)
     : QAbstractItemModel(parent), m_store(std::make_unique<NodeStore>())
 {

@@ -292,7 +292,8 @@ void TestTreeNodes::dataRoles()
                  images[size_t(image)].cacheKey());
         QCOMPARE(nodes.flags(at), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     }
-    QVERIFY(!nodes.data(nodes.indexOf(TreeShape::preOrder(nodes)[4]), Qt::DecorationRole).isValid());
+    QVERIFY(
+        !nodes.data(nodes.indexOf(TreeShape::preOrder(nodes)[4]), Qt::DecorationRole).isValid());
 }
 
 void TestTreeNodes::changesRedrawTheirNode()
