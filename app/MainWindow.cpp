@@ -151,8 +151,6 @@ void MainWindow::buildLayout()
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    flatLook = new FlatLook(this);
-    flatLook->setObjectName(QStringLiteral("XPMenu1"));
 }
 
 void MainWindow::buildTree()

@@ -109,7 +109,6 @@ void TestMainWindow::objectNames()
         {"Addaffilateprogram1", f.addProgramAction},
         {"N1", f.menuSeparator},
         {"Removeselected1", f.removeSelectedAction},
-        {"XPMenu1", f.flatLook},
     };
     for (const auto &[name, object] : members) {
         QVERIFY2(object, name);
