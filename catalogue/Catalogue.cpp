@@ -8,6 +8,7 @@
 #include "Paths.h"
 #include "ProgramsTable.h"
 #include "Table.h"
+#include "TreeFileFormat.h"
 #include "TreeFiles.h"
 
 #include <QFileInfo>
@@ -100,7 +101,7 @@ void Catalogue::open()
         m_programs->deleteAll();
     }
 
-    CatalogueNode *root = m_nodes->nodeAt(0);
+    CatalogueNode *root = m_nodes->root();
     m_display.expand(root);
     m_nodes->setKind(root, NodeKind::Root);
 }
@@ -178,7 +179,7 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
     if (!TreeFiles::carries(name))
         return Addition::NotCarried;
     CatalogueNode *selected = m_display.selected();
-    CatalogueNode *root = m_nodes->nodeAt(0);
+    CatalogueNode *root = m_nodes->root();
     CatalogueNode *parent = under == NewNodeParent::Root ? root : selected;
     // A program under the root would come back as an affiliate at the next
     // start, with no row of that kind.
@@ -249,7 +250,7 @@ Catalogue::Deletion Catalogue::deleteSelected()
         return Deletion::NothingDeleted;
     if (node->hasChildren())
         return Deletion::HasSubItems;
-    if (node == m_nodes->nodeAt(0))
+    if (node == m_nodes->root())
         return Deletion::NothingDeleted;
     Table *table = tableOf(node->kind());
     if (!table)
@@ -289,7 +290,7 @@ Catalogue::Deletion Catalogue::deleteSelected()
             putBack(removed);
             throw;
         }
-        m_nodes->setKind(m_nodes->nodeAt(0), NodeKind::Root);
+        m_nodes->setKind(m_nodes->root(), NodeKind::Root);
     };
     try {
         showEntry();
