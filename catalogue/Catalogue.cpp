@@ -8,6 +8,7 @@
 #include "Paths.h"
 #include "ProgramsTable.h"
 #include "Table.h"
+#include "TreeFileFormat.h"
 #include "TreeFiles.h"
 
 #include <QFileInfo>
@@ -100,7 +101,7 @@ void Catalogue::open()
         m_programs->deleteAll();
     }
 
-    CatalogueNode *root = m_nodes->nodeAt(0);
+    CatalogueNode *root = m_nodes->root();
     m_display.expand(root);
     m_nodes->setKind(root, NodeKind::Root);
 }
@@ -197,7 +198,7 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
         // With no node selected nothing is added, and nothing is said.
         if (selected) {
             table.appendRow(name);
-            CatalogueNode *parent = under == NewNodeParent::Root ? m_nodes->nodeAt(0) : selected;
+            CatalogueNode *parent = under == NewNodeParent::Root ? m_nodes->root() : selected;
             added = m_nodes->addChild(parent, name);
             m_nodes->setRecordNumber(added, table.rowCount());
             m_nodes->setKind(added, kind);
@@ -251,7 +252,7 @@ Catalogue::Deletion Catalogue::deleteSelected()
         return Deletion::NothingDeleted;
     if (node->hasChildren())
         return Deletion::HasSubItems;
-    if (node == m_nodes->nodeAt(0))
+    if (node == m_nodes->root())
         return Deletion::NothingDeleted;
     Table *table = tableOf(node->kind());
     if (!table)
@@ -291,7 +292,7 @@ Catalogue::Deletion Catalogue::deleteSelected()
             putBack(removed);
             throw;
         }
-        m_nodes->setKind(m_nodes->nodeAt(0), NodeKind::Root);
+        m_nodes->setKind(m_nodes->root(), NodeKind::Root);
     };
     try {
         showEntry();
