@@ -179,9 +179,6 @@ void MainWindow::buildLayout()
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    flatLook = new FlatLook(this);
-    flatLook->setObjectName(QStringLiteral("XPMenu1"));
-
     // The tree grows in height, the panes in both directions.
     anchor(m_client, {{treePanel, Tall},
                       {placeholderPane, AllSides},

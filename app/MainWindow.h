@@ -7,7 +7,6 @@
 class AddDialog;
 class Catalogue;
 class FindField;
-class FlatLook;
 class PictureList;
 class QAction;
 class QFrame;
@@ -76,7 +75,6 @@ public:
     QAction *addProgramAction;
     QAction *menuSeparator;
     QAction *removeSelectedAction;
-    FlatLook *flatLook;
 
     FindField *findField;
 

@@ -9,6 +9,7 @@
 #include "Paths.h"
 #include "ProgramsTable.h"
 #include "Table.h"
+#include "TreeFileFormat.h"
 #include "TreeFiles.h"
 
 #include <QFileInfo>
@@ -110,7 +111,7 @@ void Catalogue::open()
         m_programs->deleteAll();
     }
 
-    CatalogueNode *root = m_nodes->nodeAt(0);
+    CatalogueNode *root = m_nodes->root();
     m_display.expand(root);
     m_nodes->setKind(root, NodeKind::Root);
 }
@@ -133,15 +134,9 @@ void Catalogue::showEntry()
     case NodeKind::Program:
         showRowOf(node, *m_programs, m_programRowShownFor, Pane::Program);
         break;
-    case NodeKind::Root:
-        // The root has no row of its own: its pane shows wherever the
-        // affiliate table stands, and what is typed there is typed for it.
-        m_display.showPane(Pane::Affiliate);
-        m_affiliateRowShownFor = m_nodes->indexOf(node);
-        break;
     default:
-        // A node without a kind belongs to no table; leaving another node's
-        // pane open would let its row be edited from here.
+        // The root and a node without a kind have no row; leaving another
+        // node's pane open would let its row be edited from here.
         m_display.showPane(Pane::Placeholder);
         break;
     }
@@ -193,27 +188,32 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
     // in the tree, or cut it short at the next start.
     if (!TreeFiles::carries(name))
         return Addition::NotCarried;
+    CatalogueNode *selected = m_display.selected();
+    CatalogueNode *root = m_nodes->root();
+    CatalogueNode *parent = under == NewNodeParent::Root ? root : selected;
+    // A program under the root would come back as an affiliate at the next
+    // start, with no row of that kind.
+    if (!parent || (under == NewNodeParent::Selected && parent == root))
+        return Addition::NoAffiliateSelected;
+    // The kinds at the next start follow the parents' captions alone.
+    if (!TreeFiles::keepsKinds(kind, parent->captionView(), name))
+        return Addition::KindsNotKept;
     // The duplicate check scans the table from its first row, which writes
     // or drops its pending edit.
     if (locateByName(table, name))
         return Addition::EmptyOrTaken;
 
-    CatalogueNode *selected = m_display.selected();
     CatalogueNode *added = nullptr;
     m_display.beginUpdate();
     {
         // Also when the store refuses the row: the tree must go on redrawing.
         const auto endUpdate = qScopeGuard([this] { m_display.endUpdate(); });
-        // With no node selected nothing is added, and nothing is said.
-        if (selected) {
-            table.appendRow(name);
-            CatalogueNode *parent = under == NewNodeParent::Root ? m_nodes->nodeAt(0) : selected;
-            added = m_nodes->addChild(parent, name);
-            m_nodes->setRecordNumber(added, table.rowCount());
-            m_nodes->setKind(added, kind);
-            m_display.expand(parent);
-            m_display.select(added);
-        }
+        table.appendRow(name);
+        added = m_nodes->addChild(parent, name);
+        m_nodes->setRecordNumber(added, table.rowCount());
+        m_nodes->setKind(added, kind);
+        m_display.expand(parent);
+        m_display.select(added);
     }
     try {
         showEntry();
@@ -222,11 +222,10 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
         // The tree files still hold the catalogue without the entry: a row
         // kept now would have no node at the next start, and its name could
         // never be added again.
-        if (added)
-            undoAdd(table, added, selected, name);
+        undoAdd(table, added, selected, name);
         throw;
     }
-    return added ? Addition::Added : Addition::NothingSelected;
+    return Addition::Added;
 }
 
 void Catalogue::undoAdd(Table &table, CatalogueNode *added, CatalogueNode *selected,
@@ -261,7 +260,7 @@ Catalogue::Deletion Catalogue::deleteSelected()
         return Deletion::NothingDeleted;
     if (node->hasChildren())
         return Deletion::HasSubItems;
-    if (node == m_nodes->nodeAt(0))
+    if (node == m_nodes->root())
         return Deletion::NothingDeleted;
     Table *table = tableOf(node->kind());
     if (!table)
@@ -319,7 +318,7 @@ Catalogue::Deletion Catalogue::deleteSelected()
             showEntry();
             throw;
         }
-        m_nodes->setKind(m_nodes->nodeAt(0), NodeKind::Root);
+        m_nodes->setKind(m_nodes->root(), NodeKind::Root);
         m_deleted.push_back(std::move(removed));
     };
     try {
@@ -415,7 +414,7 @@ Catalogue::Renaming Catalogue::renameSelected(const QString &name)
 {
     requireWritable();
     CatalogueNode *node = m_display.selected();
-    if (!node || node == m_nodes->nodeAt(0))
+    if (!node || node == m_nodes->root())
         return Renaming::NothingRenamed;
     Table *table = tableOf(node->kind());
     const QString oldName = node->caption();
@@ -467,7 +466,7 @@ void Catalogue::undoRename(Table *table, CatalogueNode *node, const QString &old
 bool Catalogue::mayMove(const CatalogueNode *node, const CatalogueNode *parent) const
 {
     // The root stays the first node, alone at the top.
-    if (!node || !parent || node == m_nodes->nodeAt(0))
+    if (!node || !parent || node == m_nodes->root())
         return false;
     if (parent == node->parent())
         return true;
@@ -475,7 +474,7 @@ bool Catalogue::mayMove(const CatalogueNode *node, const CatalogueNode *parent) 
     case NodeKind::Program:
         return parent->kind() == NodeKind::Affiliate;
     case NodeKind::Affiliate:
-        return parent == m_nodes->nodeAt(0);
+        return parent == m_nodes->root();
     default:
         return false;
     }

@@ -124,7 +124,6 @@ void TestMainWindow::objectNames()
         {"Addaffilateprogram1", f.addProgramAction},
         {"N1", f.menuSeparator},
         {"Removeselected1", f.removeSelectedAction},
-        {"XPMenu1", f.flatLook},
     };
     for (const auto &[name, object] : members) {
         QVERIFY2(object, name);
@@ -383,7 +382,7 @@ void TestMainWindow::rightClickOpensTheMenuAndKeepsTheSelection()
 {
     MainWindow &f = *m_form;
     CatalogueModel &nodes = f.tree->nodes();
-    CatalogueNode *root = nodes.nodeAt(0);
+    CatalogueNode *root = nodes.root();
     CatalogueNode *shop = nodes.addChild(root, QStringLiteral("ShopA"));
     f.tree->expand(root);
     f.tree->setSelected(root);

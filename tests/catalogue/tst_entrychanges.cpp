@@ -507,7 +507,7 @@ void TestEntryChanges::readOnlyRefusesTheChanges()
     const auto before = folder().snapshot();
     m_fixture->choose(QStringLiteral("Gamma"));
     CatalogueNode *gamma = m_fixture->node(QStringLiteral("Gamma"));
-    CatalogueNode *root = m_fixture->nodes().nodeAt(0);
+    CatalogueNode *root = m_fixture->nodes().root();
 
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              catalogue().renameSelected(QStringLiteral("Omega")));
