@@ -1,10 +1,12 @@
 #include "Catalogue.h"
 
 #include "CatalogueModel.h"
+#include "CommandUnit.h"
 #include "DataFileCopy.h"
 #include "NameLookup.h"
 #include "PasswordColumn.h"
 #include "Paths.h"
+#include "PendingCommand.h"
 #include "Table.h"
 #include "TreeFiles.h"
 
@@ -22,17 +24,14 @@ const QString ProgramTable = QStringLiteral("program");
 
 } // namespace
 
-// An entry as it was before its delete: its node's place and properties, and
-// its row as the file held it (none when no row bore the caption).
-struct Catalogue::RemovedEntry
+// An entry's node as it was before its delete: its place and properties.
+struct Catalogue::RemovedNode
 {
     CatalogueNode *parent;
     int row;
     QString caption;
     int kind;
     int recordNumber;
-    Table *table;
-    std::optional<Table::StoredRow> stored;
 };
 
 Catalogue::Catalogue(CatalogueDisplay &display, QObject *parent)
@@ -80,6 +79,15 @@ void Catalogue::open()
     // waited for once, and a damaged file or a missing table is reported in
     // the engine's words, with nothing written to it.
     requireTables(dataFile, {AffiliateTable, ProgramTable});
+    // A command stopped after its rows reached the file but before both tree
+    // files did is finished first, so that the tree read matches the rows.
+    // The files it puts in place are read afresh; only then can the
+    // leftovers of saves that never reached that point go.
+    if (PendingCommand::readFrom(dataFile)) {
+        m_treeRead = {};
+        CommandUnit::finishPending(dataFile, programFolder());
+    }
+    TreeFiles::removeLeftovers(programFolder());
     m_affiliates->setDataFile(dataFile);
     m_programs->setDataFile(dataFile);
     // The passwords' key is sent for before the tables open: from a key file
@@ -194,13 +202,23 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, int kind, 
         return Addition::EmptyOrTaken;
 
     CatalogueNode *selected = m_display.selected();
+    // With no node selected nothing is added, and nothing is said.
+    if (!selected) {
+        m_display.beginUpdate();
+        m_display.endUpdate();
+        saveTree();
+        return Addition::NothingSelected;
+    }
+
+    // The row, its node and both tree files as one unit (CommandUnit).
+    CommandUnit unit(table);
     CatalogueNode *added = nullptr;
-    m_display.beginUpdate();
-    {
-        // Also when the store refuses the row: the tree must go on redrawing.
-        const auto endUpdate = qScopeGuard([this] { m_display.endUpdate(); });
-        // With no node selected nothing is added, and nothing is said.
-        if (selected) {
+    try {
+        m_display.beginUpdate();
+        {
+            // Also when the store refuses the row: the tree must go on
+            // redrawing.
+            const auto endUpdate = qScopeGuard([this] { m_display.endUpdate(); });
             table.appendRow(name);
             CatalogueNode *parent = under == NewNodeParent::Root ? m_nodes->nodeAt(0) : selected;
             added = m_nodes->addChild(parent, name);
@@ -209,26 +227,26 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, int kind, 
             m_display.expand(parent);
             m_display.select(added);
         }
-    }
-    try {
-        showEntry();
-        saveTree();
+        unit.writeTreeFiles(*m_nodes, programFolder());
+        unit.commit();
+        unit.finish([&] {
+            if (locateByName(table, name))
+                table.deleteCurrent();
+        });
     } catch (...) {
-        // The tree files still hold the catalogue without the entry: a row
-        // kept now would have no node at the next start, and its name could
-        // never be added again.
-        if (added)
-            undoAdd(table, added, selected, name);
+        // The tree files still hold the catalogue without the entry, and the
+        // row is gone again: so goes the node.
+        unit.rollBack();
+        if (added && !unit.standsOnFile())
+            undoAdd(added, selected);
         throw;
     }
-    return added ? Addition::Added : Addition::NothingSelected;
+    showEntry();
+    return Addition::Added;
 }
 
-void Catalogue::undoAdd(Table &table, CatalogueNode *added, CatalogueNode *selected,
-                        const QString &name)
+void Catalogue::undoAdd(CatalogueNode *added, CatalogueNode *selected)
 {
-    if (locateByName(table, name))
-        table.deleteCurrent();
     m_display.remove(added);
     // As when the store refuses the row: the node selected before and the
     // placeholder shown.
@@ -276,40 +294,42 @@ Catalogue::Deletion Catalogue::deleteSelected()
     // files untouched. When no row bears the caption, the node goes alone.
     const QString caption = node->caption();
     table->cancelEditOfRowNamed(caption);
-    RemovedEntry removed{node->parent(),     node->row(), caption,     node->imageIndex(),
-                         node->stateIndex(), table,       std::nullopt};
-    if (locateByName(*table, caption)) {
-        removed.stored = table->storedRow();
-        table->deleteCurrent();
-    }
-    m_display.remove(node);
+    const RemovedNode removed{node->parent(), node->row(), caption, node->imageIndex(),
+                              node->stateIndex()};
+    const bool hasRow = locateByName(*table, caption);
 
-    // The row and the node are gone, so the tree files must follow even when
-    // showing the next node fails (the store refusing to write that node's
-    // pending edit); else the entry would come back at the next start. When
-    // they cannot be written they still hold the entry, and so it comes back
-    // now, row and node, as it was before the delete.
-    const auto writeTree = [&] {
-        try {
-            saveTree();
-        } catch (...) {
-            putBack(removed);
-            throw;
-        }
-        m_nodes->setImageIndex(m_nodes->nodeAt(0), NodeKind::Root);
-    };
+    // The row, the node and both tree files as one unit (CommandUnit).
+    CommandUnit unit(*table);
+    bool nodeRemoved = false;
     try {
-        showEntry();
+        std::optional<Table::StoredRow> stored;
+        if (hasRow) {
+            stored = table->storedRow();
+            table->deleteCurrent();
+        }
+        m_display.remove(node);
+        nodeRemoved = true;
+        unit.writeTreeFiles(*m_nodes, programFolder());
+        unit.commit();
+        unit.finish([&] {
+            if (stored)
+                table->putBack(*stored);
+        });
     } catch (...) {
-        writeTree();
+        // The tree files still hold the entry, and its row is back: so comes
+        // its node, as it was before the delete.
+        unit.rollBack();
+        if (nodeRemoved && !unit.standsOnFile())
+            putBack(removed);
         throw;
     }
-    writeTree();
+    m_nodes->setImageIndex(m_nodes->nodeAt(0), NodeKind::Root);
+    showEntry();
     return Deletion::Deleted;
 }
 
-// Node and row back where they were, the node selected and its pane shown.
-void Catalogue::putBack(const RemovedEntry &removed)
+// The node back where it was, selected, and its pane shown.
+void Catalogue::putBack(const RemovedNode &removed)
 {
     CatalogueNode *node = m_nodes->insertChild(removed.parent, removed.row, removed.caption);
     m_nodes->setImageIndex(node, removed.kind);
@@ -317,15 +337,18 @@ void Catalogue::putBack(const RemovedEntry &removed)
     if (removed.parent)
         m_display.expand(removed.parent);
     m_display.select(node);
-    if (removed.stored)
-        removed.table->putBack(*removed.stored);
     showEntry();
 }
 
 void Catalogue::saveTree()
 {
     requireWritable();
-    TreeFiles::saveAll(*m_nodes, programFolder());
+    // The pair as one unit too, with no row change: a stop between the two
+    // renames is finished at the next start.
+    CommandUnit unit(*m_affiliates);
+    unit.writeTreeFiles(*m_nodes, programFolder());
+    unit.commit();
+    unit.finish({});
 }
 
 void Catalogue::saveChanges(Table &table)

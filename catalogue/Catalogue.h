@@ -90,13 +90,13 @@ signals:
 
 private:
     enum class NewNodeParent { Root, Selected };
-    struct RemovedEntry;
+    struct RemovedNode;
 
     void open();
     void showRowOf(CatalogueNode *node, Table &table, QPersistentModelIndex &shownFor, Pane pane);
     Addition add(Table &table, NewNodeParent under, int kind, const QString &name);
-    void undoAdd(Table &table, CatalogueNode *added, CatalogueNode *selected, const QString &name);
-    void putBack(const RemovedEntry &removed);
+    void undoAdd(CatalogueNode *added, CatalogueNode *selected);
+    void putBack(const RemovedNode &removed);
     Table *tableOf(int kind) const;
 
     CatalogueDisplay &m_display;

@@ -1,5 +1,6 @@
 #include "TableStatements.h"
 
+#include "PendingCommand.h"
 #include "StoreError.h"
 
 #include <QRegularExpression>
@@ -256,4 +257,9 @@ void TableStatements::commit()
 void TableStatements::rollback()
 {
     db().rollback();
+}
+
+void TableStatements::writePendingCommand(const std::optional<QString> &record)
+{
+    PendingCommand::write(db(), record);
 }
