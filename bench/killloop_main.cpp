@@ -16,6 +16,7 @@
 // The child is this program again (--child FOLDER ROUND): the three windows
 // over the folder on the offscreen platform, Ok and the delete buttons
 // clicked as the tests click them, one command after another until killed.
+#include "AffiliatesTable.h"
 #include "BenchError.h"
 #include "GeneratedCatalogue.h"
 #include "Isolation.h"
@@ -29,6 +30,7 @@
 #include "MainWindow.h"
 #include "Messages.h"
 #include "Paths.h"
+#include "ProgramsTable.h"
 #include "ScopedConnection.h"
 #include "Table.h"
 
@@ -72,7 +74,7 @@ class Commands
 public:
     Commands(int round, MainWindow &main, AddDialog &addAffiliate, AddDialog &addProgram)
         : m_round(round), m_main(main), m_addAffiliate(addAffiliate), m_addProgram(addProgram),
-          m_tree(*main.tree), m_nodes(m_tree.items())
+          m_tree(*main.tree), m_nodes(m_tree.nodes())
     {
     }
 
@@ -139,7 +141,7 @@ int runChild(const QString &folder, int round)
     check(QTest::qWaitForWindowExposed(&mainWindow), QStringLiteral("main window not shown"));
     const Catalogue &catalogue = mainWindow.catalogue();
     tell(QStringLiteral("ready %1")
-             .arg(catalogue.affiliates().RecordCount() + catalogue.programs().RecordCount()));
+             .arg(catalogue.affiliates().rowCount() + catalogue.programs().rowCount()));
 
     std::string go;
     std::getline(std::cin, go);
@@ -264,8 +266,7 @@ struct Rows
 Rows rowsOf(const QString &dataFile)
 {
     const ScopedConnection connection(dataFile);
-    return {names(connection, QStringLiteral("affilates")),
-            names(connection, QStringLiteral("program"))};
+    return {names(connection, AffiliatesTable::Table), names(connection, ProgramsTable::Table)};
 }
 
 // Rows without a node and nodes without a row, each as "a:" or "p:" and the

@@ -94,6 +94,24 @@ std::optional<QString> recordIn(const ProgramFolder &folder)
     return PendingCommand::readFrom(folder.file(DataFileName));
 }
 
+// The sample folder with its programs' table open, and its nodes with a
+// program PlanB added under ShopA, for a unit that adds PlanB's row.
+struct PlanAdded
+{
+    PlanAdded()
+    {
+        sample(folder);
+        programs.setDataFile(folder.file(DataFileName));
+        programs.setTableName(Program);
+        programs.open();
+        TreeFiles::loadAtStartup(nodes, folder.path());
+        nodes.setRecordNumber(nodes.addChild(nodes.nodeAt(1), QStringLiteral("PlanB")), 2);
+    }
+    ProgramFolder folder;
+    Table programs;
+    CatalogueModel nodes;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -197,15 +215,10 @@ void TestCommandUnit::startThatCannotOpenLeavesTheRecord()
 // row change goes again with the record, and nothing is left to finish.
 void TestCommandUnit::treeFileNotPutInPlace()
 {
-    ProgramFolder folder;
-    sample(folder);
-    Table programs;
-    programs.setDataFile(folder.file(DataFileName));
-    programs.setTableName(Program);
-    programs.open();
-    CatalogueModel nodes;
-    TreeFiles::loadAtStartup(nodes, folder.path());
-    nodes.setStateIndex(nodes.addChild(nodes.nodeAt(1), QStringLiteral("PlanB")), 2);
+    PlanAdded added;
+    ProgramFolder &folder = added.folder;
+    Table &programs = added.programs;
+    const CatalogueModel &nodes = added.nodes;
 
     CommandUnit unit(programs);
     programs.appendRow(QStringLiteral("PlanB"));
@@ -224,7 +237,7 @@ void TestCommandUnit::treeFileNotPutInPlace()
 
     QVERIFY(!unit.standsOnFile());
     QCOMPARE(folder.names(Program), QStringList{"PlanA"});
-    QCOMPARE(programs.RecordCount(), 1);
+    QCOMPARE(programs.rowCount(), 1);
     QCOMPARE(recordIn(folder), std::nullopt);
     QCOMPARE(folder.read(SettingsFile), SampleSettings);
     QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
@@ -234,15 +247,10 @@ void TestCommandUnit::treeFileNotPutInPlace()
 // its record, and the next start puts the file in place.
 void TestCommandUnit::recordNumberFileNotPutInPlace()
 {
-    ProgramFolder folder;
-    sample(folder);
-    Table programs;
-    programs.setDataFile(folder.file(DataFileName));
-    programs.setTableName(Program);
-    programs.open();
-    CatalogueModel nodes;
-    TreeFiles::loadAtStartup(nodes, folder.path());
-    nodes.setStateIndex(nodes.addChild(nodes.nodeAt(1), QStringLiteral("PlanB")), 2);
+    PlanAdded added;
+    ProgramFolder &folder = added.folder;
+    Table &programs = added.programs;
+    const CatalogueModel &nodes = added.nodes;
     const QByteArray treeAfter("My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\t\tPlanB\r\n\tShopB\r\n");
     const QByteArray settingsAfter("-1\r\n1\r\n1\r\n2\r\n2\r\n");
 
