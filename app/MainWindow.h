@@ -7,7 +7,6 @@
 class AddDialog;
 class Catalogue;
 class FindField;
-class FlatLook;
 class PictureList;
 class QAction;
 class QFrame;
@@ -30,7 +29,8 @@ class CatalogueView;
 // Besides, for everyday use: "Copy username" in the Username box's
 // context menu, "Open link" (and Ctrl+Return) in the two URL boxes', the
 // whole text of a cut box in its tooltip, the find field over the tree
-// (Ctrl+F), and Ctrl+S for the shown pane's "Save changes".
+// (Ctrl+F), Ctrl+S for the shown pane's "Save changes", and a window that
+// grows from its designed size and opens as it was last closed.
 class MainWindow : public QWidget, private CatalogueDisplay
 {
     Q_OBJECT
@@ -75,7 +75,6 @@ public:
     QAction *addProgramAction;
     QAction *menuSeparator;
     QAction *removeSelectedAction;
-    FlatLook *flatLook;
 
     FindField *findField;
 
@@ -101,6 +100,10 @@ public:
     // showing a window.
     bool startupEnded() const { return m_startupEnded; }
 
+protected:
+    // Remembers the window's size and place for the next start.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     // The catalogue's display.
     CatalogueNode *selected() const override;
@@ -112,6 +115,8 @@ private:
     void showPane(Pane pane) override;
 
     void buildLayout();
+    // The size and place of the last run, else the designed size centred.
+    void placeWindow();
     void buildTree();
     void buildPlaceholderPane();
     void buildAffiliatePane();

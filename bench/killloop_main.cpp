@@ -83,7 +83,7 @@ public:
         const QString affiliate = QStringLiteral("Kill %1.%2").arg(m_round).arg(n);
         const int count = m_nodes.count();
         run("add-affiliate", count + 1, [&] {
-            click(m_nodes.nodeAt(0));
+            click(m_nodes.root());
             m_addAffiliate.showModeless();
             m_addAffiliate.nameEdit->setText(affiliate);
             QTest::mouseClick(m_addAffiliate.okButton, Qt::LeftButton);

@@ -10,6 +10,7 @@
 #include "PendingCommand.h"
 #include "ProgramsTable.h"
 #include "Table.h"
+#include "TreeFileFormat.h"
 #include "TreeFiles.h"
 
 #include <QFileInfo>
@@ -108,7 +109,7 @@ void Catalogue::open()
         m_programs->deleteAll();
     }
 
-    CatalogueNode *root = m_nodes->nodeAt(0);
+    CatalogueNode *root = m_nodes->root();
     m_display.expand(root);
     m_nodes->setKind(root, NodeKind::Root);
 }
@@ -215,7 +216,7 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
             // redrawing.
             const auto endUpdate = qScopeGuard([this] { m_display.endUpdate(); });
             table.appendRow(name);
-            CatalogueNode *parent = under == NewNodeParent::Root ? m_nodes->nodeAt(0) : selected;
+            CatalogueNode *parent = under == NewNodeParent::Root ? m_nodes->root() : selected;
             added = m_nodes->addChild(parent, name);
             m_nodes->setRecordNumber(added, table.rowCount());
             m_nodes->setKind(added, kind);
@@ -269,7 +270,7 @@ Catalogue::Deletion Catalogue::deleteSelected()
         return Deletion::NothingDeleted;
     if (node->hasChildren())
         return Deletion::HasSubItems;
-    if (node == m_nodes->nodeAt(0))
+    if (node == m_nodes->root())
         return Deletion::NothingDeleted;
     Table *table = tableOf(node->kind());
     if (!table)
@@ -318,7 +319,7 @@ Catalogue::Deletion Catalogue::deleteSelected()
             putBack(removed);
         throw;
     }
-    m_nodes->setKind(m_nodes->nodeAt(0), NodeKind::Root);
+    m_nodes->setKind(m_nodes->root(), NodeKind::Root);
     showEntry();
     return Deletion::Deleted;
 }

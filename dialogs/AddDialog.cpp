@@ -69,8 +69,6 @@ AddDialog::AddDialog(const AddDialogDesign &design, Catalogue &catalogue, QWidge
 
     setTabOrder(nameEdit, okButton);
 
-    flatLook = new FlatLook(this);
-    flatLook->setObjectName(QStringLiteral("XPMenu1"));
 
     // Centred once; later showings leave it where the user put it.
     if (const QScreen *desktop = screen())

@@ -2,8 +2,6 @@
 
 #include "TreeError.h"
 
-#include <cstdlib>
-
 CatalogueModel::CatalogueModel(QObject *parent)
     : QAbstractItemModel(parent), m_store(std::make_unique<NodeStore>())
 {
@@ -56,7 +54,6 @@ CatalogueNode *CatalogueModel::insertChild(CatalogueNode *parent, int row, QStri
     beginInsertRows(indexOf(parent), row, row);
     CatalogueNode *node = m_store->insert(parent ? parent->m_children : m_store->topLevel(), row,
                                           parent, m_store->keep(caption));
-    forgetLastVisited();
     endInsertRows();
     return node;
 }
@@ -70,7 +67,6 @@ void CatalogueModel::deleteNode(CatalogueNode *node)
     for (size_t i = static_cast<size_t>(row); i < siblings.size(); ++i)
         siblings[i]->m_row = static_cast<int>(i);
     m_store->drop(node);
-    forgetLastVisited();
     endRemoveRows();
 }
 
@@ -84,7 +80,6 @@ void CatalogueModel::replaceAll(DetachedNodes nodes)
     // The old store goes after the reset, once no view can ask for its nodes.
     beginResetModel();
     std::swap(m_store, nodes.m_store);
-    forgetLastVisited();
     endResetModel();
 }
 
@@ -108,16 +103,6 @@ CatalogueNode *CatalogueModel::firstNode() const
     return m_store->topLevel().empty() ? nullptr : m_store->topLevel().front();
 }
 
-CatalogueNode *CatalogueModel::lastNode() const
-{
-    if (m_store->topLevel().empty())
-        return nullptr;
-    CatalogueNode *node = m_store->topLevel().back();
-    while (node->hasChildren())
-        node = node->m_children.back();
-    return node;
-}
-
 CatalogueNode *CatalogueModel::nextNode(const CatalogueNode *node) const
 {
     return node->hasChildren() ? node->child(0) : nextAfterSubtree(node);
@@ -134,47 +119,11 @@ CatalogueNode *CatalogueModel::nextAfterSubtree(const CatalogueNode *node) const
     return nullptr;
 }
 
-CatalogueNode *CatalogueModel::previousNode(const CatalogueNode *node) const
+CatalogueNode *CatalogueModel::root() const
 {
-    if (node->m_row == 0)
-        return node->m_parent;
-    CatalogueNode *p = siblingsOf(node)[static_cast<size_t>(node->m_row) - 1];
-    while (p->hasChildren())
-        p = p->m_children.back();
-    return p;
-}
-
-void CatalogueModel::forgetLastVisited() const
-{
-    m_lastNode = nullptr;
-    m_lastIndex = -1;
-}
-
-CatalogueNode *CatalogueModel::nodeAt(int i) const
-{
-    if (i < 0 || i >= count())
-        throw TreeError(QStringLiteral("Invalid index"));
-
-    // Step from whichever known place is nearest: the last node returned, the
-    // first node or the last node. Walks by index then cost one step each.
-    CatalogueNode *node = firstNode();
-    int at = 0;
-    if (count() - 1 - i < i) {
-        node = lastNode();
-        at = count() - 1;
-    }
-    if (m_lastNode && std::abs(i - m_lastIndex) < std::abs(i - at)) {
-        node = m_lastNode;
-        at = m_lastIndex;
-    }
-    for (; at < i; ++at)
-        node = nextNode(node);
-    for (; at > i; --at)
-        node = previousNode(node);
-
-    m_lastNode = node;
-    m_lastIndex = i;
-    return node;
+    if (CatalogueNode *first = firstNode())
+        return first;
+    throw TreeError(QStringLiteral("Invalid index"));
 }
 
 void CatalogueModel::setCaption(CatalogueNode *node, QStringView caption)

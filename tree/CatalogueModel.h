@@ -67,10 +67,10 @@ public:
     void clear();
 
     int count() const { return m_store->count(); }
-    // The node with absolute number i; throws TreeError("Invalid index") when
-    // i is out of range. Steps from the last node it returned, so walking
-    // i = 0, 1, ... n - 1 is linear.
-    CatalogueNode *nodeAt(int i) const;
+    // The first top-level node, the catalogue's root; throws
+    // TreeError("Invalid index") when there is none (a tree file without a
+    // line).
+    CatalogueNode *root() const;
     // The next node in absolute order, or null after the last.
     CatalogueNode *nextNode(const CatalogueNode *node) const;
     CatalogueNode *firstNode() const;
@@ -112,14 +112,8 @@ private:
     const NodeList &siblingsOf(const CatalogueNode *node) const;
     // The node after the whole subtree of node in absolute order, or null.
     CatalogueNode *nextAfterSubtree(const CatalogueNode *node) const;
-    CatalogueNode *previousNode(const CatalogueNode *node) const;
-    CatalogueNode *lastNode() const;
-    void forgetLastVisited() const;
 
     std::unique_ptr<NodeStore> m_store;
     std::vector<QIcon> m_images;
     bool m_resetting = false;
-    // The node nodeAt returned last, with its index, to step from.
-    mutable CatalogueNode *m_lastNode = nullptr;
-    mutable int m_lastIndex = -1;
 };

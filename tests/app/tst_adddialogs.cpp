@@ -7,7 +7,6 @@
 #include "CatalogueTesting.h"
 #include "CatalogueView.h"
 #include "FileSizeLimit.h"
-#include "FlatLook.h"
 #include "MainWindow.h"
 #include "Table.h"
 #include "WindowTesting.h"
@@ -226,7 +225,6 @@ void TestAddDialogs::layout()
     QCOMPARE(w->minimumSize(), w->maximumSize());
     QCOMPARE(w->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(w->font().pixelSize(), 11);
-    QCOMPARE(w->findChild<FlatLook *>(QStringLiteral("XPMenu1")), w->flatLook);
     QCOMPARE(w->windowIcon().availableSizes(),
              m_window->mainWindow()->windowIcon().availableSizes());
     QVERIFY(!w->windowIcon().availableSizes().isEmpty());

@@ -104,8 +104,8 @@ struct PlanAdded
         programs.setDataFile(folder.file(DataFileName));
         programs.setTableName(Program);
         programs.open();
-        TreeFiles::loadAtStartup(nodes, folder.path());
-        nodes.setRecordNumber(nodes.addChild(nodes.nodeAt(1), QStringLiteral("PlanB")), 2);
+        TreeFiles::applyAtStartup(nodes, TreeFiles::readAtStartup(folder.path()));
+        nodes.setRecordNumber(nodes.addChild(nodes.root()->child(0), QStringLiteral("PlanB")), 2);
     }
     ProgramFolder folder;
     Table programs;
