@@ -132,15 +132,9 @@ void Catalogue::showEntry()
     case NodeKind::Program:
         showRowOf(node, *m_programs, m_programRowShownFor, Pane::Program);
         break;
-    case NodeKind::Root:
-        // The root has no row of its own: its pane shows wherever the
-        // affiliate table stands, and what is typed there is typed for it.
-        m_display.showPane(Pane::Affiliate);
-        m_affiliateRowShownFor = m_nodes->indexOf(node);
-        break;
     default:
-        // A node without a kind belongs to no table; leaving another node's
-        // pane open would let its row be edited from here.
+        // The root and a node without a kind have no row; leaving another
+        // node's pane open would let its row be edited from here.
         m_display.showPane(Pane::Placeholder);
         break;
     }
@@ -192,19 +186,20 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
     // in the tree, or cut it short at the next start.
     if (!TreeFiles::carries(name))
         return Addition::NotCarried;
+    CatalogueNode *selected = m_display.selected();
+    CatalogueNode *root = m_nodes->root();
+    CatalogueNode *parent = under == NewNodeParent::Root ? root : selected;
+    // A program under the root would come back as an affiliate at the next
+    // start, with no row of that kind.
+    if (!parent || (under == NewNodeParent::Selected && parent == root))
+        return Addition::NoAffiliateSelected;
+    // The kinds at the next start follow the parents' captions alone.
+    if (!TreeFiles::keepsKinds(kind, parent->captionView(), name))
+        return Addition::KindsNotKept;
     // The duplicate check scans the table from its first row, which writes
     // or drops its pending edit.
     if (locateByName(table, name))
         return Addition::EmptyOrTaken;
-
-    CatalogueNode *selected = m_display.selected();
-    // With no node selected nothing is added, and nothing is said.
-    if (!selected) {
-        m_display.beginUpdate();
-        m_display.endUpdate();
-        saveTree();
-        return Addition::NothingSelected;
-    }
 
     // The row, its node and both tree files as one unit (CommandUnit).
     CommandUnit unit(table);
@@ -216,7 +211,6 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
             // redrawing.
             const auto endUpdate = qScopeGuard([this] { m_display.endUpdate(); });
             table.appendRow(name);
-            CatalogueNode *parent = under == NewNodeParent::Root ? m_nodes->root() : selected;
             added = m_nodes->addChild(parent, name);
             m_nodes->setRecordNumber(added, table.rowCount());
             m_nodes->setKind(added, kind);

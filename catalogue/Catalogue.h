@@ -56,16 +56,18 @@ public:
     void requireWritable() const;
 
     // Shows the pane of the selected node and puts its table on the node's
-    // row, found by its caption; the placeholder when no row bears it. The
-    // root shows the affiliate pane as the affiliate table stands.
+    // row, found by its caption; the placeholder when no row bears it, and
+    // for the root, which has no row.
     void showEntry();
 
     // Adds an entry of this name, exactly as typed: its row, a node under the
-    // root (an affiliate) or under the selected node (a program), selected
-    // and shown, and both tree files written. With no node selected nothing
-    // is added, and the tree files are written as they are. When the files
-    // cannot be written, row and node go again before the error.
-    enum class Addition { Added, NothingSelected, EmptyOrTaken, NotCarried };
+    // root (an affiliate, whatever is selected) or under the selected node (a
+    // program, which needs an affiliate or a program selected), selected and
+    // shown, and both tree files written. A name is refused when the tree
+    // files would not give it back with its kind, or a program under it with
+    // its own. When the files cannot be written, row and node go again
+    // before the error.
+    enum class Addition { Added, EmptyOrTaken, NotCarried, NoAffiliateSelected, KindsNotKept };
     Addition addAffiliate(const QString &name);
     Addition addProgram(const QString &name);
 
@@ -107,8 +109,7 @@ private:
     CatalogueModel *m_nodes;
     // The affiliates' passwords and their key, which may come after start-up.
     PasswordColumn *m_passwords;
-    // The node each table's current row was last shown for (the root node's
-    // pane shows the affiliate table's row as it stands). An edit is typed
+    // The node each table's current row was last shown for. An edit is typed
     // only in a pane that shows, so an edit that cannot be written belongs
     // to this node.
     QPersistentModelIndex m_affiliateRowShownFor;

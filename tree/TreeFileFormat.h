@@ -25,6 +25,16 @@ namespace TreeFiles {
 // a leading byte-order mark; UTF-8 cannot hold a lone surrogate.
 bool carries(QStringView caption);
 
+// The kind a node comes back with at the next start, from its parent's
+// caption alone: an affiliate under a parent captioned like the root, else
+// a program.
+NodeKind kindUnder(QStringView parentCaption);
+
+// Whether a node of this kind and caption, added under a parent of that
+// caption, comes back with its kind at the next start, and so does a
+// program added under it later.
+bool keepsKinds(NodeKind kind, QStringView parentCaption, QStringView caption);
+
 // The nodes a tree file's lines make. error: the bad line that stopped the
 // reading, whose earlier lines' nodes stay, without record numbers;
 // numbersError: the first bad line of the record numbers, whose earlier
