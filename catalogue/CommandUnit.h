@@ -15,8 +15,8 @@ class Table;
 // the command or as it is after it, every row with its node and every node
 // with its row. A command that changes rows, the tree, or both:
 //   1. makes the unit on the table whose rows it changes (one that changes
-//      the tree alone takes either table): a transaction begins there, after
-//      the table's pending edit is written or dropped on its own;
+//      the tree alone takes either table): a transaction begins there. The
+//      lookups that write or drop pending edits come before it;
 //   2. changes its rows through that table and its nodes in the model, in
 //      the order the user sees them change;
 //   3. writeTreeFiles(): both tree files for the nodes as they now stand,

@@ -70,6 +70,29 @@ void CatalogueModel::deleteNode(CatalogueNode *node)
     endRemoveRows();
 }
 
+void CatalogueModel::moveNode(CatalogueNode *node, CatalogueNode *parent, int position)
+{
+    for (const CatalogueNode *up = parent; up; up = up->m_parent)
+        Q_ASSERT(up != node);
+    auto &from = siblingsOf(node);
+    const int row = node->m_row;
+    const bool sameParent = parent == node->m_parent;
+    if (sameParent && position == row)
+        return;
+    // The view counts the destination before the node leaves its place.
+    const int before = sameParent && position > row ? position + 1 : position;
+    beginMoveRows(indexOf(node->m_parent), row, row, indexOf(parent), before);
+    from.erase(from.begin() + row);
+    auto &to = parent ? parent->m_children : m_store->topLevel();
+    to.insert(to.begin() + position, node);
+    node->m_parent = parent;
+    for (auto *list : {&from, &to}) {
+        for (size_t i = 0; i < list->size(); ++i)
+            (*list)[i]->m_row = static_cast<int>(i);
+    }
+    endMoveRows();
+}
+
 void CatalogueModel::clear()
 {
     replaceAll(DetachedNodes());

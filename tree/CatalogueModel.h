@@ -64,6 +64,12 @@ public:
     CatalogueNode *insertChild(CatalogueNode *parent, int row, QStringView caption);
     // Removes the node with its whole subtree.
     void deleteNode(CatalogueNode *node);
+    // Moves the node with its whole subtree to a position among the children
+    // of parent (the top-level nodes when parent is null): the position it
+    // has once it is there, from 0 to the number of the other children. The
+    // node stays the same node, its properties as they were. Not into its
+    // own subtree.
+    void moveNode(CatalogueNode *node, CatalogueNode *parent, int position);
     void clear();
 
     int count() const { return m_store->count(); }
