@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <future>
+#include <vector>
 
 class CatalogueModel;
 class CatalogueNode;
@@ -79,6 +80,44 @@ public:
     enum class Deletion { Deleted, NothingDeleted, HasSubItems };
     Deletion deleteSelected();
 
+    // Gives the selected entry a new name, exactly as typed: its node's
+    // caption and its row's "name" together, every other column and the
+    // node's programs as they were; then its pane shows and both tree files
+    // are written. The add's refusals hold: an empty name, one its table
+    // holds already, one the tree file cannot carry; a refused name changes
+    // nothing. The root and a node without a kind are not renamed, nor is
+    // anything for the name it has. When the files cannot be written, the
+    // old name comes back before the error.
+    enum class Renaming { Renamed, NothingRenamed, EmptyOrTaken, NotCarried };
+    Renaming renameSelected(const QString &name);
+
+    // Moves the node with its programs to a position among parent's children
+    // (the position it then has; -1 for the end), its row untouched, and
+    // writes both tree files once. Within its own parent any node but the
+    // root may move; to another parent only a program, under an affiliate,
+    // and an affiliate, under the root (mayMove()). The node stays selected
+    // if it was. When the files cannot be written, it goes back first.
+    enum class Moving { Moved, NotMoved };
+    bool mayMove(const CatalogueNode *node, const CatalogueNode *parent) const;
+    Moving move(CatalogueNode *node, CatalogueNode *parent, int position);
+    // The selected node one place up (-1) or down (+1) among its siblings.
+    Moving moveSelectedBy(int step);
+
+    // Brings back the entry deleted last and not brought back yet: its node
+    // at its place, selected and shown, and its row with every column as it
+    // was; then both tree files are written. Deletes come back newest first,
+    // for as long as the catalogue is open. Refused when its name is taken
+    // again in its table or its parent node is gone (its own delete given
+    // up): then that delete is given up, and the next undo goes on with the
+    // one before it.
+    enum class Undoing { Undone, NothingToUndo, NameTaken, ParentGone };
+    Undoing undoDelete();
+    bool canUndoDelete() const { return !m_deleted.empty(); }
+    // The entry undoDelete() would bring back or refuse: its name and its
+    // parent's caption, for messages; empty when there is none.
+    QString nextUndoName() const;
+    QString nextUndoParentName() const;
+
     // Writes both tree files.
     void saveTree();
     // "Save changes": writes the table's pending edit and reads its rows again.
@@ -97,8 +136,15 @@ private:
     void open();
     void showRowOf(CatalogueNode *node, Table &table, QPersistentModelIndex &shownFor, Pane pane);
     Addition add(Table &table, NewNodeParent under, NodeKind kind, const QString &name);
-    void undoAdd(Table &table, CatalogueNode *added, CatalogueNode *selected, const QString &name);
-    void putBack(const RemovedEntry &removed);
+    void undoAdd(CatalogueNode *added, CatalogueNode *selected);
+    CatalogueNode *putBack(const RemovedEntry &removed);
+    // The node alone, its row left as the file holds it.
+    CatalogueNode *putBackNode(const RemovedEntry &removed);
+    // The removal's children waiting on the stack of deletes get the node
+    // that stands for it again.
+    void adoptOrphans(quint64 removal, CatalogueNode *node);
+    void undoRename(Table *table, CatalogueNode *node, const QString &oldName,
+                    const QString &newName, bool rowRenamed);
     Table *tableOf(NodeKind kind) const;
 
     CatalogueDisplay &m_display;
@@ -115,4 +161,7 @@ private:
     QPersistentModelIndex m_affiliateRowShownFor;
     QPersistentModelIndex m_programRowShownFor;
     bool m_readOnly = false;
+    // The deletes that can still be undone, newest last.
+    std::vector<RemovedEntry> m_deleted;
+    quint64 m_lastRemoval = 0;
 };
