@@ -21,20 +21,22 @@
 #include <QPushButton>
 #include <QShortcut>
 
-MainWindow::MainWindow(QWidget *parent) : QWidget(parent), m_catalogue(new Catalogue(*this, this))
+MainWindow::MainWindow(Catalogue &catalogue, QWidget *parent)
+    : QWidget(parent), m_catalogue(&catalogue)
 {
     buildLayout();
     buildBoxActions();
     buildFindField();
     buildShortcuts();
     connectHandlers();
-    guarded([this] { start(); });
-}
-
-MainWindow::~MainWindow()
-{
-    // The controls go before the catalogue whose tables and nodes they show.
-    delete m_client;
+    if (catalogue.isReadOnly()) {
+        // What start-up did load stays for reading only.
+        affiliateBinding->refuseEdits(ReadOnlyMessage);
+        programBinding->refuseEdits(ReadOnlyMessage);
+    } else {
+        // A catalogue read whole opens with the root's children showing.
+        tree->expand(catalogue.nodes().root());
+    }
 }
 
 void MainWindow::buildBoxActions()
@@ -92,8 +94,11 @@ void MainWindow::connectHandlers()
     connect(addAffiliateAction, &QAction::triggered, this,
             guardedSlot([this] { openAddAffiliate(); }));
     connect(addProgramAction, &QAction::triggered, this, guardedSlot([this] { openAddProgram(); }));
-    // The passwords' key may come at any time, outside every handler.
-    connect(m_catalogue, &Catalogue::passwordsFailed, this, &showApplicationError);
+    // The tree and the panes follow what the catalogue's commands do.
+    connect(m_catalogue, &Catalogue::nodeSelected, tree, &CatalogueView::showNode);
+    connect(m_catalogue, &Catalogue::nodeExpanded, tree,
+            qOverload<CatalogueNode *>(&CatalogueView::expand));
+    connect(m_catalogue, &Catalogue::paneShown, this, &MainWindow::showPane);
 }
 
 void MainWindow::setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram)
@@ -102,7 +107,7 @@ void MainWindow::setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram)
     m_addProgramDialog = &addProgram;
     for (AddDialog *dialog : {&addAffiliate, &addProgram}) {
         connect(dialog, &AddDialog::placeholderShown, this, [this](const QString &caption) {
-            showPane(Pane::Placeholder);
+            showPane(Catalogue::Pane::Placeholder);
             placeholderLabel->setText(caption);
         });
         connect(dialog, &AddDialog::placeholderCaptionSet, placeholderLabel, &QLabel::setText);
@@ -114,21 +119,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     if (event->isAccepted())
         WindowPlace::remember(*this);
-}
-
-void MainWindow::start()
-{
-    try {
-        if (m_catalogue->start() == Catalogue::Start::NoDataFile) {
-            showError(QStringLiteral("Can't find data file, please re-install"));
-            m_startupEnded = true;
-        }
-    } catch (...) {
-        // What did load stays for reading only.
-        affiliateBinding->refuseEdits(ReadOnlyMessage);
-        programBinding->refuseEdits(ReadOnlyMessage);
-        throw;
-    }
 }
 
 void MainWindow::showSelectedEntry()
@@ -188,41 +178,11 @@ void MainWindow::deleteSelectedEntry()
         showError(QStringLiteral("You must delete the sub-items first"));
 }
 
-CatalogueNode *MainWindow::selected() const
+void MainWindow::showPane(Catalogue::Pane pane)
 {
-    return tree->selected();
-}
-
-void MainWindow::select(CatalogueNode *node)
-{
-    tree->setSelected(node);
-}
-
-void MainWindow::expand(CatalogueNode *node)
-{
-    tree->expand(node);
-}
-
-void MainWindow::remove(CatalogueNode *node)
-{
-    tree->deleteNode(node);
-}
-
-void MainWindow::beginUpdate()
-{
-    tree->beginUpdate();
-}
-
-void MainWindow::endUpdate()
-{
-    tree->endUpdate();
-}
-
-void MainWindow::showPane(Pane pane)
-{
-    const QFrame *shown = pane == Pane::Affiliate ? affiliatePane
-                          : pane == Pane::Program ? programPane
-                                                  : placeholderPane;
+    const QFrame *shown = pane == Catalogue::Pane::Affiliate ? affiliatePane
+                          : pane == Catalogue::Pane::Program ? programPane
+                                                             : placeholderPane;
     for (QFrame *each : {placeholderPane, affiliatePane, programPane})
         each->setVisible(each == shown);
 }

@@ -170,7 +170,8 @@ void MainWindow::placeWindow()
 void MainWindow::buildTree()
 {
     treePanel = panel(m_client, "Panel1", {0, 0, 217, 305});
-    tree = place(new CatalogueView(m_catalogue->nodes(), treePanel), "TreeView1", {6, 6, 205, 280});
+    tree = place(new CatalogueView(m_catalogue->selection(), treePanel), "TreeView1",
+                 {6, 6, 205, 280});
     tree->setAccessibleName(QStringLiteral("Catalogue"));
     tree->setIndentation(19);
     tree->setIconSize(QSize(PictureList::Size, PictureList::Size));

@@ -2,12 +2,14 @@
 
 #include "AddAffiliateDialog.h"
 #include "AddProgramDialog.h"
+#include "Catalogue.h"
 #include "FlatLook.h"
 #include "MainWindow.h"
 #include "Messages.h"
 #include "Paths.h"
 #include "ProgramIcon.h"
 #include "SingleInstance.h"
+#include "StartUp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,8 +28,9 @@ int runProgram()
     QApplication::setWindowIcon(programIcon());
     FlatLook::applyToApplication();
     // An installed program keeps its files in the user's data folder.
+    QString folder;
     try {
-        settleProgramFolder();
+        folder = findProgramFolder();
     } catch (const FolderError &e) {
         showApplicationError(QString::fromUtf8(e.what()));
         return EXIT_FAILURE;
@@ -35,7 +38,7 @@ int runProgram()
 
     // One running copy per catalogue: a second one on this folder hands over
     // to the first and ends without opening anything.
-    SingleInstance instance(programFolder());
+    SingleInstance instance(folder);
     switch (instance.claim()) {
     case SingleInstance::Claim::Won:
         break;
@@ -44,21 +47,22 @@ int runProgram()
     case SingleInstance::Claim::Unreachable:
         showError(QStringLiteral("Orvanta is already running with this catalogue (%1), but it "
                                  "does not answer; end that copy before you start Orvanta again.")
-                      .arg(QDir::toNativeSeparators(programFolder())));
+                      .arg(QDir::toNativeSeparators(folder)));
         return EXIT_FAILURE;
     case SingleInstance::Claim::Failed:
         showApplicationError(instance.errorString());
         return EXIT_FAILURE;
     }
 
-    // Start-up runs inside the main window's construction; the dialogs come
-    // after it, in this order, over its catalogue, and stay hidden.
-    MainWindow mainWindow;
-    instance.setWindow(&mainWindow);
-    if (mainWindow.startupEnded())
+    // Start-up first; then the windows over the opened catalogue, the
+    // dialogs after the main window, in this order, hidden.
+    Catalogue catalogue(folder);
+    if (!openCatalogue(catalogue))
         return EXIT_FAILURE;
-    AddAffiliateDialog addAffiliateDialog(mainWindow.catalogue());
-    AddProgramDialog addProgramDialog(mainWindow.catalogue());
+    MainWindow mainWindow(catalogue);
+    instance.setWindow(&mainWindow);
+    AddAffiliateDialog addAffiliateDialog(catalogue);
+    AddProgramDialog addProgramDialog(catalogue);
     mainWindow.setAddDialogs(addAffiliateDialog, addProgramDialog);
 
     mainWindow.show();

@@ -30,17 +30,17 @@ struct Catalogue::RemovedEntry
     std::optional<Table::StoredRow> stored;
 };
 
-Catalogue::Catalogue(CatalogueDisplay &display, QObject *parent)
-    : QObject(parent), m_display(display), m_affiliates(new Table(this)),
+Catalogue::Catalogue(const QString &programFolder, QObject *parent)
+    : QObject(parent), m_programFolder(programFolder), m_affiliates(new Table(this)),
       m_programs(new Table(this)), m_nodes(new CatalogueModel(this)),
+      m_selection(new QItemSelectionModel(m_nodes, this)),
       m_passwords(new PasswordColumn(*m_affiliates, this))
 {
     connect(m_passwords, &PasswordColumn::failed, this, &Catalogue::passwordsFailed);
-    // The tree files are read on a thread of their own while the windows
-    // are built and the tables open; only a folder with its data file is
-    // read at all.
-    if (QFileInfo(programFile(DataFileName)).isFile())
-        m_treeRead = std::async(std::launch::async, TreeFiles::readAtStartup, programFolder());
+    // The tree files are read on a thread of their own while the tables
+    // open; only a folder with its data file is read at all.
+    if (QFileInfo(m_programFolder + DataFileName).isFile())
+        m_treeRead = std::async(std::launch::async, TreeFiles::readAtStartup, m_programFolder);
     m_affiliates->setObjectName(QStringLiteral("ADOTable1"));
     m_affiliates->setTableName(AffiliatesTable::Table);
     m_programs->setObjectName(QStringLiteral("ADOTable2"));
@@ -54,7 +54,7 @@ Catalogue::Start Catalogue::start()
 {
     // What start-up did not take is waited for and dropped, however it ended.
     const auto readDone = qScopeGuard([this] { m_treeRead = {}; });
-    if (!QFileInfo(programFile(DataFileName)).isFile())
+    if (!QFileInfo(m_programFolder + DataFileName).isFile())
         return Start::NoDataFile;
     try {
         open();
@@ -70,7 +70,7 @@ Catalogue::Start Catalogue::start()
 
 void Catalogue::open()
 {
-    const QString dataFile = programFile(DataFileName);
+    const QString dataFile = m_programFolder + DataFileName;
     // Before anything touches the file: a lock held by another program is
     // waited for once, and a damaged file or a missing table is reported in
     // the engine's words, with nothing written to it.
@@ -89,21 +89,34 @@ void Catalogue::open()
     // one fails.
     TreeFiles::applyAtStartup(*m_nodes, m_treeRead.valid()
                                             ? m_treeRead.get()
-                                            : TreeFiles::readAtStartup(programFolder()));
+                                            : TreeFiles::readAtStartup(m_programFolder));
 
     // A tree of the root alone means a fresh start: the rows of an earlier
     // catalogue belong to no node any more. They are kept in a backup first,
     // for a data file brought back without its tree files.
     if (m_nodes->count() == 1) {
         if (m_affiliates->rowCount() > 0 || m_programs->rowCount() > 0)
-            backUpDataFile(dataFile, programFile(BackupFileName));
+            backUpDataFile(dataFile, m_programFolder + BackupFileName);
         m_affiliates->deleteAll();
         m_programs->deleteAll();
     }
 
-    CatalogueNode *root = m_nodes->root();
-    m_display.expand(root);
-    m_nodes->setKind(root, NodeKind::Root);
+    m_nodes->setKind(m_nodes->root(), NodeKind::Root);
+}
+
+CatalogueNode *Catalogue::selected() const
+{
+    const QModelIndexList indexes = m_selection->selectedIndexes();
+    return indexes.isEmpty() ? nullptr : CatalogueModel::nodeOf(indexes.first());
+}
+
+void Catalogue::select(CatalogueNode *node)
+{
+    if (node)
+        m_selection->setCurrentIndex(m_nodes->indexOf(node), QItemSelectionModel::ClearAndSelect);
+    else
+        m_selection->clear();
+    emit nodeSelected(node);
 }
 
 void Catalogue::requireWritable() const
@@ -114,7 +127,7 @@ void Catalogue::requireWritable() const
 
 void Catalogue::showEntry()
 {
-    CatalogueNode *node = m_display.selected();
+    CatalogueNode *node = selected();
     if (!node)
         return;
     switch (node->kind()) {
@@ -127,13 +140,13 @@ void Catalogue::showEntry()
     case NodeKind::Root:
         // The root has no row of its own: its pane shows wherever the
         // affiliate table stands, and what is typed there is typed for it.
-        m_display.showPane(Pane::Affiliate);
+        emit paneShown(Pane::Affiliate);
         m_affiliateRowShownFor = m_nodes->indexOf(node);
         break;
     default:
         // A node without a kind belongs to no table; leaving another node's
         // pane open would let its row be edited from here.
-        m_display.showPane(Pane::Placeholder);
+        emit paneShown(Pane::Placeholder);
         break;
     }
 }
@@ -141,7 +154,7 @@ void Catalogue::showEntry()
 void Catalogue::showRowOf(CatalogueNode *node, Table &table, QPersistentModelIndex &shownFor,
                           Pane pane)
 {
-    m_display.showPane(pane);
+    emit paneShown(pane);
     bool found = false;
     try {
         found = locateByName(table, node->caption());
@@ -150,15 +163,15 @@ void Catalogue::showRowOf(CatalogueNode *node, Table &table, QPersistentModelInd
         // give it back its own node, so the typing shows where it belongs
         // and can be corrected, and no other node's pane edits that row.
         if (CatalogueNode *owner = CatalogueModel::nodeOf(shownFor)) {
-            m_display.select(owner);
-            m_display.showPane(pane);
+            select(owner);
+            emit paneShown(pane);
         } else {
-            m_display.showPane(Pane::Placeholder);
+            emit paneShown(Pane::Placeholder);
         }
         throw;
     }
     if (!found) {
-        m_display.showPane(Pane::Placeholder);
+        emit paneShown(Pane::Placeholder);
         return;
     }
     shownFor = m_nodes->indexOf(node);
@@ -189,22 +202,17 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
     if (locateByName(table, name))
         return Addition::EmptyOrTaken;
 
-    CatalogueNode *selected = m_display.selected();
+    CatalogueNode *selectedBefore = selected();
     CatalogueNode *added = nullptr;
-    m_display.beginUpdate();
-    {
-        // Also when the store refuses the row: the tree must go on redrawing.
-        const auto endUpdate = qScopeGuard([this] { m_display.endUpdate(); });
-        // With no node selected nothing is added, and nothing is said.
-        if (selected) {
-            table.appendRow(name);
-            CatalogueNode *parent = under == NewNodeParent::Root ? m_nodes->root() : selected;
-            added = m_nodes->addChild(parent, name);
-            m_nodes->setRecordNumber(added, table.rowCount());
-            m_nodes->setKind(added, kind);
-            m_display.expand(parent);
-            m_display.select(added);
-        }
+    // With no node selected nothing is added, and nothing is said.
+    if (selectedBefore) {
+        table.appendRow(name);
+        CatalogueNode *parent = under == NewNodeParent::Root ? m_nodes->root() : selectedBefore;
+        added = m_nodes->addChild(parent, name);
+        m_nodes->setRecordNumber(added, table.rowCount());
+        m_nodes->setKind(added, kind);
+        emit nodeExpanded(parent);
+        select(added);
     }
     try {
         showEntry();
@@ -214,7 +222,7 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
         // kept now would have no node at the next start, and its name could
         // never be added again.
         if (added)
-            undoAdd(table, added, selected, name);
+            undoAdd(table, added, selectedBefore, name);
         throw;
     }
     return added ? Addition::Added : Addition::NothingSelected;
@@ -225,11 +233,24 @@ void Catalogue::undoAdd(Table &table, CatalogueNode *added, CatalogueNode *selec
 {
     if (locateByName(table, name))
         table.deleteCurrent();
-    m_display.remove(added);
+    removeNode(added);
     // As when the store refuses the row: the node selected before and the
     // placeholder shown.
-    m_display.select(selected);
-    m_display.showPane(Pane::Placeholder);
+    select(selected);
+    emit paneShown(Pane::Placeholder);
+}
+
+void Catalogue::removeNode(CatalogueNode *node)
+{
+    CatalogueNode *parent = node->parent();
+    const int row = node->row();
+    const int siblings = parent ? parent->childCount() : m_nodes->topLevelCount();
+    const auto sibling = [&](int r) { return parent ? parent->child(r) : m_nodes->topLevel(r); };
+    CatalogueNode *next = row + 1 < siblings ? sibling(row + 1)
+                          : row > 0          ? sibling(row - 1)
+                                             : parent;
+    m_nodes->deleteNode(node);
+    select(next);
 }
 
 Table *Catalogue::tableOf(NodeKind kind) const
@@ -247,7 +268,7 @@ Table *Catalogue::tableOf(NodeKind kind) const
 Catalogue::Deletion Catalogue::deleteSelected()
 {
     requireWritable();
-    CatalogueNode *node = m_display.selected();
+    CatalogueNode *node = selected();
     if (!node)
         return Deletion::NothingDeleted;
     if (node->hasChildren())
@@ -278,7 +299,7 @@ Catalogue::Deletion Catalogue::deleteSelected()
         removed.stored = table->storedRow();
         table->deleteCurrent();
     }
-    m_display.remove(node);
+    removeNode(node);
 
     // The row and the node are gone, so the tree files must follow even when
     // showing the next node fails (the store refusing to write that node's
@@ -311,8 +332,8 @@ void Catalogue::putBack(const RemovedEntry &removed)
     m_nodes->setKind(node, removed.kind);
     m_nodes->setRecordNumber(node, removed.recordNumber);
     if (removed.parent)
-        m_display.expand(removed.parent);
-    m_display.select(node);
+        emit nodeExpanded(removed.parent);
+    select(node);
     if (removed.stored)
         removed.table->putBack(*removed.stored);
     showEntry();
@@ -321,7 +342,7 @@ void Catalogue::putBack(const RemovedEntry &removed)
 void Catalogue::saveTree()
 {
     requireWritable();
-    TreeFiles::saveAll(*m_nodes, programFolder());
+    TreeFiles::saveAll(*m_nodes, m_programFolder);
 }
 
 void Catalogue::saveChanges(Table &table)
