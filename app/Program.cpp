@@ -15,6 +15,7 @@
 #include <QDir>
 
 #include <cstdlib>
+#include <optional>
 
 int runProgram()
 {
@@ -54,17 +55,29 @@ int runProgram()
         return EXIT_FAILURE;
     }
 
-    // Start-up first; then the windows over the opened catalogue, the
-    // dialogs after the main window, in this order, hidden.
+    // Start-up first; then the windows over the opened catalogue. The
+    // dialogs come after the main window, in this order, and stay hidden
+    // until a popup item shows one: they are made once the main window has
+    // painted, or sooner if a popup item asks for them, so that its first
+    // paint does not wait for them.
     Catalogue catalogue(folder);
     if (!openCatalogue(catalogue))
         return EXIT_FAILURE;
     MainWindow mainWindow(catalogue);
     instance.setWindow(&mainWindow);
-    AddAffiliateDialog addAffiliateDialog(catalogue);
-    AddProgramDialog addProgramDialog(catalogue);
-    mainWindow.setAddDialogs(addAffiliateDialog, addProgramDialog);
+    std::optional<AddAffiliateDialog> addAffiliateDialog;
+    std::optional<AddProgramDialog> addProgramDialog;
+    const auto makeDialogs = [&] {
+        if (addAffiliateDialog)
+            return;
+        addAffiliateDialog.emplace(catalogue);
+        addProgramDialog.emplace(catalogue);
+        mainWindow.setAddDialogs(*addAffiliateDialog, *addProgramDialog);
+    };
+    QObject::connect(&mainWindow, &MainWindow::firstPainted, makeDialogs);
+    QObject::connect(&mainWindow, &MainWindow::addDialogsWanted, makeDialogs);
 
     mainWindow.show();
+    // The dialogs go before the main window whose catalogue they add to.
     return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include "AffiliatesTable.h"
 #include "CatalogueModel.h"
 #include "DataFileCopy.h"
+#include "NameColumn.h"
 #include "NameLookup.h"
 #include "PasswordColumn.h"
 #include "Paths.h"
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 #include <optional>
 #include <stdexcept>
 
@@ -21,7 +24,14 @@
 // its row as the file held it (none when no row bore the caption).
 struct Catalogue::RemovedEntry
 {
-    CatalogueNode *parent;
+    // The parent node; invalid for a top-level node, and once the parent is
+    // gone. While the parent's own delete waits to be undone, that delete's
+    // number is in parentRemoval instead.
+    QPersistentModelIndex parent;
+    bool topLevel;
+    QString parentCaption;
+    quint64 removal; // this delete's number
+    quint64 parentRemoval;
     int row;
     QString caption;
     NodeKind kind;
@@ -137,15 +147,9 @@ void Catalogue::showEntry()
     case NodeKind::Program:
         showRowOf(node, *m_programs, m_programRowShownFor, Pane::Program);
         break;
-    case NodeKind::Root:
-        // The root has no row of its own: its pane shows wherever the
-        // affiliate table stands, and what is typed there is typed for it.
-        emit paneShown(Pane::Affiliate);
-        m_affiliateRowShownFor = m_nodes->indexOf(node);
-        break;
     default:
-        // A node without a kind belongs to no table; leaving another node's
-        // pane open would let its row be edited from here.
+        // The root and a node without a kind have no row; leaving another
+        // node's pane open would let its row be edited from here.
         emit paneShown(Pane::Placeholder);
         break;
     }
@@ -197,23 +201,28 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
     // in the tree, or cut it short at the next start.
     if (!TreeFiles::carries(name))
         return Addition::NotCarried;
+    CatalogueNode *selectedBefore = selected();
+    CatalogueNode *root = m_nodes->root();
+    CatalogueNode *parent = under == NewNodeParent::Root ? root : selectedBefore;
+    // A program under the root would come back as an affiliate at the next
+    // start, with no row of that kind.
+    if (!parent || (under == NewNodeParent::Selected && parent == root))
+        return Addition::NoAffiliateSelected;
+    // The kinds at the next start follow the parents' captions alone.
+    if (!TreeFiles::keepsKinds(kind, parent->captionView(), name))
+        return Addition::KindsNotKept;
     // The duplicate check scans the table from its first row, which writes
     // or drops its pending edit.
     if (locateByName(table, name))
         return Addition::EmptyOrTaken;
 
-    CatalogueNode *selectedBefore = selected();
     CatalogueNode *added = nullptr;
-    // With no node selected nothing is added, and nothing is said.
-    if (selectedBefore) {
-        table.appendRow(name);
-        CatalogueNode *parent = under == NewNodeParent::Root ? m_nodes->root() : selectedBefore;
-        added = m_nodes->addChild(parent, name);
-        m_nodes->setRecordNumber(added, table.rowCount());
-        m_nodes->setKind(added, kind);
-        emit nodeExpanded(parent);
-        select(added);
-    }
+    table.appendRow(name);
+    added = m_nodes->addChild(parent, name);
+    m_nodes->setRecordNumber(added, table.rowCount());
+    m_nodes->setKind(added, kind);
+    emit nodeExpanded(parent);
+    select(added);
     try {
         showEntry();
         saveTree();
@@ -221,11 +230,10 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
         // The tree files still hold the catalogue without the entry: a row
         // kept now would have no node at the next start, and its name could
         // never be added again.
-        if (added)
-            undoAdd(table, added, selectedBefore, name);
+        undoAdd(table, added, selectedBefore, name);
         throw;
     }
-    return added ? Addition::Added : Addition::NothingSelected;
+    return Addition::Added;
 }
 
 void Catalogue::undoAdd(Table &table, CatalogueNode *added, CatalogueNode *selected,
@@ -293,11 +301,28 @@ Catalogue::Deletion Catalogue::deleteSelected()
     // files untouched. When no row bears the caption, the node goes alone.
     const QString caption = node->caption();
     table->cancelEditOfRowNamed(caption);
-    RemovedEntry removed{node->parent(),       node->row(), caption,     node->kind(),
-                         node->recordNumber(), table,       std::nullopt};
+    CatalogueNode *parent = node->parent();
+    RemovedEntry removed{m_nodes->indexOf(parent),
+                         parent == nullptr,
+                         parent ? parent->caption() : QString(),
+                         m_lastRemoval + 1,
+                         0,
+                         node->row(),
+                         caption,
+                         node->kind(),
+                         node->recordNumber(),
+                         table,
+                         std::nullopt};
     if (locateByName(*table, caption)) {
         removed.stored = table->storedRow();
         table->deleteCurrent();
+    }
+    ++m_lastRemoval;
+    // Deletes of its programs waiting to be undone wait for this one now.
+    const QModelIndex going = m_nodes->indexOf(node);
+    for (RemovedEntry &waiting : m_deleted) {
+        if (waiting.parentRemoval == 0 && !waiting.topLevel && waiting.parent == going)
+            waiting.parentRemoval = removed.removal;
     }
     removeNode(node);
 
@@ -310,10 +335,12 @@ Catalogue::Deletion Catalogue::deleteSelected()
         try {
             saveTree();
         } catch (...) {
-            putBack(removed);
+            adoptOrphans(removed.removal, putBack(removed));
+            showEntry();
             throw;
         }
         m_nodes->setKind(m_nodes->root(), NodeKind::Root);
+        m_deleted.push_back(std::move(removed));
     };
     try {
         showEntry();
@@ -325,18 +352,194 @@ Catalogue::Deletion Catalogue::deleteSelected()
     return Deletion::Deleted;
 }
 
-// Node and row back where they were, the node selected and its pane shown.
-void Catalogue::putBack(const RemovedEntry &removed)
+// Row and node back where they were, the node selected. A row the file
+// refuses ends it before the node is touched.
+CatalogueNode *Catalogue::putBack(const RemovedEntry &removed)
 {
-    CatalogueNode *node = m_nodes->insertChild(removed.parent, removed.row, removed.caption);
-    m_nodes->setKind(node, removed.kind);
-    m_nodes->setRecordNumber(node, removed.recordNumber);
-    if (removed.parent)
-        emit nodeExpanded(removed.parent);
-    select(node);
     if (removed.stored)
         removed.table->putBack(*removed.stored);
-    showEntry();
+    CatalogueNode *parent = CatalogueModel::nodeOf(removed.parent);
+    const int siblings = parent ? parent->childCount() : m_nodes->topLevelCount();
+    CatalogueNode *node =
+        m_nodes->insertChild(parent, std::min(removed.row, siblings), removed.caption);
+    m_nodes->setKind(node, removed.kind);
+    m_nodes->setRecordNumber(node, removed.recordNumber);
+    if (parent)
+        emit nodeExpanded(parent);
+    select(node);
+    return node;
+}
+
+void Catalogue::adoptOrphans(quint64 removal, CatalogueNode *node)
+{
+    for (RemovedEntry &waiting : m_deleted) {
+        if (waiting.parentRemoval == removal) {
+            waiting.parent = m_nodes->indexOf(node);
+            waiting.parentRemoval = 0;
+        }
+    }
+}
+
+Catalogue::Undoing Catalogue::undoDelete()
+{
+    requireWritable();
+    if (m_deleted.empty())
+        return Undoing::NothingToUndo;
+    const RemovedEntry &removed = m_deleted.back();
+    // A refused one is given up, so that the deletes before it can still
+    // come back.
+    if (removed.parentRemoval != 0 || (!removed.topLevel && !removed.parent.isValid())) {
+        m_deleted.pop_back();
+        return Undoing::ParentGone;
+    }
+    // The name would then stand for two entries; the lookup writes or drops
+    // the table's pending edit, as the add's does.
+    if (locateByName(*removed.table, removed.caption)) {
+        m_deleted.pop_back();
+        return Undoing::NameTaken;
+    }
+
+    CatalogueNode *node = nullptr;
+    try {
+        node = putBack(removed);
+        showEntry();
+        saveTree();
+    } catch (...) {
+        // The tree files still hold the catalogue without the entry: it stays
+        // deleted, row and node, and can be brought back later.
+        if (node) {
+            if (removed.stored && locateByName(*removed.table, removed.caption))
+                removed.table->deleteCurrent();
+            removeNode(node);
+            emit paneShown(Pane::Placeholder);
+        }
+        throw;
+    }
+    const quint64 removal = removed.removal;
+    m_deleted.pop_back();
+    adoptOrphans(removal, node);
+    return Undoing::Undone;
+}
+
+QString Catalogue::nextUndoName() const
+{
+    return m_deleted.empty() ? QString() : m_deleted.back().caption;
+}
+
+QString Catalogue::nextUndoParentName() const
+{
+    return m_deleted.empty() ? QString() : m_deleted.back().parentCaption;
+}
+
+Catalogue::Renaming Catalogue::renameSelected(const QString &name)
+{
+    requireWritable();
+    CatalogueNode *node = selected();
+    if (!node || node == m_nodes->root())
+        return Renaming::NothingRenamed;
+    Table *table = tableOf(node->kind());
+    const QString oldName = node->caption();
+    if (!table || name == oldName)
+        return Renaming::NothingRenamed;
+    if (name.isEmpty())
+        return Renaming::EmptyOrTaken;
+    if (!TreeFiles::carries(name))
+        return Renaming::NotCarried;
+    // The same checks as an add's, the lookup writing or dropping the
+    // table's pending edit as its does.
+    if (locateByName(*table, name))
+        return Renaming::EmptyOrTaken;
+
+    // The row first: a name the file refuses ends the command with nothing
+    // renamed. A node that no row bears is renamed alone.
+    const bool rowRenamed = locateByName(*table, oldName);
+    if (rowRenamed) {
+        try {
+            table->setValue(NameColumn, name);
+            table->postIfChanged();
+        } catch (...) {
+            table->cancel();
+            throw;
+        }
+    }
+    m_nodes->setCaption(node, name);
+    try {
+        showEntry();
+        saveTree();
+    } catch (...) {
+        // The tree files still hold the old name, and so must the row.
+        undoRename(table, node, oldName, name, rowRenamed);
+        throw;
+    }
+    return Renaming::Renamed;
+}
+
+void Catalogue::undoRename(Table *table, CatalogueNode *node, const QString &oldName,
+                           const QString &newName, bool rowRenamed)
+{
+    m_nodes->setCaption(node, oldName);
+    if (rowRenamed && locateByName(*table, newName)) {
+        table->setValue(NameColumn, oldName);
+        table->postIfChanged();
+    }
+}
+
+bool Catalogue::mayMove(const CatalogueNode *node, const CatalogueNode *parent) const
+{
+    // The root stays the first node, alone at the top.
+    if (!node || !parent || node == m_nodes->root())
+        return false;
+    if (parent == node->parent())
+        return true;
+    switch (node->kind()) {
+    case NodeKind::Program:
+        return parent->kind() == NodeKind::Affiliate;
+    case NodeKind::Affiliate:
+        return parent == m_nodes->root();
+    default:
+        return false;
+    }
+}
+
+Catalogue::Moving Catalogue::move(CatalogueNode *node, CatalogueNode *parent, int position)
+{
+    requireWritable();
+    if (!mayMove(node, parent))
+        return Moving::NotMoved;
+    CatalogueNode *from = node->parent();
+    const int fromRow = node->row();
+    const int others = parent->childCount() - (parent == from ? 1 : 0);
+    if (position < 0 || position > others)
+        position = others;
+    if (parent == from && position == fromRow)
+        return Moving::NotMoved;
+
+    const bool wasSelected = selected() == node;
+    m_nodes->moveNode(node, parent, position);
+    emit nodeExpanded(parent);
+    if (wasSelected)
+        select(node);
+    try {
+        saveTree();
+    } catch (...) {
+        // The tree files still have it where it was.
+        m_nodes->moveNode(node, from, fromRow);
+        if (wasSelected)
+            select(node);
+        throw;
+    }
+    return Moving::Moved;
+}
+
+Catalogue::Moving Catalogue::moveSelectedBy(int step)
+{
+    CatalogueNode *node = selected();
+    if (!node || !node->parent())
+        return Moving::NotMoved;
+    const int position = node->row() + step;
+    if (position < 0 || position >= node->parent()->childCount())
+        return Moving::NotMoved;
+    return move(node, node->parent(), position);
 }
 
 void Catalogue::saveTree()

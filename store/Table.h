@@ -149,7 +149,9 @@ public:
     StoredRow storedRow() const;
     // Writes a deleted row back into the file as it was, under its own key
     // (a sealed value still opens), and makes it current. A pending edit of
-    // another row is left alone, as moveTo() leaves it.
+    // another row is left alone, as moveTo() leaves it. A row added since
+    // never has the key of a row this table deleted, so a row deleted
+    // during the run can always go back.
     void putBack(const StoredRow &row);
 
     // Empties the table: from the last row to the first, moves to each and
@@ -228,6 +230,9 @@ private:
     // A row just inserted into the file joins the rows in key order; returns
     // its row number. The current row is left to the caller.
     int keepInserted(qint64 key, std::vector<FieldValue> stored);
+    // The key a new row is given: the file's choice, unless that is the key
+    // of a row deleted during the run.
+    std::optional<qint64> keyForNewRow() const;
     // Sends rowChanged, or holds it back while controls are disabled.
     void showRow();
 
@@ -242,6 +247,8 @@ private:
     // Row number into m_keys; -1 for none, and while a new row is shown.
     int m_current = -1;
     bool m_eof = false;
+    // The highest key of a row deleted while the table was open; 0 for none.
+    qint64 m_highestDeletedKey = 0;
 
     State m_state = State::Browse;
     PendingEdit m_pending;

@@ -2,6 +2,7 @@
 
 #include "CatalogueNode.h"
 #include "NodeStore.h"
+#include "PreorderCaptions.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -11,6 +12,27 @@
 #include <memory>
 #include <span>
 #include <vector>
+
+// Calls visit(node, level) for every node in absolute order, in one pass
+// down the children lists: lighter than stepping with nextNode() and asking
+// each node for its level. Nodes are the model's or a tree still apart from it.
+template <class Nodes, class Visit> void forEachNode(const Nodes &nodes, Visit visit)
+{
+    // path[k]: the siblings at level k still to visit.
+    std::vector<std::span<CatalogueNode *const>> path{nodes.topLevelNodes()};
+    while (!path.empty()) {
+        std::span<CatalogueNode *const> &rest = path.back();
+        if (rest.empty()) {
+            path.pop_back();
+            continue;
+        }
+        CatalogueNode *node = rest.front();
+        rest = rest.subspan(1);
+        visit(node, static_cast<int>(path.size()) - 1);
+        if (node->hasChildren())
+            path.push_back(node->children());
+    }
+}
 
 // Nodes built apart from any model, to be put into one whole by
 // CatalogueModel::replaceAll(): no view hears of each node as it comes.
@@ -64,6 +86,12 @@ public:
     CatalogueNode *insertChild(CatalogueNode *parent, int row, QStringView caption);
     // Removes the node with its whole subtree.
     void deleteNode(CatalogueNode *node);
+    // Moves the node with its whole subtree to a position among the children
+    // of parent (the top-level nodes when parent is null): the position it
+    // has once it is there, from 0 to the number of the other children. The
+    // node stays the same node, its properties as they were. Not into its
+    // own subtree.
+    void moveNode(CatalogueNode *node, CatalogueNode *parent, int position);
     void clear();
 
     int count() const { return m_store->count(); }
@@ -77,6 +105,10 @@ public:
     int topLevelCount() const { return static_cast<int>(m_store->topLevel().size()); }
     std::span<CatalogueNode *const> topLevelNodes() const { return m_store->topLevel(); }
     CatalogueNode *topLevel(int i) const { return m_store->topLevel()[static_cast<size_t>(i)]; }
+
+    // Every caption in absolute order in one contiguous array, beside the
+    // nodes: made at the first call, kept in step with every change after it.
+    const PreorderCaptions &inOrder() const;
 
     void setCaption(CatalogueNode *node, QStringView caption);
     void setKind(CatalogueNode *node, NodeKind kind);
@@ -114,6 +146,7 @@ private:
     CatalogueNode *nextAfterSubtree(const CatalogueNode *node) const;
 
     std::unique_ptr<NodeStore> m_store;
+    mutable PreorderCaptions m_inOrder;
     std::vector<QIcon> m_images;
     bool m_resetting = false;
 };

@@ -139,10 +139,8 @@ public:
         // file) has no parent to take a kind from: it stays without one,
         // matches no table and is written back as it was. Its children
         // follow the rule below like any other node.
-        if (m_given > 0 && node->parent()) {
-            nodes.setKind(node, node->parent()->captionView() == RootCaption ? NodeKind::Affiliate
-                                                                             : NodeKind::Program);
-        }
+        if (m_given > 0 && node->parent())
+            nodes.setKind(node, kindUnder(node->parent()->captionView()));
         ++m_given;
     }
 
@@ -243,6 +241,16 @@ bool carries(QStringView caption)
     const std::span<CatalogueNode *const> top = tree.nodes.topLevelNodes();
     return !tree.error && top.size() == 1 && top.front()->childCount() == 1 &&
            top.front()->child(0)->captionView() == caption;
+}
+
+NodeKind kindUnder(QStringView parentCaption)
+{
+    return parentCaption == RootCaption ? NodeKind::Affiliate : NodeKind::Program;
+}
+
+bool keepsKinds(NodeKind kind, QStringView parentCaption, QStringView caption)
+{
+    return kindUnder(parentCaption) == kind && kindUnder(caption) == NodeKind::Program;
 }
 
 } // namespace TreeFiles

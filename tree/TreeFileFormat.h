@@ -25,6 +25,16 @@ namespace TreeFiles {
 // a leading byte-order mark; UTF-8 cannot hold a lone surrogate.
 bool carries(QStringView caption);
 
+// The kind a node comes back with at the next start, from its parent's
+// caption alone: an affiliate under a parent captioned like the root, else
+// a program.
+NodeKind kindUnder(QStringView parentCaption);
+
+// Whether a node of this kind and caption, added under a parent of that
+// caption, comes back with its kind at the next start, and so does a
+// program added under it later.
+bool keepsKinds(NodeKind kind, QStringView parentCaption, QStringView caption);
+
 // The nodes a tree file's lines make. error: the bad line that stopped the
 // reading, whose earlier lines' nodes stay, without record numbers;
 // numbersError: the first bad line of the record numbers, whose earlier
@@ -56,26 +66,5 @@ char *putCaptionLine(char *out, int tabs, QStringView caption, QStringEncoder &u
 constexpr qsizetype NumberLineSize = std::numeric_limits<int>::digits10 + 2 + 2;
 // A record number's line, put at out. Returns its end.
 char *putNumberLine(char *out, int number);
-
-// Calls visit(node, level) for every node in absolute order, in one pass
-// down the children lists: lighter than stepping with nextNode() and asking
-// each node for its level. Nodes are the model's or a tree still apart from it.
-template <class Nodes, class Visit> void forEachNode(const Nodes &nodes, Visit visit)
-{
-    // path[k]: the siblings at level k still to visit.
-    std::vector<std::span<CatalogueNode *const>> path{nodes.topLevelNodes()};
-    while (!path.empty()) {
-        std::span<CatalogueNode *const> &rest = path.back();
-        if (rest.empty()) {
-            path.pop_back();
-            continue;
-        }
-        CatalogueNode *node = rest.front();
-        rest = rest.subspan(1);
-        visit(node, static_cast<int>(path.size()) - 1);
-        if (node->hasChildren())
-            path.push_back(node->children());
-    }
-}
 
 } // namespace TreeFiles

@@ -332,8 +332,8 @@ void TestDeletion::commands_data()
     addCommandRows("affiliate with programs", false, {"ShopA"}, none, none, none, "ShopA", 3,
                    {SubItems});
     addCommandRows("root with children", false, {"My Affilates"}, none, none, none, "My Affilates",
-                   3, {SubItems});
-    addCommandRows("root alone", true, {"My Affilates"}, none, none, none, "My Affilates", 3, none);
+                   2, {SubItems});
+    addCommandRows("root alone", true, {"My Affilates"}, none, none, none, "My Affilates", 2, none);
     addCommandRows("program, its next sibling shows", false, {"PlanA1"}, {"PlanA1"}, none,
                    {"PlanA1"}, "PlanA2", 4, none);
     addCommandRows("last program, then its affiliate", false, {"PlanB1", "ShopB"},

@@ -65,6 +65,8 @@ QString loadTreeFile(CatalogueModel &nodes, const QByteArray &bytes)
 
 } // namespace
 
+Q_DECLARE_METATYPE(NodeKind)
+
 class TestTreeFiles : public QObject
 {
     Q_OBJECT
@@ -81,6 +83,8 @@ private slots:
     void roundTrip();
     void carries_data();
     void carries();
+    void keepsKinds_data();
+    void keepsKinds();
     void loadAtStartup_data();
     void loadAtStartup();
     void failedSaveKeepsOldFiles_data();
@@ -396,6 +400,54 @@ void TestTreeFiles::carries()
                           nodes[1]->caption() == caption && nodes[2]->level() == 1 &&
                           nodes[2]->caption() == QStringLiteral("After");
     QCOMPARE(cameBack, carried);
+}
+
+void TestTreeFiles::keepsKinds_data()
+{
+    QTest::addColumn<NodeKind>("kind");
+    QTest::addColumn<QString>("parent"); // the root's caption: the root itself
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("kept");
+    const NodeKind affiliate = NodeKind::Affiliate;
+    const NodeKind program = NodeKind::Program;
+
+    QTest::newRow("affiliate") << affiliate << RootCaption << "ShopA" << true;
+    QTest::newRow("affiliate named like the root")
+        << affiliate << RootCaption << RootCaption << false;
+    QTest::newRow("affiliate: the root's name in other letters")
+        << affiliate << RootCaption << "my affilates" << true;
+    QTest::newRow("affiliate: the root's name and a blank")
+        << affiliate << RootCaption << "My Affilates " << true;
+    QTest::newRow("program under an affiliate") << program << "ShopA"
+                                                << "PlanB" << true;
+    QTest::newRow("program under the root") << program << RootCaption << "PlanB" << false;
+    QTest::newRow("program named like the root") << program << "ShopA" << RootCaption << false;
+}
+
+// The answer agrees with what saving and loading the files really do: the
+// node and a program under it come back with their kinds.
+void TestTreeFiles::keepsKinds()
+{
+    QFETCH(NodeKind, kind);
+    QFETCH(QString, parent);
+    QFETCH(QString, caption);
+    QFETCH(bool, kept);
+    QCOMPARE(TreeFiles::keepsKinds(kind, parent, caption), kept);
+
+    ProgramFolder folder(false);
+    CatalogueModel before;
+    CatalogueNode *under = before.addChild(nullptr, RootCaption);
+    if (parent != RootCaption)
+        under = before.addChild(under, parent);
+    before.addChild(before.addChild(under, caption), QStringLiteral("Sub"));
+    saveAll(before, folder.path());
+    CatalogueModel after;
+    design(after);
+    QCOMPARE(errorOf([&] { loadAsStartUpDoes(after, folder.path()); }), QString());
+    const std::vector<CatalogueNode *> nodes = TreeShape::preOrder(after);
+    const CatalogueNode *added = nodes[nodes.size() - 2];
+    QCOMPARE(added->caption(), caption);
+    QCOMPARE(added->kind() == kind && nodes.back()->kind() == NodeKind::Program, kept);
 }
 
 void TestTreeFiles::loadAtStartup_data()
