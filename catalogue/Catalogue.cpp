@@ -2,11 +2,13 @@
 
 #include "AffiliatesTable.h"
 #include "CatalogueModel.h"
+#include "CommandUnit.h"
 #include "DataFileCopy.h"
 #include "NameColumn.h"
 #include "NameLookup.h"
 #include "PasswordColumn.h"
 #include "Paths.h"
+#include "PendingCommand.h"
 #include "ProgramsTable.h"
 #include "Table.h"
 #include "TreeFileFormat.h"
@@ -85,6 +87,15 @@ void Catalogue::open()
     // waited for once, and a damaged file or a missing table is reported in
     // the engine's words, with nothing written to it.
     requireTables(dataFile, {AffiliatesTable::Table, ProgramsTable::Table});
+    // A command stopped after its rows reached the file but before both tree
+    // files did is finished first, so that the tree read matches the rows.
+    // The files it puts in place are read afresh; only then can the
+    // leftovers of saves that never reached that point go.
+    if (PendingCommand::readFrom(dataFile)) {
+        m_treeRead = {};
+        CommandUnit::finishPending(dataFile, m_programFolder);
+    }
+    TreeFiles::removeLeftovers(m_programFolder);
     m_affiliates->setDataFile(dataFile);
     m_programs->setDataFile(dataFile);
     // The passwords' key is sent for before the tables open: from a key file
@@ -216,31 +227,36 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
     if (locateByName(table, name))
         return Addition::EmptyOrTaken;
 
+    // The row, its node and both tree files as one unit (CommandUnit).
+    CommandUnit unit(table);
     CatalogueNode *added = nullptr;
-    table.appendRow(name);
-    added = m_nodes->addChild(parent, name);
-    m_nodes->setRecordNumber(added, table.rowCount());
-    m_nodes->setKind(added, kind);
-    emit nodeExpanded(parent);
-    select(added);
     try {
-        showEntry();
-        saveTree();
+        table.appendRow(name);
+        added = m_nodes->addChild(parent, name);
+        m_nodes->setRecordNumber(added, table.rowCount());
+        m_nodes->setKind(added, kind);
+        emit nodeExpanded(parent);
+        select(added);
+        unit.writeTreeFiles(*m_nodes, m_programFolder);
+        unit.commit();
+        unit.finish([&] {
+            if (locateByName(table, name))
+                table.deleteCurrent();
+        });
     } catch (...) {
-        // The tree files still hold the catalogue without the entry: a row
-        // kept now would have no node at the next start, and its name could
-        // never be added again.
-        undoAdd(table, added, selectedBefore, name);
+        // The tree files still hold the catalogue without the entry, and the
+        // row is gone again: so goes the node.
+        unit.rollBack();
+        if (added && !unit.standsOnFile())
+            undoAdd(added, selectedBefore);
         throw;
     }
+    showEntry();
     return Addition::Added;
 }
 
-void Catalogue::undoAdd(Table &table, CatalogueNode *added, CatalogueNode *selected,
-                        const QString &name)
+void Catalogue::undoAdd(CatalogueNode *added, CatalogueNode *selected)
 {
-    if (locateByName(table, name))
-        table.deleteCurrent();
     removeNode(added);
     // As when the store refuses the row: the node selected before and the
     // placeholder shown.
@@ -313,42 +329,47 @@ Catalogue::Deletion Catalogue::deleteSelected()
                          node->recordNumber(),
                          table,
                          std::nullopt};
-    if (locateByName(*table, caption)) {
-        removed.stored = table->storedRow();
-        table->deleteCurrent();
-    }
-    ++m_lastRemoval;
-    // Deletes of its programs waiting to be undone wait for this one now.
-    const QModelIndex going = m_nodes->indexOf(node);
-    for (RemovedEntry &waiting : m_deleted) {
-        if (waiting.parentRemoval == 0 && !waiting.topLevel && waiting.parent == going)
-            waiting.parentRemoval = removed.removal;
-    }
-    removeNode(node);
+    const bool hasRow = locateByName(*table, caption);
 
-    // The row and the node are gone, so the tree files must follow even when
-    // showing the next node fails (the store refusing to write that node's
-    // pending edit); else the entry would come back at the next start. When
-    // they cannot be written they still hold the entry, and so it comes back
-    // now, row and node, as it was before the delete.
-    const auto writeTree = [&] {
-        try {
-            saveTree();
-        } catch (...) {
-            adoptOrphans(removed.removal, putBack(removed));
-            showEntry();
-            throw;
-        }
-        m_nodes->setKind(m_nodes->root(), NodeKind::Root);
-        m_deleted.push_back(std::move(removed));
-    };
+    // The row, the node and both tree files as one unit (CommandUnit).
+    CommandUnit unit(*table);
+    bool nodeRemoved = false;
     try {
-        showEntry();
+        if (hasRow) {
+            removed.stored = table->storedRow();
+            table->deleteCurrent();
+        }
+        ++m_lastRemoval;
+        // Deletes of its programs waiting to be undone wait for this one now.
+        const QModelIndex going = m_nodes->indexOf(node);
+        for (RemovedEntry &waiting : m_deleted) {
+            if (waiting.parentRemoval == 0 && !waiting.topLevel && waiting.parent == going)
+                waiting.parentRemoval = removed.removal;
+        }
+        removeNode(node);
+        nodeRemoved = true;
+        unit.writeTreeFiles(*m_nodes, m_programFolder);
+        unit.commit();
+        unit.finish([&] {
+            if (removed.stored)
+                table->putBack(*removed.stored);
+        });
     } catch (...) {
-        writeTree();
+        // The tree files still hold the entry, and its row is back: so comes
+        // its node, as it was before the delete. A delete that stands on file
+        // can be undone like any other.
+        unit.rollBack();
+        if (nodeRemoved && !unit.standsOnFile()) {
+            adoptOrphans(removed.removal, putBackNode(removed));
+            showEntry();
+        } else if (nodeRemoved) {
+            m_deleted.push_back(std::move(removed));
+        }
         throw;
     }
-    writeTree();
+    m_nodes->setKind(m_nodes->root(), NodeKind::Root);
+    m_deleted.push_back(std::move(removed));
+    showEntry();
     return Deletion::Deleted;
 }
 
@@ -358,6 +379,11 @@ CatalogueNode *Catalogue::putBack(const RemovedEntry &removed)
 {
     if (removed.stored)
         removed.table->putBack(*removed.stored);
+    return putBackNode(removed);
+}
+
+CatalogueNode *Catalogue::putBackNode(const RemovedEntry &removed)
+{
     CatalogueNode *parent = CatalogueModel::nodeOf(removed.parent);
     const int siblings = parent ? parent->childCount() : m_nodes->topLevelCount();
     CatalogueNode *node =
@@ -545,7 +571,12 @@ Catalogue::Moving Catalogue::moveSelectedBy(int step)
 void Catalogue::saveTree()
 {
     requireWritable();
-    TreeFiles::saveAll(*m_nodes, m_programFolder);
+    // The pair as one unit too, with no row change: a stop between the two
+    // renames is finished at the next start.
+    CommandUnit unit(*m_affiliates);
+    unit.writeTreeFiles(*m_nodes, m_programFolder);
+    unit.commit();
+    unit.finish({});
 }
 
 void Catalogue::saveChanges(Table &table)

@@ -160,8 +160,10 @@ private:
     // Removes the node with its subtree and selects the node after it by the
     // rule of a delete.
     void removeNode(CatalogueNode *node);
-    void undoAdd(Table &table, CatalogueNode *added, CatalogueNode *selected, const QString &name);
+    void undoAdd(CatalogueNode *added, CatalogueNode *selected);
     CatalogueNode *putBack(const RemovedEntry &removed);
+    // The node alone, its row left as the file holds it.
+    CatalogueNode *putBackNode(const RemovedEntry &removed);
     // The removal's children waiting on the stack of deletes get the node
     // that stands for it again.
     void adoptOrphans(quint64 removal, CatalogueNode *node);

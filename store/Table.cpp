@@ -509,6 +509,11 @@ void Table::commitDeletes(bool reportFailure)
 void Table::refresh()
 {
     writeOrDrop();
+    readKeysKeepingRow();
+}
+
+void Table::readKeysKeepingRow()
+{
     const int position = m_current;
     const qint64 key = position >= 0 ? m_keys[position] : 0;
     readKeys();
@@ -519,6 +524,31 @@ void Table::refresh()
     m_current = index;
     m_eof = m_keys.empty();
     showRow();
+}
+
+void Table::beginTransaction()
+{
+    file().beginTransaction();
+}
+
+void Table::commitTransaction(const std::optional<QString> &pendingCommand)
+{
+    try {
+        file().writePendingCommand(pendingCommand);
+        file().commit();
+    } catch (const StoreError &) {
+        rollbackTransaction();
+        throw;
+    }
+}
+
+void Table::rollbackTransaction()
+{
+    file().rollback();
+    // A new row the transaction made is no longer the file's.
+    if (m_state != State::Browse)
+        dropPending();
+    readKeysKeepingRow();
 }
 
 void Table::disableControls()

@@ -352,14 +352,12 @@ void TestCatalogue::failedSaveUndoesTheAdd_data()
     QTest::addColumn<Entry>("entry");
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("affiliate") << Entry::Affiliate
-                               << QStringList{"expand My Affilates",   "select ShopD",
-                                              "pane Affiliate",        "remove ShopD",
-                                              "select " + LastPadding, "select ShopA",
-                                              "pane Placeholder"};
+                               << QStringList{"expand My Affilates", "select ShopD",
+                                              "remove ShopD",        "select " + LastPadding,
+                                              "select ShopA",        "pane Placeholder"};
     QTest::newRow("program") << Entry::Program
-                             << QStringList{"expand ShopA",    "select ShopD", "pane Program",
-                                            "remove ShopD",    "select PlanB", "select ShopA",
-                                            "pane Placeholder"};
+                             << QStringList{"expand ShopA", "select ShopD", "remove ShopD",
+                                            "select PlanB", "select ShopA", "pane Placeholder"};
 }
 
 // The tree files cannot be written (a full disk): the new row and node go
@@ -507,8 +505,8 @@ void TestCatalogue::failedSavePutsTheEntryBack()
     }
 
     QCOMPARE(m_fixture->display().steps,
-             (QStringList{"remove PlanA", "select PlanB", "pane Program", "expand ShopA",
-                          "select PlanA", "pane Program"}));
+             (QStringList{"remove PlanA", "select PlanB", "expand ShopA", "select PlanA",
+                          "pane Program"}));
     QCOMPARE(m_fixture->dumpNodes(), nodesBefore);
     QCOMPARE(catalogueOnFile(m_fixture->folder()), before);
     QCOMPARE(catalogue().programs().name(), QStringLiteral("PlanA"));
