@@ -5,6 +5,7 @@
 #include "BoxMenu.h"
 #include "Catalogue.h"
 #include "CatalogueView.h"
+#include "CloseQuestion.h"
 #include "FindField.h"
 #include "Guard.h"
 #include "LinkOpener.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QShortcut>
 
 MainWindow::MainWindow(Catalogue &catalogue, QWidget *parent)
@@ -99,6 +101,8 @@ void MainWindow::connectHandlers()
     connect(m_catalogue, &Catalogue::nodeExpanded, tree,
             qOverload<CatalogueNode *>(&CatalogueView::expand));
     connect(m_catalogue, &Catalogue::paneShown, this, &MainWindow::showPane);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData);
+#include <QSessionManager>
 }
 
 void MainWindow::setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram)
@@ -127,11 +131,28 @@ bool MainWindow::event(QEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (!CloseQuestion::settle(*m_catalogue)) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     if (event->isAccepted())
         WindowPlace::remember(*this);
 }
 
+void MainWindow::commitData(QSessionManager &manager)
+{
+    if (!manager.allowsInteraction()) {
+        CloseQuestion::saveUnasked(*m_catalogue);
+        return;
+    }
+    const bool mayEnd = CloseQuestion::settle(*m_catalogue);
+    manager.release();
+    if (!mayEnd)
+        manager.cancel();
+}
+
+#include <QSessionManager>
 void MainWindow::showSelectedEntry()
 {
     m_catalogue->showEntry();

@@ -33,6 +33,8 @@ public:
     ProgramFolder &folder() { return m_folder; }
     const UserSettingsFolder &userSettings() const { return m_userSettings; }
     QStringList &messages() { return m_recorder.messages; }
+    // The answers the questions are given, in turn.
+    QList<SaveAnswer> &answers() { return m_recorder.answers; }
 
     // The catalogue's start-up, then the main window and the two add dialogs
     // over it, in the program's order, none of them shown. False when
