@@ -320,6 +320,7 @@ Catalogue::Deletion Catalogue::deleteSelected()
         }
         m_nodes->setKind(m_nodes->root(), NodeKind::Root);
         m_deleted.push_back(std::move(removed));
+        emit undoableDeletesChanged();
     };
     try {
         showEntry();
@@ -369,12 +370,14 @@ Catalogue::Undoing Catalogue::undoDelete()
     // come back.
     if (removed.parentRemoval != 0 || (!removed.topLevel && !removed.parent.isValid())) {
         m_deleted.pop_back();
+        emit undoableDeletesChanged();
         return Undoing::ParentGone;
     }
     // The name would then stand for two entries; the lookup writes or drops
     // the table's pending edit, as the add's does.
     if (locateByName(*removed.table, removed.caption)) {
         m_deleted.pop_back();
+        emit undoableDeletesChanged();
         return Undoing::NameTaken;
     }
 
@@ -397,6 +400,7 @@ Catalogue::Undoing Catalogue::undoDelete()
     const quint64 removal = removed.removal;
     m_deleted.pop_back();
     adoptOrphans(removal, node);
+    emit undoableDeletesChanged();
     return Undoing::Undone;
 }
 
@@ -424,6 +428,9 @@ Catalogue::Renaming Catalogue::renameSelected(const QString &name)
         return Renaming::EmptyOrTaken;
     if (!TreeFiles::carries(name))
         return Renaming::NotCarried;
+    if (!node->parent() ||
+        !TreeFiles::keepsKinds(node->kind(), node->parent()->captionView(), name))
+        return Renaming::KindsNotKept;
     // The same checks as an add's, the lookup writing or dropping the
     // table's pending edit as its does.
     if (locateByName(*table, name))
@@ -470,9 +477,12 @@ bool Catalogue::mayMove(const CatalogueNode *node, const CatalogueNode *parent) 
         return false;
     if (parent == node->parent())
         return true;
+    // A program under an affiliate, an affiliate under the root, each to
+    // come back with its kind at the next start.
     switch (node->kind()) {
     case NodeKind::Program:
-        return parent->kind() == NodeKind::Affiliate;
+        return parent->kind() == NodeKind::Affiliate &&
+               TreeFiles::keepsKinds(NodeKind::Program, parent->captionView(), node->captionView());
     case NodeKind::Affiliate:
         return parent == m_nodes->root();
     default:

@@ -84,11 +84,12 @@ public:
     // caption and its row's "name" together, every other column and the
     // node's programs as they were; then its pane shows and both tree files
     // are written. The add's refusals hold: an empty name, one its table
-    // holds already, one the tree file cannot carry; a refused name changes
-    // nothing. The root and a node without a kind are not renamed, nor is
-    // anything for the name it has. When the files cannot be written, the
-    // old name comes back before the error.
-    enum class Renaming { Renamed, NothingRenamed, EmptyOrTaken, NotCarried };
+    // holds already, one the tree file cannot carry, one whose entries would
+    // come back with other kinds; a refused name changes nothing. The root
+    // and a node without a kind are not renamed, nor is anything for the
+    // name it has. When the files cannot be written, the old name comes back
+    // before the error.
+    enum class Renaming { Renamed, NothingRenamed, EmptyOrTaken, NotCarried, KindsNotKept };
     Renaming renameSelected(const QString &name);
 
     // Moves the node with its programs to a position among parent's children
@@ -124,6 +125,8 @@ public:
     void saveChanges(Table &table);
 
 signals:
+    // A delete was added to those that can be undone, or one left them.
+    void undoableDeletesChanged();
     // The passwords' key came, during start-up or after it, but the data file
     // refused to encrypt the passwords it holds as plain text: they stay
     // locked. For the application error box.

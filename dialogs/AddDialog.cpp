@@ -3,6 +3,7 @@
 #include "FlatLook.h"
 #include "Guard.h"
 #include "Messages.h"
+#include "NameRefusals.h"
 #include "ProgramIcon.h"
 #include "WindowRoles.h"
 
@@ -19,13 +20,8 @@ namespace {
 constexpr int BorderWidth = 5;
 
 const QString PleaseWait = QStringLiteral("Please wait, adding data");
-const QString UnsafeName =
-    QStringLiteral("A name cannot begin with a space or a tab, nor contain a line break");
 const QString NoAffiliateSelected =
     QStringLiteral("Select the affiliate to add the program to first, then click Ok again");
-const QString KindsNotKept =
-    QStringLiteral("\"My Affilates\" is the name of the tree's root: the programs under an entry "
-                   "of that name would turn into affiliates at the next start");
 
 } // namespace
 
@@ -74,7 +70,6 @@ AddDialog::AddDialog(const AddDialogDesign &design, Catalogue &catalogue, QWidge
 
     setTabOrder(nameEdit, okButton);
 
-
     // Centred once; later showings leave it where the user put it.
     if (const QScreen *desktop = screen())
         move(desktop->availableGeometry().center() - rect().center());
@@ -115,13 +110,13 @@ void AddDialog::accept()
         showError(m_design.refusal);
         break;
     case Catalogue::Addition::NotCarried:
-        showError(UnsafeName);
+        showError(NameRefusals::NotCarried);
         break;
     case Catalogue::Addition::NoAffiliateSelected:
         showError(NoAffiliateSelected);
         break;
     case Catalogue::Addition::KindsNotKept:
-        showError(KindsNotKept);
+        showError(NameRefusals::KindsNotKept);
         break;
     }
 

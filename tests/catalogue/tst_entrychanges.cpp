@@ -180,6 +180,7 @@ void TestEntryChanges::rename_data()
     refused("affiliate taken", "Gamma", QStringLiteral("Beta"), Renaming::EmptyOrTaken);
     refused("leading blank", "Gold", QStringLiteral(" Gold"), Renaming::NotCarried);
     refused("line break", "Gold", QStringLiteral("Go\nld"), Renaming::NotCarried);
+    refused("the root's name", "Alpha", RootCaption, Renaming::KindsNotKept);
     refused("the root", "My Affilates", QStringLiteral("Everything"), Renaming::NothingRenamed);
     refused("the name it has", "Gold", QStringLiteral("Gold"), Renaming::NothingRenamed);
     refused("nothing selected", "", QStringLiteral("Gold"), Renaming::NothingRenamed);
