@@ -463,6 +463,17 @@ void MainWindow::setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram)
     }
 }
 
+bool MainWindow::event(QEvent *event)
+{
+    // The window paints before its children do, in the same frame: the
+    // frame is whole once the events queued meanwhile come.
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        QMetaObject::invokeMethod(this, &MainWindow::firstPainted, Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
@@ -502,12 +513,18 @@ void MainWindow::saveProgram()
 
 void MainWindow::openAddAffiliate()
 {
-    m_addAffiliateDialog->showModeless();
+    if (!m_addAffiliateDialog)
+        emit addDialogsWanted();
+    if (m_addAffiliateDialog)
+        m_addAffiliateDialog->showModeless();
 }
 
 void MainWindow::openAddProgram()
 {
-    m_addProgramDialog->showModeless();
+    if (!m_addProgramDialog)
+        emit addDialogsWanted();
+    if (m_addProgramDialog)
+        m_addProgramDialog->showModeless();
 }
 
 void MainWindow::copyUsername()

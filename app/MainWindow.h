@@ -107,14 +107,23 @@ public:
 
     Catalogue &catalogue() const { return *m_catalogue; }
     // The dialogs the popup menu opens; the placeholder pane shows what they
-    // tell it.
+    // tell it. A popup item chosen before they are given asks for them
+    // (addDialogsWanted) and opens its dialog once they are.
     void setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram);
 
     // True when start-up found no data file: the program ends without
     // showing a window.
     bool startupEnded() const { return m_startupEnded; }
 
+signals:
+    // The window's first frame is drawn whole: what it does not show can be
+    // made from now on without delaying it.
+    void firstPainted();
+    // A popup item was chosen before the add dialogs were given.
+    void addDialogsWanted();
+
 protected:
+    bool event(QEvent *event) override;
     // Remembers the window's size and place for the next start.
     void closeEvent(QCloseEvent *event) override;
 
@@ -148,4 +157,5 @@ private:
     AddDialog *m_addAffiliateDialog = nullptr;
     AddDialog *m_addProgramDialog = nullptr;
     bool m_startupEnded = false;
+    bool m_painted = false;
 };

@@ -129,7 +129,7 @@ private:
 };
 
 void fillTreeControl(const GeneratedCatalogue &catalogue, const QString &folder,
-                     std::vector<Figure> &figures, double &fillMs)
+                     std::vector<Figure> &figures)
 {
     const int size = catalogue.nodeCount();
     ShownTree tree;
@@ -161,7 +161,6 @@ void fillTreeControl(const GeneratedCatalogue &catalogue, const QString &folder,
         [&] { tree.checkShown(size, "tree control baseline"); }};
     const auto [oursMs, baseline] = medians(size, ours, fromMemory);
     tree.reset();
-    fillMs = baseline;
     figures.push_back(
         {QStringLiteral("loaded tree into the tree control"), size, oursMs, baseline, Ms});
 }
@@ -243,10 +242,10 @@ void saveSettings(const GeneratedCatalogue &catalogue, const QString &folder,
 } // namespace
 
 void runTreeCases(const GeneratedCatalogue &catalogue, const QString &folder,
-                  std::vector<Figure> &figures, double &fillMs)
+                  std::vector<Figure> &figures)
 {
     readTreeFiles(catalogue, folder, figures);
-    fillTreeControl(catalogue, folder, figures, fillMs);
+    fillTreeControl(catalogue, folder, figures);
     findInTree(catalogue, folder, figures);
     saveSettings(catalogue, folder, figures);
 }

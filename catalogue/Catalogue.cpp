@@ -2,11 +2,13 @@
 
 #include "AffiliatesTable.h"
 #include "CatalogueModel.h"
+#include "CommandUnit.h"
 #include "DataFileCopy.h"
 #include "NameColumn.h"
 #include "NameLookup.h"
 #include "PasswordColumn.h"
 #include "Paths.h"
+#include "PendingCommand.h"
 #include "ProgramsTable.h"
 #include "Table.h"
 #include "TreeFileFormat.h"
@@ -85,6 +87,15 @@ void Catalogue::open()
     // waited for once, and a damaged file or a missing table is reported in
     // the engine's words, with nothing written to it.
     requireTables(dataFile, {AffiliatesTable::Table, ProgramsTable::Table});
+    // A command stopped after its rows reached the file but before both tree
+    // files did is finished first, so that the tree read matches the rows.
+    // The files it puts in place are read afresh; only then can the
+    // leftovers of saves that never reached that point go.
+    if (PendingCommand::readFrom(dataFile)) {
+        m_treeRead = {};
+        CommandUnit::finishPending(dataFile, programFolder());
+    }
+    TreeFiles::removeLeftovers(programFolder());
     m_affiliates->setDataFile(dataFile);
     m_programs->setDataFile(dataFile);
     // The passwords' key is sent for before the tables open: from a key file
@@ -104,11 +115,20 @@ void Catalogue::open()
     // A tree of the root alone means a fresh start: the rows of an earlier
     // catalogue belong to no node any more. They are kept in a backup first,
     // for a data file brought back without its tree files.
-    if (m_nodes->count() == 1) {
-        if (m_affiliates->rowCount() > 0 || m_programs->rowCount() > 0)
-            backUpDataFile(dataFile, programFile(BackupFileName));
-        m_affiliates->deleteAll();
-        m_programs->deleteAll();
+    // Both tables are emptied in one transaction, so that a stop leaves both
+    // as they were.
+    if (m_nodes->count() == 1 && (m_affiliates->rowCount() > 0 || m_programs->rowCount() > 0)) {
+        const QStringList tables{AffiliatesTable::Table, ProgramsTable::Table};
+        backUpDataFile(dataFile, programFile(BackupFileName), tables);
+        // Taken while the key may still be on its way: passwords the file
+        // holds as plain text are sealed in the copy too when it comes.
+        m_passwords->sealCopyToo(programFile(BackupFileName));
+        // The tables read what is left, also after a refused delete.
+        const auto reread = qScopeGuard([this] {
+            m_affiliates->refresh();
+            m_programs->refresh();
+        });
+        emptyTables(dataFile, tables);
     }
 
     CatalogueNode *root = m_nodes->root();
@@ -203,36 +223,42 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
     if (locateByName(table, name))
         return Addition::EmptyOrTaken;
 
+    // The row, its node and both tree files as one unit (CommandUnit).
+    CommandUnit unit(table);
     CatalogueNode *added = nullptr;
-    m_display.beginUpdate();
-    {
-        // Also when the store refuses the row: the tree must go on redrawing.
-        const auto endUpdate = qScopeGuard([this] { m_display.endUpdate(); });
-        table.appendRow(name);
-        added = m_nodes->addChild(parent, name);
-        m_nodes->setRecordNumber(added, table.rowCount());
-        m_nodes->setKind(added, kind);
-        m_display.expand(parent);
-        m_display.select(added);
-    }
     try {
-        showEntry();
-        saveTree();
+        m_display.beginUpdate();
+        {
+            // Also when the store refuses the row: the tree must go on
+            // redrawing.
+            const auto endUpdate = qScopeGuard([this] { m_display.endUpdate(); });
+            table.appendRow(name);
+            added = m_nodes->addChild(parent, name);
+            m_nodes->setRecordNumber(added, table.rowCount());
+            m_nodes->setKind(added, kind);
+            m_display.expand(parent);
+            m_display.select(added);
+        }
+        unit.writeTreeFiles(*m_nodes, programFolder());
+        unit.commit();
+        unit.finish([&] {
+            if (locateByName(table, name))
+                table.deleteCurrent();
+        });
     } catch (...) {
-        // The tree files still hold the catalogue without the entry: a row
-        // kept now would have no node at the next start, and its name could
-        // never be added again.
-        undoAdd(table, added, selected, name);
+        // The tree files still hold the catalogue without the entry, and the
+        // row is gone again: so goes the node.
+        unit.rollBack();
+        if (added && !unit.standsOnFile())
+            undoAdd(added, selected);
         throw;
     }
+    showEntry();
     return Addition::Added;
 }
 
-void Catalogue::undoAdd(Table &table, CatalogueNode *added, CatalogueNode *selected,
-                        const QString &name)
+void Catalogue::undoAdd(CatalogueNode *added, CatalogueNode *selected)
 {
-    if (locateByName(table, name))
-        table.deleteCurrent();
     m_display.remove(added);
     // As when the store refuses the row: the node selected before and the
     // placeholder shown.
@@ -292,43 +318,49 @@ Catalogue::Deletion Catalogue::deleteSelected()
                          node->recordNumber(),
                          table,
                          std::nullopt};
-    if (locateByName(*table, caption)) {
-        removed.stored = table->storedRow();
-        table->deleteCurrent();
-    }
-    ++m_lastRemoval;
-    // Deletes of its programs waiting to be undone wait for this one now.
-    const QModelIndex going = m_nodes->indexOf(node);
-    for (RemovedEntry &waiting : m_deleted) {
-        if (waiting.parentRemoval == 0 && !waiting.topLevel && waiting.parent == going)
-            waiting.parentRemoval = removed.removal;
-    }
-    m_display.remove(node);
+    const bool hasRow = locateByName(*table, caption);
 
-    // The row and the node are gone, so the tree files must follow even when
-    // showing the next node fails (the store refusing to write that node's
-    // pending edit); else the entry would come back at the next start. When
-    // they cannot be written they still hold the entry, and so it comes back
-    // now, row and node, as it was before the delete.
-    const auto writeTree = [&] {
-        try {
-            saveTree();
-        } catch (...) {
-            adoptOrphans(removed.removal, putBack(removed));
-            showEntry();
-            throw;
-        }
-        m_nodes->setKind(m_nodes->root(), NodeKind::Root);
-        m_deleted.push_back(std::move(removed));
-        emit undoableDeletesChanged();
-    };
+    // The row, the node and both tree files as one unit (CommandUnit).
+    CommandUnit unit(*table);
+    bool nodeRemoved = false;
     try {
-        showEntry();
+        if (hasRow) {
+            removed.stored = table->storedRow();
+            table->deleteCurrent();
+        }
+        ++m_lastRemoval;
+        // Deletes of its programs waiting to be undone wait for this one now.
+        const QModelIndex going = m_nodes->indexOf(node);
+        for (RemovedEntry &waiting : m_deleted) {
+            if (waiting.parentRemoval == 0 && !waiting.topLevel && waiting.parent == going)
+                waiting.parentRemoval = removed.removal;
+        }
+        m_display.remove(node);
+        nodeRemoved = true;
+        unit.writeTreeFiles(*m_nodes, programFolder());
+        unit.commit();
+        unit.finish([&] {
+            if (removed.stored)
+                table->putBack(*removed.stored);
+        });
     } catch (...) {
-        writeTree();
+        // The tree files still hold the entry, and its row is back: so comes
+        // its node, as it was before the delete. A delete that stands on file
+        // can be undone like any other.
+        unit.rollBack();
+        if (nodeRemoved && !unit.standsOnFile()) {
+            adoptOrphans(removed.removal, putBackNode(removed));
+            showEntry();
+        } else if (nodeRemoved) {
+            m_deleted.push_back(std::move(removed));
+            emit undoableDeletesChanged();
+        }
         throw;
     }
-    writeTree();
+    m_nodes->setKind(m_nodes->root(), NodeKind::Root);
+    m_deleted.push_back(std::move(removed));
+    emit undoableDeletesChanged();
+    showEntry();
     return Deletion::Deleted;
 }
 
@@ -338,6 +370,11 @@ CatalogueNode *Catalogue::putBack(const RemovedEntry &removed)
 {
     if (removed.stored)
         removed.table->putBack(*removed.stored);
+    return putBackNode(removed);
+}
+
+CatalogueNode *Catalogue::putBackNode(const RemovedEntry &removed)
+{
     CatalogueNode *parent = CatalogueModel::nodeOf(removed.parent);
     const int siblings = parent ? parent->childCount() : m_nodes->topLevelCount();
     CatalogueNode *node =
@@ -381,27 +418,43 @@ Catalogue::Undoing Catalogue::undoDelete()
         return Undoing::NameTaken;
     }
 
+    // The row, its node and both tree files as one unit (CommandUnit).
+    Table &table = *removed.table;
+    CommandUnit unit(table);
     CatalogueNode *node = nullptr;
     try {
         node = putBack(removed);
-        showEntry();
-        saveTree();
+        unit.writeTreeFiles(*m_nodes, programFolder());
+        unit.commit();
+        unit.finish([&] {
+            if (removed.stored && locateByName(table, removed.caption))
+                table.deleteCurrent();
+        });
     } catch (...) {
-        // The tree files still hold the catalogue without the entry: it stays
-        // deleted, row and node, and can be brought back later.
-        if (node) {
-            if (removed.stored && locateByName(*removed.table, removed.caption))
-                removed.table->deleteCurrent();
+        // The tree files still hold the catalogue without the entry, and its
+        // row is gone again: it stays deleted, and can be brought back later.
+        unit.rollBack();
+        if (node && !unit.standsOnFile()) {
             m_display.remove(node);
             m_display.showPane(Pane::Placeholder);
+        } else if (node) {
+            bringBack(node);
         }
         throw;
     }
-    const quint64 removal = removed.removal;
+    bringBack(node);
+    showEntry();
+    return Undoing::Undone;
+}
+
+// The delete undone, and off the stack; its children's deletes waiting
+// there get the node that stands for it again.
+void Catalogue::bringBack(CatalogueNode *node)
+{
+    const quint64 removal = m_deleted.back().removal;
     m_deleted.pop_back();
     adoptOrphans(removal, node);
     emit undoableDeletesChanged();
-    return Undoing::Undone;
 }
 
 QString Catalogue::nextUndoName() const
@@ -436,37 +489,43 @@ Catalogue::Renaming Catalogue::renameSelected(const QString &name)
     if (locateByName(*table, name))
         return Renaming::EmptyOrTaken;
 
-    // The row first: a name the file refuses ends the command with nothing
+    // The row's name, the caption and both tree files as one unit
+    // (CommandUnit); a name the file refuses ends the command with nothing
     // renamed. A node that no row bears is renamed alone.
     const bool rowRenamed = locateByName(*table, oldName);
-    if (rowRenamed) {
-        try {
-            table->setValue(NameColumn, name);
-            table->postIfChanged();
-        } catch (...) {
-            table->cancel();
-            throw;
-        }
-    }
-    m_nodes->setCaption(node, name);
+    CommandUnit unit(*table);
+    bool captionChanged = false;
     try {
-        showEntry();
-        saveTree();
+        if (rowRenamed)
+            renameCurrentRow(*table, name);
+        m_nodes->setCaption(node, name);
+        captionChanged = true;
+        unit.writeTreeFiles(*m_nodes, programFolder());
+        unit.commit();
+        unit.finish([&] {
+            if (rowRenamed && locateByName(*table, name))
+                renameCurrentRow(*table, oldName);
+        });
     } catch (...) {
-        // The tree files still hold the old name, and so must the row.
-        undoRename(table, node, oldName, name, rowRenamed);
+        // The tree files still hold the old name, and so does the row again.
+        unit.rollBack();
+        if (captionChanged && !unit.standsOnFile())
+            m_nodes->setCaption(node, oldName);
         throw;
     }
+    showEntry();
     return Renaming::Renamed;
 }
 
-void Catalogue::undoRename(Table *table, CatalogueNode *node, const QString &oldName,
-                           const QString &newName, bool rowRenamed)
+void Catalogue::renameCurrentRow(Table &table, const QString &name)
 {
-    m_nodes->setCaption(node, oldName);
-    if (rowRenamed && locateByName(*table, newName)) {
-        table->setValue(NameColumn, oldName);
-        table->postIfChanged();
+    try {
+        table.setValue(NameColumn, name);
+        table.postIfChanged();
+    } catch (...) {
+        // No edit stays behind to write the name later.
+        table.cancel();
+        throw;
     }
 }
 
@@ -534,7 +593,12 @@ Catalogue::Moving Catalogue::moveSelectedBy(int step)
 void Catalogue::saveTree()
 {
     requireWritable();
-    TreeFiles::saveAll(*m_nodes, programFolder());
+    // The pair as one unit too, with no row change: a stop between the two
+    // renames is finished at the next start.
+    CommandUnit unit(*m_affiliates);
+    unit.writeTreeFiles(*m_nodes, programFolder());
+    unit.commit();
+    unit.finish({});
 }
 
 void Catalogue::saveChanges(Table &table)

@@ -139,13 +139,15 @@ private:
     void open();
     void showRowOf(CatalogueNode *node, Table &table, QPersistentModelIndex &shownFor, Pane pane);
     Addition add(Table &table, NewNodeParent under, NodeKind kind, const QString &name);
-    void undoAdd(Table &table, CatalogueNode *added, CatalogueNode *selected, const QString &name);
+    void undoAdd(CatalogueNode *added, CatalogueNode *selected);
     CatalogueNode *putBack(const RemovedEntry &removed);
+    // The node alone, its row left as the file holds it.
+    CatalogueNode *putBackNode(const RemovedEntry &removed);
     // The removal's children waiting on the stack of deletes get the node
     // that stands for it again.
     void adoptOrphans(quint64 removal, CatalogueNode *node);
-    void undoRename(Table *table, CatalogueNode *node, const QString &oldName,
-                    const QString &newName, bool rowRenamed);
+    void bringBack(CatalogueNode *node);
+    void renameCurrentRow(Table &table, const QString &name);
     Table *tableOf(NodeKind kind) const;
 
     CatalogueDisplay &m_display;

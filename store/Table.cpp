@@ -469,46 +469,14 @@ void Table::putBack(const StoredRow &row)
     showRow();
 }
 
-void Table::deleteAll()
-{
-    file().beginTransaction();
-    disableControls();
-    // Rows emptied for good: none of them goes back, so their keys are free.
-    const auto showEnd = qScopeGuard([this, highest = m_highestDeletedKey] {
-        m_highestDeletedKey = highest;
-        enableControls();
-    });
-    try {
-        for (int row = rowCount(); row >= 1; --row) {
-            moveTo(row);
-            deleteCurrent();
-        }
-    } catch (const StoreError &) {
-        commitDeletes(false);
-        throw;
-    }
-    commitDeletes(true);
-}
-
-void Table::commitDeletes(bool reportFailure)
-{
-    try {
-        file().commit();
-    } catch (const StoreError &) {
-        file().rollback();
-        const int position = m_current;
-        readKeys();
-        m_current = m_keys.empty() ? -1 : std::clamp(position, 0, rowCount() - 1);
-        m_eof = m_keys.empty();
-        showRow();
-        if (reportFailure)
-            throw;
-    }
-}
-
 void Table::refresh()
 {
     writeOrDrop();
+    readKeysKeepingRow();
+}
+
+void Table::readKeysKeepingRow()
+{
     const int position = m_current;
     const qint64 key = position >= 0 ? m_keys[position] : 0;
     readKeys();
@@ -519,6 +487,31 @@ void Table::refresh()
     m_current = index;
     m_eof = m_keys.empty();
     showRow();
+}
+
+void Table::beginTransaction()
+{
+    file().beginTransaction();
+}
+
+void Table::commitTransaction(const std::optional<QString> &pendingCommand)
+{
+    try {
+        file().writePendingCommand(pendingCommand);
+        file().commit();
+    } catch (const StoreError &) {
+        rollbackTransaction();
+        throw;
+    }
+}
+
+void Table::rollbackTransaction()
+{
+    file().rollback();
+    // A new row the transaction made is no longer the file's.
+    if (m_state != State::Browse)
+        dropPending();
+    readKeysKeepingRow();
 }
 
 void Table::disableControls()

@@ -154,16 +154,24 @@ public:
     // during the run can always go back.
     void putBack(const StoredRow &row);
 
-    // Empties the table: from the last row to the first, moves to each and
-    // deletes it as deleteCurrent() does, all in one transaction, with the
-    // bound boxes shown the end once. A delete refused on the way ends it
-    // with the error, and the rows deleted before it stay deleted, as if
-    // each had been written on its own.
-    void deleteAll();
-
     // Writes or drops the pending edit, then reads every row's key again;
     // the same row stays current.
     void refresh();
+
+    // One transaction over this table's writes, for a command whose row
+    // change must reach the file together with files beside it (the tree
+    // files): what is written from beginTransaction() on reaches the file
+    // with the data file's pending-command record at commitTransaction(), or
+    // none of it does. The pending edit is left alone: one written meanwhile
+    // would go with a rollback, so the caller writes or drops it first.
+    void beginTransaction();
+    // Sets the pending-command record (std::nullopt: clears it) and commits.
+    // When the file refuses, nothing of the transaction is kept, as after
+    // rollbackTransaction(), and the error goes on.
+    void commitTransaction(const std::optional<QString> &pendingCommand);
+    // Nothing of the transaction reaches the file: the table reads its rows'
+    // keys again, the same row current where it is still there.
+    void rollbackTransaction();
 
     // Holds rowChanged back while a caller walks over many rows: the bound
     // boxes then show the row the walk ends on once, not every row passed.
@@ -206,9 +214,9 @@ private:
     TableStatements &file() const;
     void closeQuietly();
     void readKeys();
-    // Ends deleteAll()'s transaction, keeping what it deleted; when the file
-    // refuses, nothing of it is kept and the keys are read again.
-    void commitDeletes(bool reportFailure);
+    // Reads every row's key again, keeping the current row where the file
+    // still has it, else the one now at its place, or the last.
+    void readKeysKeepingRow();
     // The current row's values as the file holds them; throws StoreError
     // when the file does not give them.
     const std::vector<FieldValue> &storedValues() const;

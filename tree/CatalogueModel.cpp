@@ -52,8 +52,9 @@ CatalogueNode *CatalogueModel::addChild(CatalogueNode *parent, QStringView capti
 CatalogueNode *CatalogueModel::insertChild(CatalogueNode *parent, int row, QStringView caption)
 {
     beginInsertRows(indexOf(parent), row, row);
-    CatalogueNode *node = m_store->insert(parent ? parent->m_children : m_store->topLevel(), row,
-                                          parent, m_store->keep(caption));
+    NodeList &siblings = parent ? parent->m_children : m_store->topLevel();
+    CatalogueNode *node = m_store->insert(siblings, row, parent, m_store->keep(caption));
+    m_inOrder.inserted(node, siblings);
     endInsertRows();
     return node;
 }
@@ -63,6 +64,7 @@ void CatalogueModel::deleteNode(CatalogueNode *node)
     auto &siblings = siblingsOf(node);
     const int row = node->m_row;
     beginRemoveRows(indexOf(node->m_parent), row, row);
+    m_inOrder.removing(node);
     siblings.erase(siblings.begin() + row);
     for (size_t i = static_cast<size_t>(row); i < siblings.size(); ++i)
         siblings[i]->m_row = static_cast<int>(i);
@@ -103,6 +105,7 @@ void CatalogueModel::replaceAll(DetachedNodes nodes)
     // The old store goes after the reset, once no view can ask for its nodes.
     beginResetModel();
     std::swap(m_store, nodes.m_store);
+    m_inOrder.drop();
     endResetModel();
 }
 
@@ -149,9 +152,19 @@ CatalogueNode *CatalogueModel::root() const
     throw TreeError(QStringLiteral("Invalid index"));
 }
 
+const PreorderCaptions &CatalogueModel::inOrder() const
+{
+    if (!m_inOrder.isMade()) {
+        m_inOrder.beginMaking(count());
+        forEachNode(*this, [this](CatalogueNode *node, int) { m_inOrder.append(node); });
+    }
+    return m_inOrder;
+}
+
 void CatalogueModel::setCaption(CatalogueNode *node, QStringView caption)
 {
     node->m_caption = m_store->keep(caption);
+    m_inOrder.captionChanged(node);
     if (!m_resetting) {
         const QModelIndex at = indexOf(node);
         emit dataChanged(at, at, {Qt::DisplayRole});

@@ -2,6 +2,7 @@
 
 #include "CatalogueNode.h"
 #include "NodeStore.h"
+#include "PreorderCaptions.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -11,6 +12,27 @@
 #include <memory>
 #include <span>
 #include <vector>
+
+// Calls visit(node, level) for every node in absolute order, in one pass
+// down the children lists: lighter than stepping with nextNode() and asking
+// each node for its level. Nodes are the model's or a tree still apart from it.
+template <class Nodes, class Visit> void forEachNode(const Nodes &nodes, Visit visit)
+{
+    // path[k]: the siblings at level k still to visit.
+    std::vector<std::span<CatalogueNode *const>> path{nodes.topLevelNodes()};
+    while (!path.empty()) {
+        std::span<CatalogueNode *const> &rest = path.back();
+        if (rest.empty()) {
+            path.pop_back();
+            continue;
+        }
+        CatalogueNode *node = rest.front();
+        rest = rest.subspan(1);
+        visit(node, static_cast<int>(path.size()) - 1);
+        if (node->hasChildren())
+            path.push_back(node->children());
+    }
+}
 
 // Nodes built apart from any model, to be put into one whole by
 // CatalogueModel::replaceAll(): no view hears of each node as it comes.
@@ -84,6 +106,10 @@ public:
     std::span<CatalogueNode *const> topLevelNodes() const { return m_store->topLevel(); }
     CatalogueNode *topLevel(int i) const { return m_store->topLevel()[static_cast<size_t>(i)]; }
 
+    // Every caption in absolute order in one contiguous array, beside the
+    // nodes: made at the first call, kept in step with every change after it.
+    const PreorderCaptions &inOrder() const;
+
     void setCaption(CatalogueNode *node, QStringView caption);
     void setKind(CatalogueNode *node, NodeKind kind);
     void setRecordNumber(CatalogueNode *node, int recordNumber);
@@ -120,6 +146,7 @@ private:
     CatalogueNode *nextAfterSubtree(const CatalogueNode *node) const;
 
     std::unique_ptr<NodeStore> m_store;
+    mutable PreorderCaptions m_inOrder;
     std::vector<QIcon> m_images;
     bool m_resetting = false;
 };

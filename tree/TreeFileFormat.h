@@ -67,25 +67,4 @@ constexpr qsizetype NumberLineSize = std::numeric_limits<int>::digits10 + 2 + 2;
 // A record number's line, put at out. Returns its end.
 char *putNumberLine(char *out, int number);
 
-// Calls visit(node, level) for every node in absolute order, in one pass
-// down the children lists: lighter than stepping with nextNode() and asking
-// each node for its level. Nodes are the model's or a tree still apart from it.
-template <class Nodes, class Visit> void forEachNode(const Nodes &nodes, Visit visit)
-{
-    // path[k]: the siblings at level k still to visit.
-    std::vector<std::span<CatalogueNode *const>> path{nodes.topLevelNodes()};
-    while (!path.empty()) {
-        std::span<CatalogueNode *const> &rest = path.back();
-        if (rest.empty()) {
-            path.pop_back();
-            continue;
-        }
-        CatalogueNode *node = rest.front();
-        rest = rest.subspan(1);
-        visit(node, static_cast<int>(path.size()) - 1);
-        if (node->hasChildren())
-            path.push_back(node->children());
-    }
-}
-
 } // namespace TreeFiles

@@ -50,6 +50,20 @@ QByteArray readWhole(const QString &path)
     return file.readAll();
 }
 
+// Renames a finished file over another in one step (rename(2); MoveFileEx
+// with MOVEFILE_REPLACE_EXISTING on Windows): Qt's QFile::rename() and
+// QTemporaryFile::rename() refuse a name in use. Throws "Cannot create file"
+// for `to`.
+void renameOver(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), error);
+    if (error)
+        throw TreeError(QStringLiteral("Cannot create file \"%1\". %2")
+                            .arg(to, QString::fromLocal8Bit(error.message())));
+}
+
 // A temporary file opened unbuffered, so that every write reaches the system
 // at once and a short one (a full disk) is seen there, with the system's
 // reason: through the file's own buffer it would come out later as an
@@ -93,7 +107,7 @@ public:
 
     ~LineWriter()
     {
-        if (!m_temporary.isEmpty())
+        if (!m_temporary.isEmpty() && !m_kept)
             QFile::remove(m_temporary);
     }
 
@@ -122,7 +136,13 @@ public:
     {
         flush();
         requireOpen();
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
+        // The bytes and what it takes to read them back (the size, the
+        // blocks); the times can go without waiting for the disk, as
+        // QSaveFile lets them go.
+        if (::fdatasync(m_file->handle()) != 0)
+            fail(qt_error_string(errno));
+#elif defined(Q_OS_UNIX)
         if (::fsync(m_file->handle()) != 0)
             fail(qt_error_string(errno));
 #endif
@@ -150,12 +170,23 @@ public:
     // Throws "Cannot create file" when the rename fails.
     void replace()
     {
-        std::error_code error;
-        std::filesystem::rename(std::filesystem::path(m_temporary.toStdU16String()),
-                                std::filesystem::path(m_path.toStdU16String()), error);
-        if (error)
-            fail(QString::fromLocal8Bit(error.message()));
+        renameOver(m_temporary, m_path);
         m_temporary.clear();
+    }
+
+    // The finished file's name in its folder; empty once it is in place.
+    QString temporaryName() const
+    {
+        return QFileInfo(m_temporary).fileName();
+    }
+    bool inPlace() const
+    {
+        return m_temporary.isEmpty();
+    }
+    // The finished file stays when the writer goes.
+    void keep()
+    {
+        m_kept = true;
     }
 
 private:
@@ -200,6 +231,7 @@ private:
     QByteArray m_buffer;
     qsizetype m_used = 0;
     QStringEncoder m_utf8 = treeFileEncoder();
+    bool m_kept = false;
 };
 
 // Holds the old files open across the two renames, where a file that is
@@ -244,34 +276,21 @@ void syncFolder([[maybe_unused]] const QString &programFolder)
 #endif
 }
 
-// Removes the temporary files the writer leaves when the program is stopped
-// in the middle of a save: a file's name, a dot and six letters or digits
-// (QTemporaryFile puts them in place of "XXXXXX"). Such a file never took its place: the
-// files under their own names are what the next start reads. Nothing else
-// is touched.
-void removeLeftovers(const QString &programFolder)
+// The name of a temporary file the writer makes: a file's name, a dot and
+// six letters or digits (QTemporaryFile puts them in place of "XXXXXX").
+const QRegularExpression &leftoverName()
 {
     static const QRegularExpression leftover(
         QStringLiteral("^(?:%1|%2)\\.[A-Za-z0-9]{6}$")
             .arg(QRegularExpression::escape(TreeFileName),
                  QRegularExpression::escape(RecordNumberFileName)));
-    const QDir folder(programFolder);
-    const QStringList candidates = folder.entryList(
-        {TreeFileName + QStringLiteral(".*"), RecordNumberFileName + QStringLiteral(".*")},
-        QDir::Files | QDir::NoSymLinks);
-    for (const QString &name : candidates) {
-        // One that cannot go now is tried again at the next start; a folder
-        // where nothing can be removed fails the next save all the same.
-        if (leftover.match(name).hasMatch())
-            QFile::remove(folder.filePath(name));
-    }
+    return leftover;
 }
 
 } // namespace
 
 StartupRead readAtStartup(const QString &programFolder)
 {
-    removeLeftovers(programFolder);
     // Anything standing under a file's name counts as present, so that a
     // folder there is reported as unreadable instead of silently skipped.
     const QString treePath = treeFilePath(programFolder);
@@ -320,14 +339,28 @@ void applyAtStartup(CatalogueModel &nodes, StartupRead read)
 
 void saveAll(const CatalogueModel &nodes, const QString &programFolder)
 {
+    PreparedSave(nodes, programFolder).putInPlace();
+}
+
+struct PreparedSave::Writers
+{
+    explicit Writers(const QString &programFolder)
+        : tree(treeFilePath(programFolder)), records(recordNumberFilePath(programFolder))
+    {
+    }
+    LineWriter tree;
+    LineWriter records;
+};
+
+PreparedSave::PreparedSave(const CatalogueModel &nodes, const QString &programFolder)
+    : m_writers(std::make_unique<Writers>(programFolder)), m_programFolder(programFolder)
+{
     // Both files from one pass over the nodes, each whole and on the disk
-    // under its temporary name before either replaces its old file; then the
-    // two renames, the tree file first, one right after the other, so that
-    // only a stop between them can part the pair. Any failure before them
-    // leaves both old files as they were.
-    LineWriter tree(treeFilePath(programFolder));
+    // under its temporary name before either replaces its old file. Any
+    // failure leaves both old files as they were.
+    LineWriter &tree = m_writers->tree;
+    LineWriter &records = m_writers->records;
     tree.requireOpen();
-    LineWriter records(recordNumberFilePath(programFolder));
     records.requireOpen();
     forEachNode(nodes, [&](const CatalogueNode *node, int level) {
         tree.appendLine(level, node->captionView());
@@ -335,12 +368,70 @@ void saveAll(const CatalogueModel &nodes, const QString &programFolder)
     });
     tree.finish();
     records.finish();
+}
+
+PreparedSave::~PreparedSave() = default;
+
+QStringList PreparedSave::temporaryNames() const
+{
+    return {m_writers->tree.temporaryName(), m_writers->records.temporaryName()};
+}
+
+void PreparedSave::putInPlace()
+{
+    // The two renames, the tree file first, one right after the other, so
+    // that only a stop between them can part the pair.
     {
-        const OldFilesHeld old({treeFilePath(programFolder), recordNumberFilePath(programFolder)});
-        tree.replace();
-        records.replace();
+        const OldFilesHeld old(
+            {treeFilePath(m_programFolder), recordNumberFilePath(m_programFolder)});
+        m_writers->tree.replace();
+        m_writers->records.replace();
     }
-    syncFolder(programFolder);
+    syncFolder(m_programFolder);
+}
+
+bool PreparedSave::treeInPlace() const
+{
+    return m_writers->tree.inPlace();
+}
+
+void PreparedSave::keep()
+{
+    m_writers->tree.keep();
+    m_writers->records.keep();
+}
+
+void finishSave(const QString &programFolder, const QStringList &temporaryNames)
+{
+    bool renamed = false;
+    for (const QString &name : temporaryNames) {
+        // Only a save's own temporary file, in the program folder itself: the
+        // names come from the data file, which another program may write.
+        if (!leftoverName().match(name).hasMatch())
+            continue;
+        const QString temporary = programFolder + name;
+        const QFileInfo info(temporary);
+        if (!info.isFile() || info.isSymLink())
+            continue;
+        renameOver(temporary, programFolder + name.chopped(7));
+        renamed = true;
+    }
+    if (renamed)
+        syncFolder(programFolder);
+}
+
+void removeLeftovers(const QString &programFolder)
+{
+    const QDir folder(programFolder);
+    const QStringList candidates = folder.entryList(
+        {TreeFileName + QStringLiteral(".*"), RecordNumberFileName + QStringLiteral(".*")},
+        QDir::Files | QDir::NoSymLinks);
+    for (const QString &name : candidates) {
+        // One that cannot go now is tried again at the next start; a folder
+        // where nothing can be removed fails the next save all the same.
+        if (leftoverName().match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 } // namespace TreeFiles

@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // The two files that keep the catalogue tree between runs, in the program
@@ -22,7 +24,9 @@ inline const QString RecordNumberFileName = QStringLiteral("settings.dat");
 // the tree file if present, then record numbers and node kinds from the
 // record-number file if present. Anything under a file's name counts as
 // present (a folder there fails to open). Views are told by model resets.
-// The temporary files an interrupted save left beside the two are removed.
+// The temporary files an interrupted save left beside the two are not
+// touched: removeLeftovers() removes them, once no record of an unfinished
+// command may still name them.
 //
 // It comes in two halves, so that the files can be read while other start-up
 // work goes on: readAtStartup() touches no model and may run on any thread;
@@ -44,5 +48,49 @@ void applyAtStartup(CatalogueModel &nodes, StartupRead read);
 // record-number file replace the old ones, one right after the other. A
 // failure before the renames leaves both old files as they were.
 void saveAll(const CatalogueModel &nodes, const QString &programFolder);
+
+// saveAll() in its two halves, for a command that records what it is about
+// to put in place before it does (CommandUnit). Made, it has written both
+// files whole and synced under temporary names beside the old ones
+// ("myitems.dat.AbCdEf"), which it removes when it goes unless they were put
+// in place or kept; throws "Cannot create file" when they cannot be written,
+// leaving nothing behind.
+class PreparedSave
+{
+public:
+    PreparedSave(const CatalogueModel &nodes, const QString &programFolder);
+    ~PreparedSave();
+    PreparedSave(const PreparedSave &) = delete;
+    PreparedSave &operator=(const PreparedSave &) = delete;
+
+    // The temporary files' names in the program folder, the tree file's
+    // first: the order they are put in place.
+    QStringList temporaryNames() const;
+    // Renames each temporary file over its file, the tree file's first, one
+    // right after the other, and syncs the folder. Throws "Cannot create
+    // file"; treeInPlace() then says whether the first rename went through.
+    void putInPlace();
+    bool treeInPlace() const;
+    // The temporary files not in place stay when this goes, for a start to
+    // put in place (finishSave).
+    void keep();
+
+private:
+    struct Writers;
+    std::unique_ptr<Writers> m_writers;
+    QString m_programFolder;
+};
+
+// Puts in place, in this order, those of a save's temporary files (names in
+// the program folder, as temporaryNames() gave them) that are still there:
+// what a stop between a save's record and the end of its renames left.
+// Names that are not a save's temporary files are passed over. Throws
+// "Cannot create file" when a rename fails.
+void finishSave(const QString &programFolder, const QStringList &temporaryNames);
+
+// Removes the temporary files a save stopped before its renames left beside
+// the two files, and nothing else. Such a file never took its place: the
+// files under their own names are what the next start reads.
+void removeLeftovers(const QString &programFolder);
 
 } // namespace TreeFiles

@@ -346,13 +346,14 @@ void TestCatalogue::failedSaveUndoesTheAdd_data()
     QTest::addColumn<Entry>("entry");
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("affiliate") << Entry::Affiliate
-                               << QStringList{"begin update", "expand My Affilates", "select ShopD",
-                                              "end update",   "pane Affiliate",      "remove ShopD",
-                                              "select ShopA", "pane Placeholder"};
+                               << QStringList{"begin update",    "expand My Affilates",
+                                              "select ShopD",    "end update",
+                                              "remove ShopD",    "select ShopA",
+                                              "pane Placeholder"};
     QTest::newRow("program") << Entry::Program
-                             << QStringList{"begin update", "expand ShopA",    "select ShopD",
-                                            "end update",   "pane Program",    "remove ShopD",
-                                            "select ShopA", "pane Placeholder"};
+                             << QStringList{"begin update",    "expand ShopA", "select ShopD",
+                                            "end update",      "remove ShopD", "select ShopA",
+                                            "pane Placeholder"};
 }
 
 // The tree files cannot be written (a full disk): the new row and node go
@@ -496,8 +497,7 @@ void TestCatalogue::failedSavePutsTheEntryBack()
     }
 
     QCOMPARE(m_fixture->display().steps,
-             (QStringList{"remove PlanA", "pane Affiliate", "expand ShopA", "select PlanA",
-                          "pane Program"}));
+             (QStringList{"remove PlanA", "expand ShopA", "select PlanA", "pane Program"}));
     QCOMPARE(m_fixture->dumpNodes(), nodesBefore);
     QCOMPARE(catalogueOnFile(m_fixture->folder()), before);
     QCOMPARE(catalogue().programs().name(), QStringLiteral("PlanA"));

@@ -323,13 +323,25 @@ void TestEntryChanges::move()
     startSample();
     m_fixture->choose(node);
     const auto before = folder().snapshot();
+    // Every column of every row: a move writes the data file only for the
+    // record that makes its two tree files one unit.
+    const auto rows = [this] {
+        std::vector<std::vector<std::optional<QString>>> all;
+        for (const char *column :
+             {"name", "mainurl", "membersurl", "username", "password", "notes"})
+            all.push_back(folder().column(QStringLiteral("affilates"), QLatin1String(column)));
+        for (const char *column : {"name", "codes"})
+            all.push_back(folder().column(QStringLiteral("program"), QLatin1String(column)));
+        return all;
+    };
+    const auto rowsBefore = rows();
     CatalogueNode *moving = m_fixture->node(node);
 
     QCOMPARE(catalogue().move(moving, m_fixture->node(parent), position), outcome);
 
     const auto after = folder().snapshot();
     // The rows are never touched.
-    QVERIFY(after.at(DataFile) == before.at(DataFile));
+    QVERIFY(rows() == rowsBefore);
     if (outcome == Moving::NotMoved) {
         QVERIFY(after == before);
         return;

@@ -47,9 +47,11 @@ void place(const ProgramFolder &folder, const QString &name, const QByteArray &c
 }
 
 // Loads the folder's two files into the nodes as the catalogue's start-up
-// does: read, then put into the model.
+// does once no command is left to finish: the leftovers removed, read, then
+// put into the model.
 void loadAsStartUpDoes(CatalogueModel &nodes, const QString &programFolder)
 {
+    removeLeftovers(programFolder);
     applyAtStartup(nodes, readAtStartup(programFolder));
 }
 
