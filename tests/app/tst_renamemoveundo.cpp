@@ -3,6 +3,7 @@
 // folder with a real data file.
 #include "Catalogue.h"
 #include "CatalogueModel.h"
+#include "CatalogueTesting.h"
 #include "CatalogueView.h"
 #include "MainWindow.h"
 #include "PasswordEdit.h"
@@ -24,15 +25,8 @@ const QString Affilates = QStringLiteral("affilates");
 const QString Program = QStringLiteral("program");
 
 // Alpha > (Basic, Gold), Beta > Solo, Gamma.
-QByteArray tree(std::initializer_list<const char *> lines)
-{
-    QByteArray bytes;
-    for (const char *line : lines)
-        bytes += QByteArray(line) + "\r\n";
-    return bytes;
-}
-const QByteArray Sample =
-    tree({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta", "\t\tSolo", "\tGamma"});
+const QByteArray Sample = crlfLines(
+    {"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta", "\t\tSolo", "\tGamma"});
 
 const QString ProgramRefusal =
     QStringLiteral("Error|You didn't enter a program name or program already exists");
@@ -137,13 +131,13 @@ void TestRenameMoveUndo::renameInPlace_data()
 
     QTest::newRow("F2, a new name, Enter")
         << "Gold" << false << "Platinum" << Qt::Key_Return
-        << tree({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tPlatinum", "\tBeta", "\t\tSolo",
-                 "\tGamma"})
+        << crlfLines({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tPlatinum", "\tBeta", "\t\tSolo",
+                      "\tGamma"})
         << QStringList();
     QTest::newRow("the popup's Rename, an affiliate")
         << "Beta" << true << "Beta Shop" << Qt::Key_Enter
-        << tree({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta Shop", "\t\tSolo",
-                 "\tGamma"})
+        << crlfLines({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta Shop", "\t\tSolo",
+                      "\tGamma"})
         << QStringList();
     QTest::newRow("Esc leaves the name")
         << "Gold" << false << "Platinum" << Qt::Key_Escape << Sample << QStringList();
@@ -218,8 +212,8 @@ void TestRenameMoveUndo::keysMoveAmongSiblings()
     start();
     click(QStringLiteral("Gold"));
     QTest::keyClick(&treeView(), Qt::Key_Up, Qt::ControlModifier);
-    QCOMPARE(treeFile(), tree({"My Affilates", "\tAlpha", "\t\tGold", "\t\tBasic", "\tBeta",
-                               "\t\tSolo", "\tGamma"}));
+    QCOMPARE(treeFile(), crlfLines({"My Affilates", "\tAlpha", "\t\tGold", "\t\tBasic", "\tBeta",
+                                    "\t\tSolo", "\tGamma"}));
     // Still selected, so the next key moves it on: here, no further up.
     QCOMPARE(treeView().selected(), node(QStringLiteral("Gold")));
     QTest::keyClick(&treeView(), Qt::Key_Up, Qt::ControlModifier);
@@ -228,8 +222,8 @@ void TestRenameMoveUndo::keysMoveAmongSiblings()
     click(QStringLiteral("Alpha"));
     QTest::keyClick(&treeView(), Qt::Key_Down, Qt::ControlModifier);
     QTest::keyClick(&treeView(), Qt::Key_Down, Qt::ControlModifier);
-    QCOMPARE(treeFile(), tree({"My Affilates", "\tBeta", "\t\tSolo", "\tGamma", "\tAlpha",
-                               "\t\tGold", "\t\tBasic"}));
+    QCOMPARE(treeFile(), crlfLines({"My Affilates", "\tBeta", "\t\tSolo", "\tGamma", "\tAlpha",
+                                    "\t\tGold", "\t\tBasic"}));
     QCOMPARE(m_window->messages(), QStringList());
 }
 
@@ -276,8 +270,8 @@ void TestRenameMoveUndo::moveToMovesUnderTheAffiliate()
     QTRY_VERIFY(affiliates->isVisible());
     chooseMenuItem(affiliates, QStringLiteral("Gamma"));
 
-    QTRY_COMPARE(treeFile(), tree({"My Affilates", "\tAlpha", "\t\tGold", "\tBeta", "\t\tSolo",
-                                   "\tGamma", "\t\tBasic"}));
+    QTRY_COMPARE(treeFile(), crlfLines({"My Affilates", "\tAlpha", "\t\tGold", "\tBeta", "\t\tSolo",
+                                        "\tGamma", "\t\tBasic"}));
     QCOMPARE(treeView().selected(), node(QStringLiteral("Basic")));
     QVERIFY(treeView().isExpanded(treeView().nodes().indexOf(node(QStringLiteral("Gamma")))));
     // Its row is where it was, and its pane still shows it.
@@ -294,18 +288,18 @@ void TestRenameMoveUndo::dragAndDrop_data()
     QTest::newRow("a program onto another affiliate: at its end")
         << "Basic"
         << "Beta" << 0
-        << tree({"My Affilates", "\tAlpha", "\t\tGold", "\tBeta", "\t\tSolo", "\t\tBasic",
-                 "\tGamma"});
+        << crlfLines({"My Affilates", "\tAlpha", "\t\tGold", "\tBeta", "\t\tSolo", "\t\tBasic",
+                      "\tGamma"});
     QTest::newRow("a program above its sibling")
         << "Gold"
         << "Basic" << -1
-        << tree({"My Affilates", "\tAlpha", "\t\tGold", "\t\tBasic", "\tBeta", "\t\tSolo",
-                 "\tGamma"});
+        << crlfLines({"My Affilates", "\tAlpha", "\t\tGold", "\t\tBasic", "\tBeta", "\t\tSolo",
+                      "\tGamma"});
     QTest::newRow("an affiliate below another")
         << "Alpha"
         << "Gamma" << 1
-        << tree({"My Affilates", "\tBeta", "\t\tSolo", "\tGamma", "\tAlpha", "\t\tBasic",
-                 "\t\tGold"});
+        << crlfLines({"My Affilates", "\tBeta", "\t\tSolo", "\tGamma", "\tAlpha", "\t\tBasic",
+                      "\t\tGold"});
     QTest::newRow("a program between another affiliate's programs: nothing")
         << "Solo"
         << "Gold" << 1 << Sample;
@@ -353,12 +347,13 @@ void TestRenameMoveUndo::undoChain()
     QTest::mouseClick(window().deleteProgramButton, Qt::LeftButton);
     click(QStringLiteral("Beta"));
     QTest::mouseClick(window().deleteAffiliateButton, Qt::LeftButton);
-    QCOMPARE(treeFile(), tree({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tGamma"}));
+    QCOMPARE(treeFile(),
+             crlfLines({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tGamma"}));
 
     click(QStringLiteral("Gamma"));
     QTest::keyClick(&treeView(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(treeFile(),
-             tree({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta", "\tGamma"}));
+             crlfLines({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta", "\tGamma"}));
     QCOMPARE(treeView().selected(), node(QStringLiteral("Beta")));
     QVERIFY(window().affiliatePane->isVisible());
 

@@ -14,6 +14,14 @@ QString captionOf(const CatalogueNode *node)
 
 } // namespace
 
+QByteArray crlfLines(std::initializer_list<const char *> lines)
+{
+    QByteArray bytes;
+    for (const char *line : lines)
+        bytes += QByteArray(line) + "\r\n";
+    return bytes;
+}
+
 void RecordingDisplay::select(CatalogueNode *node)
 {
     steps << QStringLiteral("select ") + captionOf(node);

@@ -4,9 +4,11 @@
 #include "CatalogueDisplay.h"
 #include "ProgramFolder.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <memory>
 
 class CatalogueModel;
@@ -39,6 +41,9 @@ private:
     CatalogueModel *m_nodes = nullptr;
     CatalogueNode *m_selected = nullptr;
 };
+
+// The lines of a tree file or a record-number file, each ended by CR LF.
+QByteArray crlfLines(std::initializer_list<const char *> lines);
 
 // The first node of this caption in absolute order, or null.
 CatalogueNode *nodeCalled(const CatalogueModel &nodes, const QString &caption);
