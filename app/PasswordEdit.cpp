@@ -3,7 +3,6 @@
 #include "BoxMenu.h"
 #include "PictureList.h"
 #include "SecretClipboard.h"
-#include "Table.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -80,17 +79,18 @@ void PasswordEdit::reveal(bool on)
 void PasswordEdit::showRow()
 {
     m_reveal->setChecked(false);
-    const Table *table = lockedTable();
-    const bool locked = table != nullptr;
+    const ColumnLock lock = currentLock();
+    const bool locked = lock.state != ColumnLock::State::Open;
     if (locked)
         setReadOnly(true);
     m_reveal->setVisible(!locked);
     setPlaceholderText(locked ? LockedNotice : QString());
     // Where the computer has no key, the tooltip says why.
-    const QString why = locked ? table->whyNoCodec() : QString();
-    setToolTip(locked ? LockedExplanation + (why.isEmpty() ? QString() : QLatin1Char('\n') + why)
-                      : QString());
-    if (locked && table->codecPending())
+    setToolTip(locked
+                   ? LockedExplanation +
+                         (lock.whyNoKey.isEmpty() ? QString() : QLatin1Char('\n') + lock.whyNoKey)
+                   : QString());
+    if (lock.state == ColumnLock::State::KeyComing)
         showKeyOnItsWay();
 }
 
@@ -113,7 +113,8 @@ void PasswordEdit::setUpCopy()
             &SecretClipboard::clearIfStillHeld);
     auto *copy = new QAction(QStringLiteral("Copy password"), this);
     connect(copy, &QAction::triggered, this, &PasswordEdit::copyPassword);
-    BoxMenu::addItems(this, {copy});
+    // The menu's own "Copy" copies as Ctrl+C does, not greyed out beside it.
+    BoxMenu::addItems(this, {copy}, copy);
 }
 
 // Ctrl+C copies the password as "Copy password" does; the box's own copy
@@ -131,8 +132,14 @@ void PasswordEdit::keyPressEvent(QKeyEvent *event)
 
 void PasswordEdit::copyPassword()
 {
-    if (const Table *table = lockedTable()) {
-        setPlaceholderText(table->codecPending() ? NotCopiedYetNotice : NotCopiedNotice);
+    switch (currentLock().state) {
+    case ColumnLock::State::Open:
+        break;
+    case ColumnLock::State::Locked:
+        setPlaceholderText(NotCopiedNotice);
+        return;
+    case ColumnLock::State::KeyComing:
+        setPlaceholderText(NotCopiedYetNotice);
         return;
     }
     // An empty box leaves the clipboard as it is.
@@ -140,9 +147,8 @@ void PasswordEdit::copyPassword()
         m_clipboard->copy(text());
 }
 
-const Table *PasswordEdit::lockedTable() const
+ColumnLock PasswordEdit::currentLock() const
 {
     const Binding *source = dataSource();
-    const Table *table = source ? source->table() : nullptr;
-    return table && table->isOpen() && table->isLocked(dataField()) ? table : nullptr;
+    return source ? source->lockOf(dataField()) : ColumnLock();
 }

@@ -4,15 +4,13 @@
 
 class QAction;
 class SecretClipboard;
-class Table;
 
 // The password box: a bound box that masks its text. The reveal action at its
 // end (the eye, or Ctrl+Shift+R while the box has the focus) shows the text
 // while it is on; the box masks again whenever it is given the row anew
 // (another row, a re-read, a written or dropped edit, Esc) and whenever it is
-// hidden. While masked nothing can be copied out of it by the box's own
-// copy; "Copy password" in its context menu, or Ctrl+C, copies the whole
-// password, shown or not, as a secret for clipboard managers that is taken
+// hidden. "Copy password" in its context menu, the menu's own "Copy", or
+// Ctrl+C, copies the whole password, shown or not, as a secret for clipboard managers that is taken
 // off the clipboard again after a while or when the program ends.
 // A password the table cannot open is locked: the box shows a notice instead,
 // takes no typing, has nothing to reveal and nothing to copy. So it is while
@@ -45,8 +43,8 @@ private:
     void reveal(bool on);
     void setUpCopy();
     void copyPassword();
-    // The table, when the shown row's password is locked; else null.
-    const Table *lockedTable() const;
+    // Whether the shown row's password opens.
+    ColumnLock currentLock() const;
 
     QAction *m_reveal;
     SecretClipboard *m_clipboard = nullptr;
