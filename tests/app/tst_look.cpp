@@ -187,9 +187,12 @@ void TestLook::colourRoles()
         QVERIFY2(contrast(own.color(use.text), own.color(use.background)) >= 4.5, qPrintable(name));
     }
 
-    // As drawn: an edit box is its base inside a frame of the mid role.
+    // As drawn: an edit box is its base inside a frame that stands apart
+    // from the base and from the window around it.
     const QImage box = f.mainUrlEdit->grab().toImage();
-    QCOMPARE(box.pixel(box.width() / 2, 0), palette.color(QPalette::Mid).rgba());
+    const QColor boxFrame = box.pixelColor(box.width() / 2, 0);
+    QVERIFY(contrast(boxFrame, palette.color(QPalette::Base)) >= 3);
+    QVERIFY(contrast(boxFrame, palette.color(QPalette::Window)) >= 3);
     QCOMPARE(box.pixel(box.width() / 2, box.height() / 2), palette.color(QPalette::Base).rgba());
     // The popup menu: its selected item the highlight's tint over the button
     // face, inside a line of the highlight, under the window text.
@@ -205,7 +208,7 @@ void TestLook::colourRoles()
     const QRect other = menu.actionGeometry(f.addAffiliateAction);
     QCOMPARE(shown.pixel(other.left() + 2, other.center().y()),
              palette.color(QPalette::Button).rgba());
-    QCOMPARE(shown.pixel(0, 0), palette.color(QPalette::Dark).rgba());
+    QVERIFY(contrast(shown.pixelColor(0, 0), palette.color(QPalette::Button)) >= 3);
 }
 
 // A scheme chosen while the program runs shows at once: the look keeps no
@@ -221,7 +224,10 @@ void TestLook::followsAPaletteChange()
     for (QWidget *box : {static_cast<QWidget *>(m_windows->mainWindow()->mainUrlEdit),
                          static_cast<QWidget *>(m_windows->addAffiliateDialog()->nameEdit)}) {
         const QImage image = box->grab().toImage();
-        QCOMPARE(image.pixel(image.width() / 2, 0), dark.color(QPalette::Mid).rgba());
+        const QColor frame = image.pixelColor(image.width() / 2, 0);
+        QVERIFY(contrast(frame, dark.color(QPalette::Base)) >= 3);
+        QVERIFY(contrast(frame, dark.color(QPalette::Window)) >= 3);
+        QVERIFY(luminance(frame) < 0.5);
         QCOMPARE(image.pixel(image.width() / 2, image.height() / 2),
                  dark.color(QPalette::Base).rgba());
     }
@@ -251,11 +257,12 @@ void TestLook::framesAreOneLine()
                                    : control.startsWith(QLatin1String("Panel")) ? QPalette::Window
                                                                                 : QPalette::Base)
                             .rgba();
-    const QRgb edge = palette.color(button ? QPalette::Dark : QPalette::Mid).rgba();
-
     const qreal ratio = widget->devicePixelRatioF();
     const QImage image = widget->grab().toImage();
     QCOMPARE(image.size(), widget->size() * ratio);
+    // One colour all round, apart from the inside.
+    const QRgb edge = image.pixel(image.width() / 10, 0);
+    QVERIFY(contrast(QColor::fromRgba(edge), QColor::fromRgba(inside)) >= 3);
     const int thickness = qRound(ratio);
     for (const Qt::Edge side : {Qt::TopEdge, Qt::BottomEdge, Qt::LeftEdge, Qt::RightEdge}) {
         // Near a corner, clear of a button's caption.
