@@ -8,6 +8,7 @@
 #include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
+#include "CloseQuestion.h"
 #include "FindField.h"
 #include "FlatLook.h"
 #include "Guard.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSessionManager>
 #include <QShortcut>
 
 #include <initializer_list>
@@ -384,6 +386,7 @@ void MainWindow::connectHandlers()
     connect(addProgramAction, &QAction::triggered, this, guardedSlot([this] { openAddProgram(); }));
     // The passwords' key may come at any time, outside every handler.
     connect(m_catalogue, &Catalogue::passwordsFailed, this, &showApplicationError);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData);
 }
 
 void MainWindow::setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram)
@@ -412,9 +415,25 @@ bool MainWindow::event(QEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (!CloseQuestion::settle(*m_catalogue)) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     if (event->isAccepted())
         WindowPlace::remember(*this);
+}
+
+void MainWindow::commitData(QSessionManager &manager)
+{
+    if (!manager.allowsInteraction()) {
+        CloseQuestion::saveUnasked(*m_catalogue);
+        return;
+    }
+    const bool mayEnd = CloseQuestion::settle(*m_catalogue);
+    manager.release();
+    if (!mayEnd)
+        manager.cancel();
 }
 
 void MainWindow::start()

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSessionManager;
 class Binding;
 class BoundLineEdit;
 class BoundTextEdit;
@@ -110,7 +111,8 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
-    // Remembers the window's size and place for the next start.
+    // Asks about the edits not saved yet (the window stays open on Cancel),
+    // then remembers the window's size and place for the next start.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -135,6 +137,9 @@ private:
     void buildFindField();
     void buildShortcuts();
     void connectHandlers();
+    // The session is ending: the edits not saved yet are asked about as at
+    // the close box.
+    void commitData(QSessionManager &manager);
 
     Catalogue *m_catalogue;
     QWidget *m_client; // the client area, inside the window's 5-pixel border

@@ -303,6 +303,22 @@ void Table::postIfChanged()
     showRow();
 }
 
+bool Table::hasChanges()
+{
+    if (m_state == State::Browse)
+        return false;
+    if (editShown())
+        emit aboutToWrite();
+    return pendingChanged();
+}
+
+FieldValue Table::pendingName() const
+{
+    if (m_state == State::Browse || m_nameColumn < 0)
+        return std::nullopt;
+    return m_pending.values[static_cast<std::size_t>(m_nameColumn)];
+}
+
 void Table::cancel()
 {
     if (m_state == State::Browse)
@@ -467,43 +483,6 @@ void Table::putBack(const StoredRow &row)
     m_current = keepInserted(row.key, row.values);
     m_eof = false;
     showRow();
-}
-
-void Table::deleteAll()
-{
-    file().beginTransaction();
-    disableControls();
-    // Rows emptied for good: none of them goes back, so their keys are free.
-    const auto showEnd = qScopeGuard([this, highest = m_highestDeletedKey] {
-        m_highestDeletedKey = highest;
-        enableControls();
-    });
-    try {
-        for (int row = rowCount(); row >= 1; --row) {
-            moveTo(row);
-            deleteCurrent();
-        }
-    } catch (const StoreError &) {
-        commitDeletes(false);
-        throw;
-    }
-    commitDeletes(true);
-}
-
-void Table::commitDeletes(bool reportFailure)
-{
-    try {
-        file().commit();
-    } catch (const StoreError &) {
-        file().rollback();
-        const int position = m_current;
-        readKeys();
-        m_current = m_keys.empty() ? -1 : std::clamp(position, 0, rowCount() - 1);
-        m_eof = m_keys.empty();
-        showRow();
-        if (reportFailure)
-            throw;
-    }
 }
 
 void Table::refresh()

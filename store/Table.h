@@ -118,6 +118,12 @@ public:
     void setValue(const QString &column, const FieldValue &value);
     // Writes the pending edit if it changed anything, else drops it.
     void postIfChanged();
+    // Whether the pending edit would change anything once written: the text
+    // typed in the bound boxes is carried into it first, as before a write.
+    bool hasChanges();
+    // The pending edit's name: the name of the row it is an edit of (null
+    // for a new row, and without a pending edit).
+    FieldValue pendingName() const;
     // Drops the pending edit; the table shows its stored values again.
     void cancel();
     // Drops the pending edit as cancel() does when it is an edit of the row
@@ -153,13 +159,6 @@ public:
     // never has the key of a row this table deleted, so a row deleted
     // during the run can always go back.
     void putBack(const StoredRow &row);
-
-    // Empties the table: from the last row to the first, moves to each and
-    // deletes it as deleteCurrent() does, all in one transaction, with the
-    // bound boxes shown the end once. A delete refused on the way ends it
-    // with the error, and the rows deleted before it stay deleted, as if
-    // each had been written on its own.
-    void deleteAll();
 
     // Writes or drops the pending edit, then reads every row's key again;
     // the same row stays current.
@@ -224,9 +223,6 @@ private:
     // Reads every row's key again, keeping the current row where the file
     // still has it, else the one now at its place, or the last.
     void readKeysKeepingRow();
-    // Ends deleteAll()'s transaction, keeping what it deleted; when the file
-    // refuses, nothing of it is kept and the keys are read again.
-    void commitDeletes(bool reportFailure);
     // The current row's values as the file holds them; throws StoreError
     // when the file does not give them.
     const std::vector<FieldValue> &storedValues() const;

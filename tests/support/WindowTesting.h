@@ -32,6 +32,8 @@ public:
     ProgramFolder &folder() { return m_folder; }
     const UserSettingsFolder &userSettings() const { return m_userSettings; }
     QStringList &messages() { return m_recorder.messages; }
+    // The answers the questions are given, in turn.
+    QList<SaveAnswer> &answers() { return m_recorder.answers; }
 
     // The main window and the two add dialogs in the program's order, none
     // of them shown.
