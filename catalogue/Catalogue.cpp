@@ -380,11 +380,13 @@ Catalogue::Deletion Catalogue::deleteSelected()
             showEntry();
         } else if (nodeRemoved) {
             m_deleted.push_back(std::move(removed));
+            emit undoableDeletesChanged();
         }
         throw;
     }
     m_nodes->setKind(m_nodes->root(), NodeKind::Root);
     m_deleted.push_back(std::move(removed));
+    emit undoableDeletesChanged();
     showEntry();
     return Deletion::Deleted;
 }
