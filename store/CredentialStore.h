@@ -24,10 +24,12 @@ namespace CredentialStore {
 // The key stored under the identifier, or std::nullopt and why not: whyNot is
 // empty when the store holds no key there.
 using ReadAnswer = std::function<void(std::optional<SecretKey> key, const QString &whyNot)>;
-// Empty when the key is stored, else why not.
+// Empty when the key is stored (or, for remove, is no longer there), else why
+// not.
 using WriteAnswer = std::function<void(const QString &whyNot)>;
 
 void read(const QString &identifier, QObject *receiver, ReadAnswer answer);
 void write(const QString &identifier, const SecretKey &key, QObject *receiver, WriteAnswer answer);
+void remove(const QString &identifier, QObject *receiver, WriteAnswer answer);
 
 } // namespace CredentialStore
