@@ -22,8 +22,8 @@ public:
             disconnect(m_source, nullptr, this, nullptr);
         m_source = source;
         if (source) {
-            connect(source, &Binding::dataChanged, this, &DataLink::show);
-            connect(source, &Binding::updateRecord, this, &DataLink::carry);
+            connect(source, &Binding::rowChanged, this, &DataLink::show);
+            connect(source, &Binding::aboutToWrite, this, &DataLink::carry);
             connect(source, &Binding::columnReread, this, [this](const QString &column) {
                 if (column == m_column)
                     show();
@@ -101,7 +101,7 @@ protected:
     }
 
 private:
-    Table *table() const { return m_source ? m_source->dataSet() : nullptr; }
+    Table *table() const { return m_source ? m_source->table() : nullptr; }
 
     // Shows the current row's value of the column (the edited value while an
     // edit is open) and forgets what was typed; a closed table shows nothing,
@@ -208,7 +208,7 @@ private:
 
 Binding::Binding(QObject *parent) : QObject(parent) {}
 
-void Binding::setDataSet(Table *table)
+void Binding::setTable(Table *table)
 {
     if (m_table)
         disconnect(m_table, nullptr, this, nullptr);
@@ -216,14 +216,14 @@ void Binding::setDataSet(Table *table)
     if (table) {
         // Both must reach the boxes before the table goes on: aboutToWrite
         // is followed at once by the judging of the edit.
-        connect(table, &Table::rowChanged, this, &Binding::dataChanged, Qt::DirectConnection);
-        connect(table, &Table::aboutToWrite, this, &Binding::updateRecord, Qt::DirectConnection);
+        connect(table, &Table::rowChanged, this, &Binding::rowChanged, Qt::DirectConnection);
+        connect(table, &Table::aboutToWrite, this, &Binding::aboutToWrite, Qt::DirectConnection);
         connect(table, &Table::columnReread, this, &Binding::columnReread, Qt::DirectConnection);
     }
-    emit dataChanged();
+    emit rowChanged();
 }
 
-Table *Binding::dataSet() const
+Table *Binding::table() const
 {
     return m_table;
 }
@@ -231,7 +231,7 @@ Table *Binding::dataSet() const
 void Binding::refuseEdits(const QString &reason)
 {
     m_refusal = reason;
-    emit dataChanged();
+    emit rowChanged();
 }
 
 BoundLineEdit::BoundLineEdit(QWidget *parent) : QLineEdit(parent), m_link(new EditLink(this)) {}

@@ -15,8 +15,8 @@ class Binding : public QObject
     Q_OBJECT
 public:
     explicit Binding(QObject *parent = nullptr);
-    void setDataSet(Table *table);
-    Table *dataSet() const;
+    void setTable(Table *table);
+    Table *table() const;
     // From now on the bound boxes take no typing: a key that would change a
     // box's text shows this reason in the application error box instead.
     void refuseEdits(const QString &reason);
@@ -24,9 +24,9 @@ public:
 
 signals:
     // The table moved, re-read its rows or dropped its edit: show it anew.
-    void dataChanged();
+    void rowChanged();
     // The table is about to judge and write its pending edit: carry typed text now.
-    void updateRecord();
+    void aboutToWrite();
     // One column was read anew (the passwords' key came): its boxes show it again.
     void columnReread(const QString &column);
 

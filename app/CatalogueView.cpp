@@ -12,10 +12,10 @@
 
 #include <utility>
 
-CatalogueView::CatalogueView(CatalogueModel &items, QWidget *parent)
-    : QTreeView(parent), m_items(&items)
+CatalogueView::CatalogueView(CatalogueModel &nodes, QWidget *parent)
+    : QTreeView(parent), m_nodes(&nodes)
 {
-    setModel(m_items);
+    setModel(m_nodes);
     setHeaderHidden(true);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
@@ -54,21 +54,21 @@ void CatalogueView::deleteNode(CatalogueNode *node)
 {
     CatalogueNode *parent = node->parent();
     const int row = node->row();
-    const int siblings = parent ? parent->childCount() : m_items->topLevelCount();
-    auto sibling = [&](int r) { return parent ? parent->child(r) : m_items->topLevel(r); };
+    const int siblings = parent ? parent->childCount() : m_nodes->topLevelCount();
+    auto sibling = [&](int r) { return parent ? parent->child(r) : m_nodes->topLevel(r); };
     CatalogueNode *next = row + 1 < siblings ? sibling(row + 1)
                           : row > 0          ? sibling(row - 1)
                                              : parent;
 
     ++m_silent;
     const auto done = qScopeGuard([this] { --m_silent; });
-    m_items->deleteNode(node);
+    m_nodes->deleteNode(node);
     selectSilently(next);
 }
 
 void CatalogueView::expand(CatalogueNode *node)
 {
-    QTreeView::expand(m_items->indexOf(node));
+    QTreeView::expand(m_nodes->indexOf(node));
 }
 
 void CatalogueView::setRoomBelow(int height)
@@ -107,7 +107,7 @@ void CatalogueView::selectSilently(CatalogueNode *node)
         selectionModel()->clear();
         return;
     }
-    const QModelIndex index = m_items->indexOf(node);
+    const QModelIndex index = m_nodes->indexOf(node);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     scrollTo(index);
 }
@@ -125,7 +125,7 @@ void CatalogueView::selectionChangedBy()
         m_changedDuringKey = true;
         return;
     }
-    emit Change();
+    emit selectionMoved();
 }
 
 void CatalogueView::selectIfHidden(const QModelIndex &collapsed)
@@ -158,7 +158,7 @@ void CatalogueView::keyPressEvent(QKeyEvent *event)
         QTreeView::keyPressEvent(event);
     }
     if (std::exchange(m_changedDuringKey, false))
-        emit Change();
+        emit selectionMoved();
 }
 
 void CatalogueView::mousePressEvent(QMouseEvent *event)
@@ -202,9 +202,9 @@ void CatalogueView::mouseReleaseEvent(QMouseEvent *event)
         return;
     const Press press = std::exchange(m_press, Press::None);
     if (press == Press::Click && viewport()->rect().contains(event->position().toPoint()))
-        emit Click();
+        emit leftClicked();
     else if (m_changedDuringPress)
-        emit Change();
+        emit selectionMoved();
 }
 
 QItemSelectionModel::SelectionFlags CatalogueView::selectionCommand(const QModelIndex &index,
@@ -238,7 +238,7 @@ QPoint CatalogueView::keyboardMenuPosition()
     const CatalogueNode *node = selected();
     if (!node)
         return viewport()->mapToGlobal(QPoint(0, 0));
-    const QModelIndex index = m_items->indexOf(node);
+    const QModelIndex index = m_nodes->indexOf(node);
     scrollTo(index);
     const QRect row = visualRect(index) & viewport()->rect();
     return viewport()->mapToGlobal(row.bottomLeft());

@@ -10,15 +10,15 @@ class CatalogueModel;
 // dotted connecting lines, and a selection that shows only while the tree
 // has the focus (or a field over it, the find field, has it).
 //
-// Click() comes once for each completed left click in the tree (press and
+// leftClicked() comes once for each completed left click in the tree (press and
 // release inside it, on a node, an expand button or empty space; a
 // double-click gives one), after the press has been applied to the
-// selection. Change() comes when the selection changed by anything else (the
+// selection. selectionMoved() comes when the selection changed by anything else (the
 // keyboard, the view on its own), never for setSelected() or deleteNode().
 //
 // As the platform's tree control does, a collapse that hides the selected
 // node selects the collapsed node, reported as the click or the key that
-// collapsed it (Click() or Change()).
+// collapsed it (leftClicked() or selectionMoved()).
 //
 // The popup menu opens on a right click where the mouse is, and from the
 // keyboard (Shift+F10, the Menu key) at the selected node. A caption the tree
@@ -28,20 +28,20 @@ class CatalogueView : public QTreeView
     Q_OBJECT
 public:
     // The nodes must outlive the view.
-    explicit CatalogueView(CatalogueModel &items, QWidget *parent = nullptr);
+    explicit CatalogueView(CatalogueModel &nodes, QWidget *parent = nullptr);
     ~CatalogueView() override;
 
-    CatalogueModel &items() const { return *m_items; }
+    CatalogueModel &nodes() const { return *m_nodes; }
 
     // The selected node, or null. Not the current index: the view sets that
     // on focus-in without selecting anything.
     CatalogueNode *selected() const;
-    // Selects the node (null: none) without Click() or Change(), its path
+    // Selects the node (null: none) without leftClicked() or selectionMoved(), its path
     // expanded and its row scrolled into sight.
     void setSelected(CatalogueNode *node);
 
     // Removes the node with its subtree, then selects its next sibling, else
-    // its previous sibling, else its parent; without Click() or Change().
+    // its previous sibling, else its parent; without leftClicked() or selectionMoved().
     void deleteNode(CatalogueNode *node);
 
     void expand(CatalogueNode *node);
@@ -59,8 +59,8 @@ public:
     void setRoomBelow(int height);
 
 signals:
-    void Click();
-    void Change();
+    void leftClicked();
+    void selectionMoved();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -76,7 +76,7 @@ protected:
     void updateGeometries() override;
 
 private:
-    // The left press in progress: a click gives Click() at its release; the
+    // The left press in progress: a click gives leftClicked() at its release; the
     // second press of a double-click gives nothing of its own.
     enum class Press { None, Click, DoubleClick };
 
@@ -90,7 +90,7 @@ private:
     bool captionCut(const QModelIndex &index) const;
     void selectSilently(CatalogueNode *node);
 
-    CatalogueModel *m_items;
+    CatalogueModel *m_nodes;
     QMenu *m_popupMenu = nullptr;
     int m_updateCount = 0;
     int m_silent = 0;

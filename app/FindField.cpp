@@ -32,7 +32,7 @@ FindField::FindField(CatalogueView *tree) : QLineEdit(tree), m_tree(tree), m_row
 
 void FindField::open()
 {
-    m_from = m_tree->items().indexOf(m_tree->selected());
+    m_from = m_tree->nodes().indexOf(m_tree->selected());
     m_tree->setRoomBelow(Height + 2 * Margin);
     place();
     show();
@@ -93,14 +93,14 @@ void FindField::findTyped()
         markNoMatch(false);
         return;
     }
-    showFound(CaptionSearch::next(m_tree->items(), CatalogueModel::nodeOf(m_from), text()));
+    showFound(CaptionSearch::next(m_tree->nodes(), CatalogueModel::nodeOf(m_from), text()));
 }
 
 void FindField::step(Step direction)
 {
     if (text().isEmpty())
         return;
-    const CatalogueModel &nodes = m_tree->items();
+    const CatalogueModel &nodes = m_tree->nodes();
     const CatalogueNode *current = m_tree->selected();
     CatalogueNode *found = direction == Step::Next
                                ? CaptionSearch::next(nodes, current, text())

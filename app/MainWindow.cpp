@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AddDialog.h"
+#include "AffiliatesTable.h"
 #include "Binding.h"
 #include "BoxMenu.h"
 #include "Catalogue.h"
@@ -14,6 +15,7 @@
 #include "PasswordEdit.h"
 #include "PictureList.h"
 #include "ProgramIcon.h"
+#include "ProgramsTable.h"
 #include "WholeTextTip.h"
 #include "WindowRoles.h"
 
@@ -30,7 +32,7 @@
 
 namespace {
 
-// The window as designed: its client area inside a 5-pixel border.
+// The window's fixed layout: its client area inside a 5-pixel border.
 constexpr int BorderWidth = 5;
 constexpr QSize ClientSize(689, 305);
 
@@ -92,7 +94,7 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent), m_catalogue(new Catal
     buildFindField();
     buildShortcuts();
     connectHandlers();
-    guarded([this] { start(this); });
+    guarded([this] { start(); });
 }
 
 MainWindow::~MainWindow()
@@ -117,10 +119,10 @@ void MainWindow::buildLayout()
 
     affiliateBinding = new Binding(this);
     affiliateBinding->setObjectName(QStringLiteral("DataSource1"));
-    affiliateBinding->setDataSet(&m_catalogue->affiliates());
+    affiliateBinding->setTable(&m_catalogue->affiliates());
     programBinding = new Binding(this);
     programBinding->setObjectName(QStringLiteral("DataSource2"));
-    programBinding->setDataSet(&m_catalogue->programs());
+    programBinding->setTable(&m_catalogue->programs());
     nodePictures = new PictureList(this);
     nodePictures->setObjectName(QStringLiteral("ImageList1"));
 
@@ -160,7 +162,7 @@ void MainWindow::buildTree()
     tree->setAccessibleName(QStringLiteral("Catalogue"));
     tree->setIndentation(19);
     tree->setIconSize(QSize(PictureList::Size, PictureList::Size));
-    tree->items().setImages(nodePictures->nodeIcons());
+    tree->nodes().setImages(nodePictures->nodeIcons());
 
     treeHint = label(treePanel, "Label10", {6, 286, 205, 13},
                      QStringLiteral("( right click for options )"));
@@ -187,25 +189,25 @@ void MainWindow::buildAffiliatePane()
     affiliateNameLabel =
         label(affiliatePane, "Label1", {40, 28, 63, 13}, QStringLiteral("Affiliate name"));
     affiliateNameEdit = bound<BoundLineEdit>(affiliatePane, "DBEdit1", {120, 24, 257, 21},
-                                             affiliateBinding, QStringLiteral("name"));
+                                             affiliateBinding, AffiliatesTable::Name);
     affiliateNameEdit->setEnabled(false);
     mainUrlLabel = label(affiliatePane, "Label2", {56, 60, 48, 13}, QStringLiteral("Main URL"));
     mainUrlEdit = bound<BoundLineEdit>(affiliatePane, "DBEdit2", {120, 56, 321, 21},
-                                       affiliateBinding, QStringLiteral("mainurl"));
+                                       affiliateBinding, AffiliatesTable::MainUrl);
     loginUrlLabel =
         label(affiliatePane, "Label3", {16, 92, 95, 13}, QStringLiteral("Members/login URL"));
     loginUrlEdit = bound<BoundLineEdit>(affiliatePane, "DBEdit3", {120, 88, 321, 21},
-                                        affiliateBinding, QStringLiteral("membersurl"));
+                                        affiliateBinding, AffiliatesTable::MembersUrl);
     usernameLabel = label(affiliatePane, "Label7", {64, 124, 48, 13}, QStringLiteral("Username"));
     usernameEdit = bound<BoundLineEdit>(affiliatePane, "DBEdit4", {120, 120, 161, 21},
-                                        affiliateBinding, QStringLiteral("username"));
+                                        affiliateBinding, AffiliatesTable::Username);
     passwordLabel = label(affiliatePane, "Label8", {64, 156, 46, 13}, QStringLiteral("Password"));
     passwordEdit = bound<PasswordEdit>(affiliatePane, "DBEdit5", {120, 152, 161, 21},
-                                       affiliateBinding, QStringLiteral("password"));
+                                       affiliateBinding, AffiliatesTable::Password);
     affiliateNotesLabel =
         label(affiliatePane, "Label4", {80, 184, 28, 13}, QStringLiteral("Notes"));
     affiliateNotesEdit = bound<BoundTextEdit>(affiliatePane, "DBMemo1", {120, 184, 321, 73},
-                                              affiliateBinding, QStringLiteral("notes"));
+                                              affiliateBinding, AffiliatesTable::Notes);
     deleteAffiliateButton =
         button(affiliatePane, "Button1", {205, 264, 115, 25}, QStringLiteral("Delete affilate"));
     saveAffiliateButton =
@@ -228,12 +230,12 @@ void MainWindow::buildProgramPane()
     programNameLabel =
         label(programPane, "Label5", {16, 28, 102, 13}, QStringLiteral("Affilate program name"));
     programNameEdit = bound<BoundLineEdit>(programPane, "DBEdit6", {136, 24, 305, 21},
-                                           programBinding, QStringLiteral("name"));
+                                           programBinding, ProgramsTable::Name);
     programNameEdit->setEnabled(false);
     codesLabel = label(programPane, "Label6", {16, 60, 167, 13},
                        QStringLiteral("Notes / linking code / banner code"));
     codesEdit = bound<BoundTextEdit>(programPane, "DBMemo2", {24, 80, 417, 177}, programBinding,
-                                     QStringLiteral("codes"));
+                                     ProgramsTable::Codes);
     deleteProgramButton =
         button(programPane, "Button3", {208, 264, 113, 25}, QStringLiteral("Delete program"));
     saveProgramButton =
@@ -260,8 +262,7 @@ void MainWindow::buildPopupMenu()
 void MainWindow::buildBoxActions()
 {
     auto *copy = new QAction(QStringLiteral("Copy username"), usernameEdit);
-    connect(copy, &QAction::triggered, this,
-            guardedHandler(&MainWindow::copyUsername, usernameEdit));
+    connect(copy, &QAction::triggered, this, guardedSlot([this] { copyUsername(); }));
     BoxMenu::addItems(usernameEdit, {copy});
 
     for (BoundLineEdit *box : {mainUrlEdit, loginUrlEdit}) {
@@ -270,7 +271,7 @@ void MainWindow::buildBoxActions()
             {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
         open->setShortcutContext(Qt::WidgetShortcut);
         box->addAction(open);
-        connect(open, &QAction::triggered, this, guardedHandler(&MainWindow::openLink, box));
+        connect(open, &QAction::triggered, this, guardedSlot([this, box] { openLink(box); }));
         BoxMenu::addItems(box, {open});
     }
 
@@ -284,46 +285,35 @@ void MainWindow::buildBoxActions()
 void MainWindow::buildFindField()
 {
     findField = new FindField(tree);
-    connect(findField, &FindField::found, this,
-            guardedHandler(&MainWindow::showSelectedEntry, findField));
+    connect(findField, &FindField::found, this, guardedSlot([this] { showSelectedEntry(); }));
 }
 
 void MainWindow::buildShortcuts()
 {
     auto *find = new QShortcut(QKeySequence::Find, this);
-    connect(find, &QShortcut::activated, this, guardedHandler(&MainWindow::openFind, find));
+    connect(find, &QShortcut::activated, this, guardedSlot([this] { openFind(); }));
     auto *save = new QShortcut(QKeySequence::Save, this);
-    connect(save, &QShortcut::activated, this, guardedHandler(&MainWindow::saveShownPane, save));
-}
-
-std::function<void()> MainWindow::guardedHandler(void (MainWindow::*run)(QObject *),
-                                                 QObject *sender)
-{
-    return [this, run, sender] { guarded([&] { (this->*run)(sender); }); };
+    connect(save, &QShortcut::activated, this, guardedSlot([this] { saveShownPane(); }));
 }
 
 void MainWindow::connectHandlers()
 {
     // The pane follows every change of the selected node, not only clicks,
     // so it never shows (and edits) the row of another node.
-    connect(tree, &CatalogueView::Click, this,
-            guardedHandler(&MainWindow::showSelectedEntry, tree));
-    connect(tree, &CatalogueView::Change, this,
-            guardedHandler(&MainWindow::showSelectedEntry, tree));
-    connect(deleteAffiliateButton, &QPushButton::clicked, this,
-            guardedHandler(&MainWindow::deleteAffiliate, deleteAffiliateButton));
-    connect(saveAffiliateButton, &QPushButton::clicked, this,
-            guardedHandler(&MainWindow::saveAffiliate, saveAffiliateButton));
-    connect(deleteProgramButton, &QPushButton::clicked, this,
-            guardedHandler(&MainWindow::deleteProgram, deleteProgramButton));
-    connect(saveProgramButton, &QPushButton::clicked, this,
-            guardedHandler(&MainWindow::saveProgram, saveProgramButton));
-    connect(addAffiliateAction, &QAction::triggered, this,
-            guardedHandler(&MainWindow::openAddAffiliate, addAffiliateAction));
-    connect(addProgramAction, &QAction::triggered, this,
-            guardedHandler(&MainWindow::openAddProgram, addProgramAction));
+    connect(tree, &CatalogueView::leftClicked, this, guardedSlot([this] { showSelectedEntry(); }));
+    connect(tree, &CatalogueView::selectionMoved, this,
+            guardedSlot([this] { showSelectedEntry(); }));
+    for (QPushButton *remove : {deleteAffiliateButton, deleteProgramButton})
+        connect(remove, &QPushButton::clicked, this,
+                guardedSlot([this] { deleteSelectedEntry(); }));
     connect(removeSelectedAction, &QAction::triggered, this,
-            guardedHandler(&MainWindow::removeSelected, removeSelectedAction));
+            guardedSlot([this] { deleteSelectedEntry(); }));
+    connect(saveAffiliateButton, &QPushButton::clicked, this,
+            guardedSlot([this] { saveAffiliate(); }));
+    connect(saveProgramButton, &QPushButton::clicked, this, guardedSlot([this] { saveProgram(); }));
+    connect(addAffiliateAction, &QAction::triggered, this,
+            guardedSlot([this] { openAddAffiliate(); }));
+    connect(addProgramAction, &QAction::triggered, this, guardedSlot([this] { openAddProgram(); }));
     // The passwords' key may come at any time, outside every handler.
     connect(m_catalogue, &Catalogue::passwordsFailed, this, &showApplicationError);
 }
@@ -341,7 +331,7 @@ void MainWindow::setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram)
     }
 }
 
-void MainWindow::start(QObject *)
+void MainWindow::start()
 {
     try {
         if (m_catalogue->start() == Catalogue::Start::NoDataFile) {
@@ -356,65 +346,50 @@ void MainWindow::start(QObject *)
     }
 }
 
-void MainWindow::showSelectedEntry(QObject *)
+void MainWindow::showSelectedEntry()
 {
     m_catalogue->showEntry();
 }
 
-void MainWindow::deleteAffiliate(QObject *)
-{
-    deleteSelectedEntry();
-}
-
-void MainWindow::saveAffiliate(QObject *)
+void MainWindow::saveAffiliate()
 {
     m_catalogue->saveChanges(m_catalogue->affiliates());
 }
 
-void MainWindow::deleteProgram(QObject *)
-{
-    deleteSelectedEntry();
-}
-
-void MainWindow::saveProgram(QObject *)
+void MainWindow::saveProgram()
 {
     m_catalogue->saveChanges(m_catalogue->programs());
 }
 
-void MainWindow::openAddAffiliate(QObject *)
+void MainWindow::openAddAffiliate()
 {
     m_addAffiliateDialog->showModeless();
 }
 
-void MainWindow::openAddProgram(QObject *)
+void MainWindow::openAddProgram()
 {
     m_addProgramDialog->showModeless();
 }
 
-void MainWindow::removeSelected(QObject *)
-{
-    deleteSelectedEntry();
-}
-
-void MainWindow::copyUsername(QObject *)
+void MainWindow::copyUsername()
 {
     // An empty box leaves the clipboard as it is.
     if (!usernameEdit->text().isEmpty())
         QGuiApplication::clipboard()->setText(usernameEdit->text());
 }
 
-void MainWindow::openLink(QObject *Sender)
+void MainWindow::openLink(const QLineEdit *box)
 {
-    LinkOpener::open(qobject_cast<QLineEdit *>(Sender)->text());
+    LinkOpener::open(box->text());
 }
 
-void MainWindow::openFind(QObject *)
+void MainWindow::openFind()
 {
     findField->open();
 }
 
 // As a click on the button would: its handler, with the focus left where it is.
-void MainWindow::saveShownPane(QObject *)
+void MainWindow::saveShownPane()
 {
     if (affiliatePane->isVisible())
         saveAffiliateButton->click();

@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class AddDialog;
 class Catalogue;
 class FindField;
@@ -14,6 +12,7 @@ class PictureList;
 class QAction;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class Binding;
@@ -28,7 +27,7 @@ class CatalogueView;
 // commands and show their outcomes. Its construction runs the start-up
 // (start).
 //
-// Beyond the design, for everyday use: "Copy username" in the Username box's
+// Besides, for everyday use: "Copy username" in the Username box's
 // context menu, "Open link" (and Ctrl+Return) in the two URL boxes', the
 // whole text of a cut box in its tooltip, the find field over the tree
 // (Ctrl+F), and Ctrl+S for the shown pane's "Save changes".
@@ -80,20 +79,18 @@ public:
 
     FindField *findField;
 
-    void start(QObject *Sender);
-    void showSelectedEntry(QObject *Sender);
-    void deleteAffiliate(QObject *Sender);
-    void saveAffiliate(QObject *Sender);
-    void deleteProgram(QObject *Sender);
-    void saveProgram(QObject *Sender);
-    void openAddAffiliate(QObject *Sender);
-    void openAddProgram(QObject *Sender);
-    void removeSelected(QObject *Sender);
-    void copyUsername(QObject *Sender);
-    // Opens the text of the URL box that is the sender.
-    void openLink(QObject *Sender);
-    void openFind(QObject *Sender);
-    void saveShownPane(QObject *Sender);
+    void start();
+    void showSelectedEntry();
+    // "Delete affilate", "Delete program" and "Remove selected".
+    void deleteSelectedEntry();
+    void saveAffiliate();
+    void saveProgram();
+    void openAddAffiliate();
+    void openAddProgram();
+    void copyUsername();
+    void openLink(const QLineEdit *box);
+    void openFind();
+    void saveShownPane();
 
     Catalogue &catalogue() const { return *m_catalogue; }
     // The dialogs the popup menu opens; the placeholder pane shows what they
@@ -124,11 +121,6 @@ private:
     void buildFindField();
     void buildShortcuts();
     void connectHandlers();
-    // The handler run for the sender inside the guard that turns an error
-    // into the application error box.
-    std::function<void()> guardedHandler(void (MainWindow::*run)(QObject *), QObject *sender);
-    // "Delete affilate", "Delete program" and "Remove selected".
-    void deleteSelectedEntry();
 
     Catalogue *m_catalogue;
     QWidget *m_client; // the client area, inside the window's 5-pixel border

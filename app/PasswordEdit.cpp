@@ -143,6 +143,6 @@ void PasswordEdit::copyPassword()
 const Table *PasswordEdit::lockedTable() const
 {
     const Binding *source = dataSource();
-    const Table *table = source ? source->dataSet() : nullptr;
+    const Table *table = source ? source->table() : nullptr;
     return table && table->isOpen() && table->isLocked(dataField()) ? table : nullptr;
 }

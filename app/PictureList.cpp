@@ -105,7 +105,7 @@ void tray(QPainter &p)
     box(p, QRectF(1, 10, 14, 5), QColor(0x20, 0x60, 0xe0));
 }
 
-// By image index.
+// In NodeKind's order.
 constexpr PictureList::Drawing Drawings[] = {triangle, monitor, house, tray};
 
 } // namespace

@@ -7,7 +7,7 @@
 
 class QPainter;
 
-// The tree's four pictures, by image index: 0 the selected node's triangle,
+// The tree's four pictures, in NodeKind's order: 0 the selected node's triangle,
 // 1 the root's monitor, 2 an affiliate's house, 3 a program's tray. Each is
 // drawn as shapes on a 16 x 16 grid, at the size and device pixel ratio it is
 // shown at, so it is as sharp as the text on any screen scale.

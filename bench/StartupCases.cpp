@@ -1,5 +1,6 @@
 // Start-up as the user meets it: a fresh process per run, timed from its
 // launch to the first painted frame of its window, with its peak memory then.
+#include "AffiliatesTable.h"
 #include "BenchError.h"
 #include "Cases.h"
 #include "GeneratedCatalogue.h"
@@ -64,7 +65,7 @@ void sealPasswords(const QString &folder)
 {
     Table affilates;
     affilates.setDataFile(folder + QStringLiteral("affilates.dat"));
-    affilates.setTableName(QStringLiteral("affilates"));
+    affilates.setTableName(AffiliatesTable::Table);
     PasswordColumn passwords(affilates);
     QSignalSpy failed(&passwords, &PasswordColumn::failed);
     passwords.start(folder + QStringLiteral("affilates.dat"));

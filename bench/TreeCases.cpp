@@ -35,11 +35,11 @@ void checkLoaded(const CatalogueModel &nodes, const GeneratedCatalogue &catalogu
     check(nodes.count() == catalogue.nodeCount(), QStringLiteral("%1: wrong node count").arg(what));
     const CatalogueNode *node = nodes.firstNode();
     for (const GeneratedCatalogue::Node &expected : catalogue.nodes()) {
-        const int kind = expected.level == 0   ? node->imageIndex()
-                         : expected.level == 1 ? NodeKind::Affiliate
-                                               : NodeKind::Program;
+        const NodeKind kind = expected.level == 0   ? node->kind()
+                              : expected.level == 1 ? NodeKind::Affiliate
+                                                    : NodeKind::Program;
         check(node->caption() == expected.caption && node->level() == expected.level &&
-                  node->stateIndex() == expected.recordNumber && node->imageIndex() == kind,
+                  node->recordNumber() == expected.recordNumber && node->kind() == kind,
               QStringLiteral("%1: wrong node %2").arg(what, expected.caption));
         node = nodes.nextNode(node);
     }
@@ -101,7 +101,7 @@ public:
     void reset()
     {
         nodes().clear();
-        nodes().setImageIndex(nodes().addChild(nullptr, RootCaption), NodeKind::Root);
+        nodes().setKind(nodes().addChild(nullptr, RootCaption), NodeKind::Root);
         QCoreApplication::processEvents();
     }
 
@@ -111,7 +111,7 @@ public:
     {
         CatalogueNode *root = nodes().nodeAt(0);
         m_view.expand(root);
-        nodes().setImageIndex(root, NodeKind::Root);
+        nodes().setKind(root, NodeKind::Root);
         m_view.repaint();
         QCoreApplication::processEvents();
     }

@@ -94,11 +94,11 @@ public:
         : m_catalogue(catalogue), m_folder(folder), m_program(folder),
           m_main(*m_program.mainWindow()), m_addAffiliate(*m_program.addAffiliateDialog()),
           m_addProgram(*m_program.addProgramDialog()), m_tree(*m_main.tree),
-          m_nodes(m_tree.items()), m_lastProgram(m_nodes.nodeAt(m_nodes.count() - 1)),
+          m_nodes(m_tree.nodes()), m_lastProgram(m_nodes.nodeAt(m_nodes.count() - 1)),
           m_lastAffiliate(m_lastProgram->parent())
     {
         check(m_nodes.count() == catalogue.nodeCount() &&
-                  m_lastProgram->imageIndex() == NodeKind::Program,
+                  m_lastProgram->kind() == NodeKind::Program,
               QStringLiteral("windows: wrong tree"));
         m_tree.expand(m_lastAffiliate);
     }
@@ -112,7 +112,7 @@ public:
         const Timed ours = clickOnTheLastNode([&] {
             Table &table = m_main.catalogue().programs();
             check(m_main.programPane->isVisible() && !m_main.placeholderPane->isVisible() &&
-                      table.recNo() == table.RecordCount() &&
+                      table.recNo() == table.rowCount() &&
                       m_main.programNameEdit->text() == caption,
                   QStringLiteral("click last: wrong pane or row"));
             m_program.requireNoMessage("click last");
@@ -133,7 +133,7 @@ public:
         const Timed ours = clickOnTheLastNode([&] {
             Table &table = m_main.catalogue().programs();
             check(m_main.placeholderPane->isVisible() && !m_main.programPane->isVisible() &&
-                      table.eof() && table.recNo() == table.RecordCount(),
+                      table.eof() && table.recNo() == table.rowCount(),
                   QStringLiteral("click absent: wrong pane or row"));
             m_program.requireNoMessage("click absent");
         });
@@ -146,7 +146,7 @@ public:
     Figure addAffiliate()
     {
         const QString name = QStringLiteral("Affiliate new");
-        const int rows = m_main.catalogue().affiliates().RecordCount();
+        const int rows = m_main.catalogue().affiliates().rowCount();
         const Timed ours{
             [&] {
                 click(m_nodes.nodeAt(0));
@@ -157,7 +157,7 @@ public:
             [&] {
                 check(!m_addAffiliate.isVisible() && m_main.affiliatePane->isVisible() &&
                           m_main.affiliateNameEdit->text() == name &&
-                          m_main.catalogue().affiliates().RecordCount() == rows + 1 &&
+                          m_main.catalogue().affiliates().rowCount() == rows + 1 &&
                           m_nodes.count() == size() + 1,
                       QStringLiteral("add affiliate: wrong pane or row"));
                 checkFiles("add affiliate", "\t" + name.toUtf8(), QByteArray::number(rows + 1));
@@ -175,7 +175,7 @@ public:
     std::pair<Figure, Figure> addAndDeleteProgram()
     {
         const QString name = QStringLiteral("Program new");
-        const int rows = m_main.catalogue().programs().RecordCount();
+        const int rows = m_main.catalogue().programs().rowCount();
         std::vector<double> adds;
         std::vector<double> deletes;
         std::vector<double> saves;
@@ -188,7 +188,7 @@ public:
                 [this] { QTest::mouseClick(m_addProgram.okButton, Qt::LeftButton); }));
             check(!m_addProgram.isVisible() && m_main.programPane->isVisible() &&
                       m_main.programNameEdit->text() == name &&
-                      m_main.catalogue().programs().RecordCount() == rows + 1 &&
+                      m_main.catalogue().programs().rowCount() == rows + 1 &&
                       m_nodes.count() == size() + 1,
                   QStringLiteral("add program: wrong pane or row"));
             checkFiles("add program", "\t\t" + name.toUtf8(), QByteArray::number(rows + 1));
@@ -196,8 +196,8 @@ public:
 
             deletes.push_back(millisecondsOf(
                 [this] { QTest::mouseClick(m_main.deleteProgramButton, Qt::LeftButton); }));
-            check(m_main.catalogue().programs().RecordCount() == rows &&
-                      m_nodes.count() == size() && m_main.programPane->isVisible() &&
+            check(m_main.catalogue().programs().rowCount() == rows && m_nodes.count() == size() &&
+                      m_main.programPane->isVisible() &&
                       m_main.programNameEdit->text() == m_lastProgram->caption(),
                   QStringLiteral("delete program: wrong pane or row"));
             checkFiles("delete program", {}, {});

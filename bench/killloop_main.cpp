@@ -10,6 +10,7 @@
 // The child is this program again (--child FOLDER ROUND): the three windows
 // over the folder on the offscreen platform, Ok and the delete buttons
 // clicked as the tests click them, one command after another until killed.
+#include "AffiliatesTable.h"
 #include "BenchError.h"
 #include "GeneratedCatalogue.h"
 #include "Isolation.h"
@@ -23,6 +24,7 @@
 #include "MainWindow.h"
 #include "Messages.h"
 #include "Paths.h"
+#include "ProgramsTable.h"
 #include "ScopedConnection.h"
 #include "Table.h"
 
@@ -65,7 +67,7 @@ class Commands
 public:
     Commands(int round, MainWindow &main, AddDialog &addAffiliate, AddDialog &addProgram)
         : m_round(round), m_main(main), m_addAffiliate(addAffiliate), m_addProgram(addProgram),
-          m_tree(*main.tree), m_nodes(m_tree.items())
+          m_tree(*main.tree), m_nodes(m_tree.nodes())
     {
     }
 
@@ -132,7 +134,7 @@ int runChild(const QString &folder, int round)
     check(QTest::qWaitForWindowExposed(&mainWindow), QStringLiteral("main window not shown"));
     const Catalogue &catalogue = mainWindow.catalogue();
     tell(QStringLiteral("ready %1")
-             .arg(catalogue.affiliates().RecordCount() + catalogue.programs().RecordCount()));
+             .arg(catalogue.affiliates().rowCount() + catalogue.programs().rowCount()));
 
     std::string go;
     std::getline(std::cin, go);
@@ -254,8 +256,7 @@ struct Rows
 Rows rowsOf(const QString &folder)
 {
     const ScopedConnection connection(folder + DataFileName);
-    return {names(connection, QStringLiteral("affilates")),
-            names(connection, QStringLiteral("program"))};
+    return {names(connection, AffiliatesTable::Table), names(connection, ProgramsTable::Table)};
 }
 
 int missingFrom(const QSet<QString> &these, const QSet<QString> &others)

@@ -1,10 +1,12 @@
 #include "Catalogue.h"
 
+#include "AffiliatesTable.h"
 #include "CatalogueModel.h"
 #include "DataFileCopy.h"
 #include "NameLookup.h"
 #include "PasswordColumn.h"
 #include "Paths.h"
+#include "ProgramsTable.h"
 #include "Table.h"
 #include "TreeFiles.h"
 
@@ -14,14 +16,6 @@
 #include <optional>
 #include <stdexcept>
 
-namespace {
-
-// The data file's tables that affiliates and programs show.
-const QString AffiliateTable = QStringLiteral("affilates");
-const QString ProgramTable = QStringLiteral("program");
-
-} // namespace
-
 // An entry as it was before its delete: its node's place and properties, and
 // its row as the file held it (none when no row bore the caption).
 struct Catalogue::RemovedEntry
@@ -29,7 +23,7 @@ struct Catalogue::RemovedEntry
     CatalogueNode *parent;
     int row;
     QString caption;
-    int kind;
+    NodeKind kind;
     int recordNumber;
     Table *table;
     std::optional<Table::StoredRow> stored;
@@ -47,10 +41,10 @@ Catalogue::Catalogue(CatalogueDisplay &display, QObject *parent)
     if (QFileInfo(programFile(DataFileName)).isFile())
         m_treeRead = std::async(std::launch::async, TreeFiles::readAtStartup, programFolder());
     m_affiliates->setObjectName(QStringLiteral("ADOTable1"));
-    m_affiliates->setTableName(AffiliateTable);
+    m_affiliates->setTableName(AffiliatesTable::Table);
     m_programs->setObjectName(QStringLiteral("ADOTable2"));
-    m_programs->setTableName(ProgramTable);
-    m_nodes->setImageIndex(m_nodes->addChild(nullptr, RootCaption), NodeKind::Root);
+    m_programs->setTableName(ProgramsTable::Table);
+    m_nodes->setKind(m_nodes->addChild(nullptr, RootCaption), NodeKind::Root);
 }
 
 Catalogue::~Catalogue() = default;
@@ -79,7 +73,7 @@ void Catalogue::open()
     // Before anything touches the file: a lock held by another program is
     // waited for once, and a damaged file or a missing table is reported in
     // the engine's words, with nothing written to it.
-    requireTables(dataFile, {AffiliateTable, ProgramTable});
+    requireTables(dataFile, {AffiliatesTable::Table, ProgramsTable::Table});
     m_affiliates->setDataFile(dataFile);
     m_programs->setDataFile(dataFile);
     // The passwords' key is sent for before the tables open: from a key file
@@ -100,7 +94,7 @@ void Catalogue::open()
     // catalogue belong to no node any more. They are kept in a backup first,
     // for a data file brought back without its tree files.
     if (m_nodes->count() == 1) {
-        if (m_affiliates->RecordCount() > 0 || m_programs->RecordCount() > 0)
+        if (m_affiliates->rowCount() > 0 || m_programs->rowCount() > 0)
             backUpDataFile(dataFile, programFile(BackupFileName));
         m_affiliates->deleteAll();
         m_programs->deleteAll();
@@ -108,7 +102,7 @@ void Catalogue::open()
 
     CatalogueNode *root = m_nodes->nodeAt(0);
     m_display.expand(root);
-    m_nodes->setImageIndex(root, NodeKind::Root);
+    m_nodes->setKind(root, NodeKind::Root);
 }
 
 void Catalogue::requireWritable() const
@@ -122,7 +116,7 @@ void Catalogue::showEntry()
     CatalogueNode *node = m_display.selected();
     if (!node)
         return;
-    switch (node->imageIndex()) {
+    switch (node->kind()) {
     case NodeKind::Affiliate:
         showRowOf(node, *m_affiliates, m_affiliateRowShownFor, Pane::Affiliate);
         break;
@@ -179,7 +173,8 @@ Catalogue::Addition Catalogue::addProgram(const QString &name)
     return add(*m_programs, NewNodeParent::Selected, NodeKind::Program, name);
 }
 
-Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, int kind, const QString &name)
+Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind kind,
+                                   const QString &name)
 {
     requireWritable();
     if (name.isEmpty())
@@ -204,8 +199,8 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, int kind, 
             table.appendRow(name);
             CatalogueNode *parent = under == NewNodeParent::Root ? m_nodes->nodeAt(0) : selected;
             added = m_nodes->addChild(parent, name);
-            m_nodes->setStateIndex(added, table.RecordCount());
-            m_nodes->setImageIndex(added, kind);
+            m_nodes->setRecordNumber(added, table.rowCount());
+            m_nodes->setKind(added, kind);
             m_display.expand(parent);
             m_display.select(added);
         }
@@ -236,7 +231,7 @@ void Catalogue::undoAdd(Table &table, CatalogueNode *added, CatalogueNode *selec
     m_display.showPane(Pane::Placeholder);
 }
 
-Table *Catalogue::tableOf(int kind) const
+Table *Catalogue::tableOf(NodeKind kind) const
 {
     switch (kind) {
     case NodeKind::Affiliate:
@@ -258,7 +253,7 @@ Catalogue::Deletion Catalogue::deleteSelected()
         return Deletion::HasSubItems;
     if (node == m_nodes->nodeAt(0))
         return Deletion::NothingDeleted;
-    Table *table = tableOf(node->imageIndex());
+    Table *table = tableOf(node->kind());
     if (!table)
         return Deletion::NothingDeleted;
 
@@ -276,8 +271,8 @@ Catalogue::Deletion Catalogue::deleteSelected()
     // files untouched. When no row bears the caption, the node goes alone.
     const QString caption = node->caption();
     table->cancelEditOfRowNamed(caption);
-    RemovedEntry removed{node->parent(),     node->row(), caption,     node->imageIndex(),
-                         node->stateIndex(), table,       std::nullopt};
+    RemovedEntry removed{node->parent(),       node->row(), caption,     node->kind(),
+                         node->recordNumber(), table,       std::nullopt};
     if (locateByName(*table, caption)) {
         removed.stored = table->storedRow();
         table->deleteCurrent();
@@ -296,7 +291,7 @@ Catalogue::Deletion Catalogue::deleteSelected()
             putBack(removed);
             throw;
         }
-        m_nodes->setImageIndex(m_nodes->nodeAt(0), NodeKind::Root);
+        m_nodes->setKind(m_nodes->nodeAt(0), NodeKind::Root);
     };
     try {
         showEntry();
@@ -312,8 +307,8 @@ Catalogue::Deletion Catalogue::deleteSelected()
 void Catalogue::putBack(const RemovedEntry &removed)
 {
     CatalogueNode *node = m_nodes->insertChild(removed.parent, removed.row, removed.caption);
-    m_nodes->setImageIndex(node, removed.kind);
-    m_nodes->setStateIndex(node, removed.recordNumber);
+    m_nodes->setKind(node, removed.kind);
+    m_nodes->setRecordNumber(node, removed.recordNumber);
     if (removed.parent)
         m_display.expand(removed.parent);
     m_display.select(node);

@@ -34,7 +34,7 @@ class Catalogue : public QObject
 public:
     using Pane = CatalogueDisplay::Pane;
 
-    // The tables closed and the tree as designed, the root node alone. The
+    // The tables closed and the tree of a fresh catalogue, the root alone. The
     // tree files begin to be read at once, while the windows are built.
     explicit Catalogue(CatalogueDisplay &display, QObject *parent = nullptr);
     ~Catalogue() override;
@@ -94,10 +94,10 @@ private:
 
     void open();
     void showRowOf(CatalogueNode *node, Table &table, QPersistentModelIndex &shownFor, Pane pane);
-    Addition add(Table &table, NewNodeParent under, int kind, const QString &name);
+    Addition add(Table &table, NewNodeParent under, NodeKind kind, const QString &name);
     void undoAdd(Table &table, CatalogueNode *added, CatalogueNode *selected, const QString &name);
     void putBack(const RemovedEntry &removed);
-    Table *tableOf(int kind) const;
+    Table *tableOf(NodeKind kind) const;
 
     CatalogueDisplay &m_display;
     // The tree files read for start-up, begun before the windows are built.

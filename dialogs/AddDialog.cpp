@@ -76,8 +76,7 @@ AddDialog::AddDialog(const AddDialogDesign &design, Catalogue &catalogue, QWidge
     if (const QScreen *desktop = screen())
         move(desktop->availableGeometry().center() - rect().center());
 
-    connect(okButton, &QPushButton::clicked, this,
-            [this] { guarded([this] { accept(okButton); }); });
+    connect(okButton, &QPushButton::clicked, this, guardedSlot([this] { accept(); }));
 }
 
 void AddDialog::showModeless()
@@ -89,16 +88,16 @@ void AddDialog::showModeless()
 
 void AddDialog::closeEvent(QCloseEvent *event)
 {
-    clearName(this);
+    clearName();
     QWidget::closeEvent(event);
 }
 
-void AddDialog::clearName(QObject *)
+void AddDialog::clearName()
 {
     nameEdit->clear();
 }
 
-void AddDialog::accept(QObject *)
+void AddDialog::accept()
 {
     // A run that cannot write refuses before the placeholder shows.
     m_catalogue.requireWritable();

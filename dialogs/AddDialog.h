@@ -42,9 +42,9 @@ public:
     FlatLook *flatLook;
 
     // Ok: the add command.
-    void accept(QObject *Sender);
+    void accept();
     // The close event: the next showing starts empty.
-    void clearName(QObject *Sender);
+    void clearName();
 
     // Shows the dialog without waiting for it, and brings it to the front
     // when it is open already; the text typed so far stays.

@@ -1,5 +1,6 @@
 #include "PasswordColumn.h"
 
+#include "AffiliatesTable.h"
 #include "DataKey.h"
 #include "PasswordCodec.h"
 #include "PasswordMigration.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-const QString Column = QStringLiteral("password");
+const QString &Column = AffiliatesTable::Password;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "PasswordMigration.h"
 
+#include "AffiliatesTable.h"
 #include "ScopedConnection.h"
 #include "StoreError.h"
 
@@ -12,8 +13,8 @@ namespace {
 
 // Anything with the stored form's prefix counts as sealed, a damaged value
 // too: it stays as it is and reads as locked rather than being sealed anew.
-const QString PlainRows = QStringLiteral("FROM affilates WHERE password <> '' "
-                                         "AND substr(password, 1, ?) <> ?");
+const QString PlainRows = QStringLiteral("FROM %1 WHERE %2 <> '' AND substr(%2, 1, ?) <> ?")
+                              .arg(AffiliatesTable::Table, AffiliatesTable::Password);
 
 void selectPlain(QSqlQuery &q, const QString &what)
 {
@@ -41,12 +42,13 @@ int encryptAll(const QSqlDatabase &db, const PasswordCodec &codec)
     // Without it SQLite leaves the replaced text in the pages' free space.
     if (!q.exec(QStringLiteral("PRAGMA secure_delete = ON")))
         throw StoreError(q.lastError());
-    selectPlain(q, QStringLiteral("id, password"));
+    selectPlain(q, QStringLiteral("id, %1").arg(AffiliatesTable::Password));
     std::vector<std::pair<qint64, QString>> plain;
     while (q.next())
         plain.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
     q.finish();
-    q.prepare(QStringLiteral("UPDATE affilates SET password = ? WHERE id = ?"));
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?")
+                  .arg(AffiliatesTable::Table, AffiliatesTable::Password));
     for (const auto &[id, value] : plain) {
         q.addBindValue(codec.encrypt(value, id));
         q.addBindValue(id);

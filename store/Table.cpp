@@ -1,5 +1,6 @@
 #include "Table.h"
 
+#include "NameColumn.h"
 #include "TableStatements.h"
 
 #include <QScopeGuard>
@@ -63,7 +64,7 @@ void Table::open()
     auto file = std::make_unique<TableStatements>(m_dataFile, m_tableName);
     m_keys = file->keys();
     m_file = std::move(file);
-    m_nameColumn = int(m_file->columns().indexOf(QLatin1String("name")));
+    m_nameColumn = int(m_file->columns().indexOf(NameColumn));
     m_sealed.attach(m_file->columns());
     m_current = m_keys.empty() ? -1 : 0;
     m_eof = m_keys.empty();
@@ -164,7 +165,7 @@ void Table::first()
 void Table::next()
 {
     writeOrDrop();
-    if (m_current + 1 < RecordCount())
+    if (m_current + 1 < rowCount())
         ++m_current;
     else
         m_eof = true;
@@ -173,7 +174,7 @@ void Table::next()
 
 void Table::moveTo(int recNo)
 {
-    if (recNo < 1 || recNo > RecordCount())
+    if (recNo < 1 || recNo > rowCount())
         throw StoreError(
             QStringLiteral("Row %1 does not exist in table \"%2\"").arg(recNo).arg(m_tableName));
     m_current = recNo - 1;
@@ -193,7 +194,7 @@ bool Table::seekName(const QString &text)
     if (row >= 0) {
         m_current = row;
     } else {
-        m_current = RecordCount() - 1;
+        m_current = rowCount() - 1;
         m_eof = true;
     }
     showRow();
@@ -409,7 +410,7 @@ void Table::dropPending()
 
 void Table::appendRow(const QString &name)
 {
-    const int nameColumn = requireColumn(QStringLiteral("name"));
+    const int nameColumn = requireColumn(NameColumn);
     insert();
     m_pending.values[nameColumn] = name;
     try {
@@ -436,7 +437,7 @@ void Table::deleteCurrent()
     m_keys.erase(m_keys.begin() + m_current);
     if (m_readRow.key == key)
         forgetReadRow();
-    m_current = std::min(m_current, RecordCount() - 1);
+    m_current = std::min(m_current, rowCount() - 1);
     m_eof = m_keys.empty();
     showRow();
 }
@@ -462,7 +463,7 @@ void Table::deleteAll()
     disableControls();
     const auto showEnd = qScopeGuard([this] { enableControls(); });
     try {
-        for (int row = RecordCount(); row >= 1; --row) {
+        for (int row = rowCount(); row >= 1; --row) {
             moveTo(row);
             deleteCurrent();
         }
@@ -481,7 +482,7 @@ void Table::commitDeletes(bool reportFailure)
         file().rollback();
         const int position = m_current;
         readKeys();
-        m_current = m_keys.empty() ? -1 : std::clamp(position, 0, RecordCount() - 1);
+        m_current = m_keys.empty() ? -1 : std::clamp(position, 0, rowCount() - 1);
         m_eof = m_keys.empty();
         showRow();
         if (reportFailure)
@@ -498,7 +499,7 @@ void Table::refresh()
     int index = position >= 0 ? indexOfKey(key) : -1;
     // The row vanished from the file: the one now at its place, or the last.
     if (index < 0 && !m_keys.empty())
-        index = std::clamp(position, 0, RecordCount() - 1);
+        index = std::clamp(position, 0, rowCount() - 1);
     m_current = index;
     m_eof = m_keys.empty();
     showRow();

@@ -72,7 +72,7 @@ public:
     // (or not one of the table's, as before the table is open).
     int fieldWidth(const QString &column) const;
 
-    int RecordCount() const { return static_cast<int>(m_keys.size()); }
+    int rowCount() const { return static_cast<int>(m_keys.size()); }
     // 1-based number of the current row, 0 when there is none (or while a
     // new row is being filled in).
     int recNo() const;
@@ -80,7 +80,7 @@ public:
     bool hasCurrentRow() const;
 
     // Cursor moves. first(), next() write or drop the pending edit first;
-    // moveTo() leaves it alone and throws for a number outside 1..RecordCount.
+    // moveTo() leaves it alone and throws for a number outside 1..rowCount.
     void first();
     void next();
     void moveTo(int recNo);

@@ -1,5 +1,6 @@
 #include "TableStatements.h"
 
+#include "NameColumn.h"
 #include "StoreError.h"
 
 #include <QRegularExpression>
@@ -61,7 +62,7 @@ TableStatements::TableStatements(const QString &dataFile, const QString &table)
         m_quotedColumns << driver->escapeIdentifier(column, QSqlDriver::FieldName);
         m_widths.push_back(declaredWidth(query.value(1).toString()));
     }
-    m_nameColumn = int(m_columns.indexOf(QLatin1String("name")));
+    m_nameColumn = int(m_columns.indexOf(NameColumn));
     if (m_nameColumn >= 0)
         addNameIndex(table);
 }

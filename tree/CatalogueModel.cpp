@@ -186,21 +186,21 @@ void CatalogueModel::setCaption(CatalogueNode *node, QStringView caption)
     }
 }
 
-void CatalogueModel::setImageIndex(CatalogueNode *node, int imageIndex)
+void CatalogueModel::setKind(CatalogueNode *node, NodeKind kind)
 {
-    if (node->m_imageIndex == imageIndex)
+    if (node->m_kind == kind)
         return;
-    node->m_imageIndex = imageIndex;
+    node->m_kind = kind;
     if (!m_resetting) {
         const QModelIndex at = indexOf(node);
         emit dataChanged(at, at, {Qt::DecorationRole});
     }
 }
 
-void CatalogueModel::setStateIndex(CatalogueNode *node, int stateIndex)
+void CatalogueModel::setRecordNumber(CatalogueNode *node, int recordNumber)
 {
     // Never shown (the view has no state pictures), so no view is told.
-    node->m_stateIndex = stateIndex;
+    node->m_recordNumber = recordNumber;
 }
 
 void CatalogueModel::setImages(const std::vector<QIcon> &images)
@@ -260,14 +260,14 @@ QVariant CatalogueModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return node->caption();
     case Qt::DecorationRole:
-        if (node->m_imageIndex >= 0 && static_cast<size_t>(node->m_imageIndex) < m_images.size())
-            return m_images[static_cast<size_t>(node->m_imageIndex)];
+        if (const auto picture = static_cast<size_t>(node->m_kind); picture < m_images.size())
+            return m_images[picture];
         return {};
     case Qt::AccessibleDescriptionRole:
         // What a screen reader says the node is.
-        if (node->m_imageIndex == NodeKind::Affiliate)
+        if (node->m_kind == NodeKind::Affiliate)
             return QStringLiteral("affiliate");
-        if (node->m_imageIndex == NodeKind::Program)
+        if (node->m_kind == NodeKind::Program)
             return QStringLiteral("program");
         return {};
     default:

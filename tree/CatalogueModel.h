@@ -35,8 +35,11 @@ public:
     std::span<CatalogueNode *const> topLevelNodes() const { return m_store->topLevel(); }
 
     // A node's properties, set before any view shows it.
-    void setImageIndex(CatalogueNode *node, int imageIndex) { node->m_imageIndex = imageIndex; }
-    void setStateIndex(CatalogueNode *node, int stateIndex) { node->m_stateIndex = stateIndex; }
+    void setKind(CatalogueNode *node, NodeKind kind) { node->m_kind = kind; }
+    void setRecordNumber(CatalogueNode *node, int recordNumber)
+    {
+        node->m_recordNumber = recordNumber;
+    }
 
 private:
     friend class CatalogueModel;
@@ -54,7 +57,7 @@ public:
     ~CatalogueModel() override;
 
     // Appends a node as the last child of parent (the last top-level node
-    // when parent is null): image index 0, state index -1, no children.
+    // when parent is null): kind None, record number -1, no children.
     CatalogueNode *addChild(CatalogueNode *parent, QStringView caption);
     // The same at a position among the parent's children (or the top-level
     // nodes): a removed node goes back where it was.
@@ -76,8 +79,8 @@ public:
     CatalogueNode *topLevel(int i) const { return m_store->topLevel()[static_cast<size_t>(i)]; }
 
     void setCaption(CatalogueNode *node, QStringView caption);
-    void setImageIndex(CatalogueNode *node, int imageIndex);
-    void setStateIndex(CatalogueNode *node, int stateIndex);
+    void setKind(CatalogueNode *node, NodeKind kind);
+    void setRecordNumber(CatalogueNode *node, int recordNumber);
 
     // Replaces every node with a tree built apart from the model, in one
     // step: the view is told once, not per node.
@@ -88,7 +91,7 @@ public:
     // deselects everything, so this is for start-up, before the view is used.
     void resetWhile(const std::function<void()> &changes);
 
-    // Pictures by image index, as the view draws them; it reads them when it
+    // Pictures by node kind (NodeKind's order), as the view draws them; it reads them when it
     // paints, so set them before it shows.
     void setImages(const std::vector<QIcon> &images);
 

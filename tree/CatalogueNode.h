@@ -11,14 +11,10 @@ class CatalogueNode;
 
 using NodeList = std::pmr::vector<CatalogueNode *>;
 
-// Node kinds, carried in a node's image index: it both picks the picture and
-// tells the commands what the node stands for.
-namespace NodeKind {
-constexpr int None = 0;
-constexpr int Root = 1;
-constexpr int Affiliate = 2;
-constexpr int Program = 3;
-} // namespace NodeKind
+// What a node stands for, which also picks its picture in the tree: the
+// pictures are kept in this order. A node read from the tree files before it
+// is given a kind has None.
+enum class NodeKind { None, Root, Affiliate, Program };
 
 // The caption of the catalogue's root node.
 inline const QString RootCaption = QStringLiteral("My Affilates");
@@ -30,9 +26,9 @@ public:
     QString caption() const { return m_caption.toString(); }
     // The caption's characters, as long as the node's tree stands.
     QStringView captionView() const { return m_caption; }
-    int imageIndex() const { return m_imageIndex; }
+    NodeKind kind() const { return m_kind; }
     // The stored record number; -1 while none has been given.
-    int stateIndex() const { return m_stateIndex; }
+    int recordNumber() const { return m_recordNumber; }
     CatalogueNode *parent() const { return m_parent; }
     bool hasChildren() const { return !m_children.empty(); }
     int childCount() const { return static_cast<int>(m_children.size()); }
@@ -50,8 +46,8 @@ private:
     explicit CatalogueNode(std::pmr::memory_resource *pool) : m_children(pool) {}
 
     QStringView m_caption;
-    int m_imageIndex = NodeKind::None;
-    int m_stateIndex = -1;
+    NodeKind m_kind = NodeKind::None;
+    int m_recordNumber = -1;
     int m_row = 0;
     CatalogueNode *m_parent = nullptr;
     NodeList m_children;

@@ -437,15 +437,14 @@ public:
         const std::optional<int> recordNumber = integerValue(*line);
         if (!recordNumber)
             throw notAnInteger(QString::fromUtf8(*line));
-        nodes.setStateIndex(node, *recordNumber);
+        nodes.setRecordNumber(node, *recordNumber);
         // A further top-level node (a second unindented line in the tree
         // file) has no parent to take a kind from: it stays without one,
         // matches no table and is written back as it was. Its children
         // follow the rule below like any other node.
         if (m_given > 0 && node->parent()) {
-            nodes.setImageIndex(node, node->parent()->captionView() == RootCaption
-                                          ? NodeKind::Affiliate
-                                          : NodeKind::Program);
+            nodes.setKind(node, node->parent()->captionView() == RootCaption ? NodeKind::Affiliate
+                                                                             : NodeKind::Program);
         }
         ++m_given;
     }
@@ -512,8 +511,8 @@ ReadTree readTree(const QByteArray &bytes, const QByteArray *numberBytes)
     // A tree file that stops early gives its nodes no numbers at all.
     if (tree.error && numbers) {
         forEachNode(tree.nodes, [&](CatalogueNode *node, int) {
-            tree.nodes.setStateIndex(node, -1);
-            tree.nodes.setImageIndex(node, NodeKind::None);
+            tree.nodes.setRecordNumber(node, -1);
+            tree.nodes.setKind(node, NodeKind::None);
         });
     }
     return tree;
@@ -642,7 +641,7 @@ void saveAll(const CatalogueModel &nodes, const QString &programFolder)
     records.requireOpen();
     forEachNode(nodes, [&](const CatalogueNode *node, int level) {
         tree.appendLine(level, node->captionView());
-        records.appendLine(node->stateIndex());
+        records.appendLine(node->recordNumber());
     });
     tree.finish();
     records.finish();

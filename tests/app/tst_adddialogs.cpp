@@ -53,7 +53,7 @@ const QStringList SampleNodes{"My Affilates [1] #-1", "\tShopA [2] #1 *", "\t\tP
 // the selected one.
 QStringList dumpTree(const CatalogueView &tree)
 {
-    return dumpNodes(tree.items(), tree.selected());
+    return dumpNodes(tree.nodes(), tree.selected());
 }
 
 // The visible pane's object name, with the name box it shows.
@@ -449,7 +449,7 @@ void TestAddDialogs::addsUnderTheirParentsAndRestartReadsThemBack()
         QCOMPARE(visiblePane(*m_window->mainWindow()), QString::fromUtf8(step.pane));
         // Each parent opens to show its new child.
         CatalogueView &tree = *m_window->mainWindow()->tree;
-        QVERIFY(tree.isExpanded(tree.items().indexOf(tree.selected()->parent())));
+        QVERIFY(tree.isExpanded(tree.nodes().indexOf(tree.selected()->parent())));
         QVERIFY(tree.updatesEnabled());
     }
     QCOMPARE(m_window->folder().names(Affilates), (QStringList{"ShopA", "ShopC"}));

@@ -46,7 +46,7 @@ struct Fixture
         layout->addWidget(urlBox);
         layout->addWidget(userBox);
         layout->addWidget(notesBox);
-        source.setDataSet(&table);
+        source.setTable(&table);
         urlBox->setDataSource(&source);
         urlBox->setDataField(mainurl);
         userBox->setDataSource(&source);

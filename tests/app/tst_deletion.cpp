@@ -265,9 +265,10 @@ void TestDeletion::chooseRemoveSelected(const QPoint &at)
 QStringList TestDeletion::dumpNodes() const
 {
     QStringList out;
-    const CatalogueModel &nodes = m_window->mainWindow()->tree->items();
+    const CatalogueModel &nodes = m_window->mainWindow()->tree->nodes();
     for (CatalogueNode *each = nodes.firstNode(); each; each = nodes.nextNode(each))
-        out << dumpLine(each->level(), each->caption(), each->imageIndex(), each->stateIndex());
+        out << dumpLine(each->level(), each->caption(), qToUnderlying(each->kind()),
+                        each->recordNumber());
     return out;
 }
 
@@ -363,9 +364,9 @@ void TestDeletion::commands()
     }
 
     QCOMPARE(m_window->messages(), messages);
-    CatalogueModel &nodes = m_window->mainWindow()->tree->items();
+    CatalogueModel &nodes = m_window->mainWindow()->tree->nodes();
     QCOMPARE(nodes.nodeAt(0)->caption(), QStringLiteral("My Affilates"));
-    QCOMPARE(nodes.nodeAt(0)->imageIndex(), NodeKind::Root);
+    QCOMPARE(nodes.nodeAt(0)->kind(), NodeKind::Root);
     QCOMPARE(m_window->mainWindow()->tree->selected(),
              selectedAfter.isEmpty() ? nullptr : node(selectedAfter));
     QCOMPARE(visiblePane(), pane);
@@ -387,9 +388,9 @@ void TestDeletion::commands()
     }
     QCOMPARE(m_window->folder().names(Affilates), without(AffiliateRows, goneAffiliates));
     QCOMPARE(m_window->folder().names(Program), without(ProgramRows, gonePrograms));
-    QCOMPARE(m_window->mainWindow()->catalogue().affiliates().RecordCount(),
+    QCOMPARE(m_window->mainWindow()->catalogue().affiliates().rowCount(),
              m_window->folder().rowCount(Affilates));
-    QCOMPARE(m_window->mainWindow()->catalogue().programs().RecordCount(),
+    QCOMPARE(m_window->mainWindow()->catalogue().programs().rowCount(),
              m_window->folder().rowCount(Program));
     QCOMPARE(dumpNodes(), catalogueNodesWithout(goneNodes));
     if (goneNodes.isEmpty()) {
@@ -658,7 +659,7 @@ void TestDeletion::treeFilesFollowWhenShowingTheNextNodeFails()
     const auto [tree, records] = writtenFiles({"PlanB1"});
     QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")), tree);
     QCOMPARE(m_window->folder().read(QStringLiteral("settings.dat")), records);
-    QCOMPARE(m_window->mainWindow()->tree->items().nodeAt(0)->imageIndex(), NodeKind::Root);
+    QCOMPARE(m_window->mainWindow()->tree->nodes().nodeAt(0)->kind(), NodeKind::Root);
     // ShopB's pane shows its edit, still open on its row.
     QCOMPARE(m_window->mainWindow()->tree->selected(), node(QStringLiteral("ShopB")));
     QCOMPARE(visiblePane(), 3);

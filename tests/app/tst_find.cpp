@@ -98,7 +98,7 @@ CatalogueNode *TestFind::node(const QString &caption) const
 
 bool TestFind::isExpanded(const QString &caption) const
 {
-    return window().tree->isExpanded(window().tree->items().indexOf(node(caption)));
+    return window().tree->isExpanded(window().tree->nodes().indexOf(node(caption)));
 }
 
 QString TestFind::selected() const
@@ -212,7 +212,7 @@ void TestFind::typingSelects()
     }
     // Its path is expanded; the others stay as they were.
     for (CatalogueNode *up = node(selected())->parent(); up; up = up->parent())
-        QVERIFY(window().tree->isExpanded(window().tree->items().indexOf(up)));
+        QVERIFY(window().tree->isExpanded(window().tree->nodes().indexOf(up)));
     if (selected() != QLatin1String("PlanB1"))
         QVERIFY(!isExpanded(QStringLiteral("ShopB")));
     QCOMPARE(QApplication::focusWidget(), &field());
@@ -357,7 +357,7 @@ void TestFind::matchesShowClearOfTheField()
         const QRect rows = view.viewport()->geometry();
         QVERIFY2(field().geometry().right() <= rows.right(), qPrintable(text));
         QVERIFY2(rows.bottom() < field().geometry().top(), qPrintable(text));
-        const QRect row = view.visualRect(view.items().indexOf(node(selected())));
+        const QRect row = view.visualRect(view.nodes().indexOf(node(selected())));
         QVERIFY2(view.viewport()->rect().contains(row), qPrintable(text));
     }
 }
@@ -391,7 +391,7 @@ void TestFind::hides()
     } else if (then == QLatin1String("click ShopB")) {
         clickNode(tree, QStringLiteral("ShopB"));
     } else if (then == QLatin1String("click below")) {
-        const QRect last = tree.visualRect(tree.items().indexOf(node(QStringLiteral("Ghost"))));
+        const QRect last = tree.visualRect(tree.nodes().indexOf(node(QStringLiteral("Ghost"))));
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, last.bottomLeft() + QPoint(5, 5));
     } else {
         QTest::mouseClick(window().codesEdit->viewport(), Qt::LeftButton);

@@ -177,8 +177,8 @@ void TestMainWindow::panesAtStart()
     QVERIFY(m_form->findField->isHidden());
     QCOMPARE(m_form->tree->viewport()->geometry(), m_form->tree->contentsRect());
     QCOMPARE(m_form->mainUrlEdit->dataField(), QStringLiteral("mainurl"));
-    QCOMPARE(m_form->affiliateBinding->dataSet(), &m_form->catalogue().affiliates());
-    QCOMPARE(m_form->programBinding->dataSet(), &m_form->catalogue().programs());
+    QCOMPARE(m_form->affiliateBinding->table(), &m_form->catalogue().affiliates());
+    QCOMPARE(m_form->programBinding->table(), &m_form->catalogue().programs());
     QCOMPARE(m_form->catalogue().affiliates().tableName(), QStringLiteral("affilates"));
     QCOMPARE(m_form->catalogue().programs().tableName(), QStringLiteral("program"));
 }
@@ -242,7 +242,7 @@ void TestMainWindow::popupMenu()
 void TestMainWindow::rightClickOpensTheMenuAndKeepsTheSelection()
 {
     MainWindow &f = *m_form;
-    CatalogueModel &nodes = f.tree->items();
+    CatalogueModel &nodes = f.tree->nodes();
     CatalogueNode *root = nodes.nodeAt(0);
     CatalogueNode *shop = nodes.addChild(root, QStringLiteral("ShopA"));
     f.tree->expand(root);

@@ -169,7 +169,7 @@ void TestPanes::click(const QString &caption)
 void TestPanes::clickBelowTheNodes()
 {
     CatalogueView &tree = *m_window->mainWindow()->tree;
-    const QModelIndex last = tree.items().indexOf(node(QStringLiteral("Loose")));
+    const QModelIndex last = tree.nodes().indexOf(node(QStringLiteral("Loose")));
     const QPoint below = tree.visualRect(last).bottomLeft() + QPoint(5, 20);
     QVERIFY(!tree.indexAt(below).isValid());
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, below);
@@ -259,7 +259,7 @@ QString TestPanes::paneMismatch() const
             return QStringLiteral("%1 shows %2").arg(caption, panes.join(QLatin1Char('|')));
         return QString();
     };
-    switch (selected->imageIndex()) {
+    switch (selected->kind()) {
     case NodeKind::Affiliate:
         return f.placeholderPane->isVisible() ? QString()
                                               : onRow("Panel3", &f.catalogue().affiliates());
@@ -718,12 +718,12 @@ void TestPanes::collapseHidingTheSelectedNodeMovesThePane()
             continue;
         }
         const QRect row =
-            tree.visualRect(tree.items().indexOf(node(step.section(QLatin1Char(' '), 1))));
+            tree.visualRect(tree.nodes().indexOf(node(step.section(QLatin1Char(' '), 1))));
         const QPoint button(row.left() - tree.indentation() / 2, row.center().y());
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, button);
     }
 
-    QVERIFY(!tree.isExpanded(tree.items().indexOf(node(selected))));
+    QVERIFY(!tree.isExpanded(tree.nodes().indexOf(node(selected))));
     QCOMPARE(tree.selected(), node(selected));
     QCOMPARE(this->shown(), shown);
     QCOMPARE(paneMismatch(), QString());
@@ -898,7 +898,7 @@ void TestPanes::refusedWriteAtAKeyboardMove()
     CatalogueView &tree = *m_window->mainWindow()->tree;
     QCOMPARE(m_window->messages(), QStringList{Refused});
     QCOMPARE(tree.selected(), node(QStringLiteral("ShopA")));
-    QCOMPARE(tree.currentIndex(), tree.items().indexOf(node(QStringLiteral("ShopA"))));
+    QCOMPARE(tree.currentIndex(), tree.nodes().indexOf(node(QStringLiteral("ShopA"))));
     QCOMPARE(paneMismatch(), QString());
     QCOMPARE(m_window->mainWindow()->mainUrlEdit->text(), QStringLiteral("http://a.examplebad"));
 

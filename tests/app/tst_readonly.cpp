@@ -101,7 +101,7 @@ void TestReadOnly::giveEveryWritingCommand(WindowFixture &fixture, const QString
         dialog->close();
     }
 
-    if (fixture.mainWindow()->tree->items().count() > 0) {
+    if (fixture.mainWindow()->tree->nodes().count() > 0) {
         clickNode(*fixture.mainWindow()->tree, RootCaption);
         fixture.mainWindow()->addProgramAction->trigger();
         fixture.addProgramDialog()->nameEdit->setText(QStringLiteral("Under the root"));
@@ -187,8 +187,8 @@ void TestReadOnly::commandsChangeNothing()
     fixture.mainWindow()->show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture.mainWindow()));
     QStringList captions;
-    for (CatalogueNode *node = fixture.mainWindow()->tree->items().firstNode(); node;
-         node = fixture.mainWindow()->tree->items().nextNode(node))
+    for (CatalogueNode *node = fixture.mainWindow()->tree->nodes().firstNode(); node;
+         node = fixture.mainWindow()->tree->nodes().nextNode(node))
         captions << node->caption();
     QCOMPARE(captions, tree);
 
@@ -224,8 +224,8 @@ void TestReadOnly::lockedDataFileIsWaitedForOnce()
 
     // Once the file opens again, the whole catalogue is there.
     fixture.openExpanded();
-    QCOMPARE(fixture.mainWindow()->catalogue().affiliates().RecordCount(), 1);
-    QCOMPARE(fixture.mainWindow()->catalogue().programs().RecordCount(), 1);
+    QCOMPARE(fixture.mainWindow()->catalogue().affiliates().rowCount(), 1);
+    QCOMPARE(fixture.mainWindow()->catalogue().programs().rowCount(), 1);
     QVERIFY(nodeCalled(*fixture.mainWindow()->tree, QStringLiteral("PlanB")));
 }
 

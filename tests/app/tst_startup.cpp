@@ -28,10 +28,10 @@ const QByteArray NotADatabaseBytes("this is a text file, not a database\r\n");
 QStringList dumpTree(const CatalogueView &tree)
 {
     QStringList out;
-    const CatalogueModel &nodes = tree.items();
+    const CatalogueModel &nodes = tree.nodes();
     for (CatalogueNode *node = nodes.firstNode(); node; node = nodes.nextNode(node)) {
         QString line = QString(node->level(), QLatin1Char('\t')) + node->caption() +
-                       QStringLiteral(" [%1]").arg(node->imageIndex());
+                       QStringLiteral(" [%1]").arg(qToUnderlying(node->kind()));
         if (node->hasChildren() && tree.isExpanded(nodes.indexOf(node)))
             line += QLatin1Char('+');
         out << line;

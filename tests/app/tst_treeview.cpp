@@ -70,7 +70,7 @@ void TestTreeView::init()
     m_tree = std::make_unique<CatalogueView>(*m_nodes);
     m_tree->setIndentation(19);
     m_tree->resize(205, 280);
-    CatalogueModel &nodes = m_tree->items();
+    CatalogueModel &nodes = m_tree->nodes();
     m_root = nodes.addChild(nullptr, QStringLiteral("My Affilates"));
     m_shopA = nodes.addChild(m_root, QStringLiteral("ShopA"));
     m_planA = nodes.addChild(m_shopA, QStringLiteral("PlanA"));
@@ -81,8 +81,8 @@ void TestTreeView::init()
     m_tree->expand(m_shopA);
     m_tree->show();
     QVERIFY(QTest::qWaitForWindowActive(m_tree.get()));
-    m_clicks = std::make_unique<QSignalSpy>(m_tree.get(), &CatalogueView::Click);
-    m_changes = std::make_unique<QSignalSpy>(m_tree.get(), &CatalogueView::Change);
+    m_clicks = std::make_unique<QSignalSpy>(m_tree.get(), &CatalogueView::leftClicked);
+    m_changes = std::make_unique<QSignalSpy>(m_tree.get(), &CatalogueView::selectionMoved);
 }
 
 void TestTreeView::cleanup()
@@ -95,7 +95,7 @@ void TestTreeView::cleanup()
 
 CatalogueNode *TestTreeView::called(const QString &caption) const
 {
-    const CatalogueModel &nodes = m_tree->items();
+    const CatalogueModel &nodes = m_tree->nodes();
     for (CatalogueNode *n = nodes.firstNode(); n; n = nodes.nextNode(n))
         if (n->caption() == caption)
             return n;
@@ -104,14 +104,14 @@ CatalogueNode *TestTreeView::called(const QString &caption) const
 
 void TestTreeView::clickExpandButtonOf(CatalogueNode *node)
 {
-    const QRect row = m_tree->visualRect(m_tree->items().indexOf(node));
+    const QRect row = m_tree->visualRect(m_tree->nodes().indexOf(node));
     const QPoint button(row.left() - m_tree->indentation() / 2, row.center().y());
     QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, button);
 }
 
 QPoint TestTreeView::centreOf(CatalogueNode *node) const
 {
-    return m_tree->visualRect(m_tree->items().indexOf(node)).center();
+    return m_tree->visualRect(m_tree->nodes().indexOf(node)).center();
 }
 
 QColor TestTreeView::pixelAt(const QPoint &pos) const
@@ -147,7 +147,7 @@ void TestTreeView::leftClickOnAnExpandButton()
 {
     m_tree->setSelected(m_shopB);
     clickExpandButtonOf(m_shopA);
-    QVERIFY(!m_tree->isExpanded(m_tree->items().indexOf(m_shopA)));
+    QVERIFY(!m_tree->isExpanded(m_tree->nodes().indexOf(m_shopA)));
     QCOMPARE(m_clicks->count(), 1);
     QCOMPARE(m_tree->selected(), m_shopB);
 }
@@ -192,7 +192,7 @@ void TestTreeView::collapseHidingTheSelectionSelectsTheCollapsedNode()
     QFETCH(QString, after);
     QFETCH(int, clicks);
     QFETCH(int, changes);
-    const QModelIndex folded = m_tree->items().indexOf(called(collapsed));
+    const QModelIndex folded = m_tree->nodes().indexOf(called(collapsed));
 
     m_tree->setSelected(called(before));
     if (how == QStringLiteral("button")) {
@@ -207,7 +207,7 @@ void TestTreeView::collapseHidingTheSelectionSelectsTheCollapsedNode()
 
     QVERIFY(!m_tree->isExpanded(folded));
     QCOMPARE(m_tree->selected(), called(after));
-    QCOMPARE(m_tree->currentIndex(), m_tree->items().indexOf(called(after)));
+    QCOMPARE(m_tree->currentIndex(), m_tree->nodes().indexOf(called(after)));
     QCOMPARE(m_clicks->count(), clicks);
     QCOMPARE(m_changes->count(), changes);
 }
@@ -289,7 +289,7 @@ void TestTreeView::keyboardOpensTheMenuAtTheSelectedNode()
     CatalogueNode *node = called(selected);
     m_tree->setSelected(node);
     for (int i = 0; i < more; ++i)
-        m_tree->items().addChild(m_root, QStringLiteral("More %1").arg(i));
+        m_tree->nodes().addChild(m_root, QStringLiteral("More %1").arg(i));
     m_tree->scrollToBottom();
     m_tree->setFocus();
     QTRY_VERIFY(m_tree->hasFocus());
@@ -305,7 +305,7 @@ void TestTreeView::keyboardOpensTheMenuAtTheSelectedNode()
 
     QTRY_VERIFY(menu.isVisible());
     const QPoint at =
-        node ? m_tree->visualRect(m_tree->items().indexOf(node)).bottomLeft() : QPoint(0, 0);
+        node ? m_tree->visualRect(m_tree->nodes().indexOf(node)).bottomLeft() : QPoint(0, 0);
     QVERIFY(m_tree->viewport()->rect().contains(at));
     QCOMPARE(menu.pos(), m_tree->viewport()->mapToGlobal(at));
     QCOMPARE(m_tree->selected(), node);
@@ -448,7 +448,7 @@ void TestTreeView::cutCaptionShowsWholeInItsTooltip()
     QFETCH(QString, caption);
     QFETCH(bool, cut);
 
-    CatalogueNode *node = m_tree->items().addChild(called(under), caption);
+    CatalogueNode *node = m_tree->nodes().addChild(called(under), caption);
     QCOMPARE(toolTipAt(m_tree->viewport(), centreOf(node)), cut ? caption : QString());
     // Nor is there one below the last node.
     QCOMPARE(toolTipAt(m_tree->viewport(), QPoint(20, m_tree->viewport()->height() - 5)),
@@ -458,7 +458,7 @@ void TestTreeView::cutCaptionShowsWholeInItsTooltip()
 void TestTreeView::connectingLines()
 {
     // PlanA has no expand button: whatever is drawn left of it is a line.
-    const QRect row = m_tree->visualRect(m_tree->items().indexOf(m_planA));
+    const QRect row = m_tree->visualRect(m_tree->nodes().indexOf(m_planA));
     const QImage image = m_tree->viewport()->grab().toImage();
     const QColor base = m_tree->palette().color(QPalette::Base);
     const int y = row.center().y();

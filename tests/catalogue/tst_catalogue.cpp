@@ -121,8 +121,8 @@ void TestCatalogue::start()
     QCOMPARE(opened.start(), Catalogue::Start::Opened);
     QCOMPARE(m_fixture->display().steps, QStringList{"expand My Affilates"});
     QCOMPARE(m_fixture->dumpNodes(), SampleNodes);
-    QCOMPARE(opened.affiliates().RecordCount(), 2);
-    QCOMPARE(opened.programs().RecordCount(), 2);
+    QCOMPARE(opened.affiliates().rowCount(), 2);
+    QCOMPARE(opened.programs().rowCount(), 2);
     QCOMPARE(m_fixture->display().selected(), nullptr);
 }
 
@@ -178,7 +178,7 @@ void TestCatalogue::showEntry()
     m_fixture->start();
     m_fixture->choose(select);
     if (withoutKind)
-        m_fixture->nodes().setImageIndex(m_fixture->node(select), NodeKind::None);
+        m_fixture->nodes().setKind(m_fixture->node(select), NodeKind::None);
 
     catalogue().showEntry();
 
@@ -420,7 +420,7 @@ void TestCatalogue::deleteSelected()
     m_fixture->start();
     m_fixture->choose(select);
     if (withoutKind)
-        m_fixture->nodes().setImageIndex(m_fixture->node(select), NodeKind::None);
+        m_fixture->nodes().setKind(m_fixture->node(select), NodeKind::None);
     const QStringList nodesBefore = m_fixture->dumpNodes();
     const auto before = m_fixture->folder().snapshot();
 

@@ -34,7 +34,7 @@ void TstDataFile::create_runsEveryStatement()
     createDataFile(path, TwoTables);
     auto t = openTable(path, QStringLiteral("t"));
     QCOMPARE(t->columns(), QStringList{"name"});
-    QCOMPARE(t->RecordCount(), 0);
+    QCOMPARE(t->rowCount(), 0);
     auto u = openTable(path, QStringLiteral("u"));
     QCOMPARE(u->fieldWidth(QStringLiteral("code")), 7);
 }
@@ -82,7 +82,7 @@ void TstDataFile::create_takesThePathAsItIs()
 
     auto t = openTable(folder.file(name), QStringLiteral("t"));
     t->appendRow(QStringLiteral("written")); // "mode=ro" was not taken as a parameter
-    QCOMPARE(t->RecordCount(), 1);
+    QCOMPARE(t->rowCount(), 1);
     QCOMPARE(folder.entries(), QStringList{name});
 }
 

@@ -114,8 +114,8 @@ void TstLookup::scan()
         full.emplace(QFileInfo(folder.file(DataFile)).size());
     }
     auto table = openTable(folder, Program);
-    if (table->RecordCount() > 1)
-        table->moveTo(table->RecordCount()); // the lookup always starts from row 1
+    if (table->rowCount() > 1)
+        table->moveTo(table->rowCount()); // the lookup always starts from row 1
 
     QCOMPARE(locateByName(*table, text), found);
     QCOMPARE(table->recNo(), recNo);
@@ -304,13 +304,13 @@ void TstLookup::scan_readsNamesAsQtSqlDoes()
     const std::vector<FieldValue> expected = folder.column(Program, QStringLiteral("name"));
     const std::vector<bool> valid{true, false, false, false, true};
     auto table = openTable(folder, Program);
-    QCOMPARE(table->RecordCount(), 5);
-    for (int row = 1; row <= table->RecordCount(); ++row) {
+    QCOMPARE(table->rowCount(), 5);
+    for (int row = 1; row <= table->rowCount(); ++row) {
         const FieldValue &name = expected[size_t(row - 1)];
         table->moveTo(row);
         QCOMPARE(table->name(), name);
         QCOMPARE(locateByName(*table, *name), valid[size_t(row - 1)]);
-        QCOMPARE(table->recNo(), valid[size_t(row - 1)] ? row : table->RecordCount());
+        QCOMPARE(table->recNo(), valid[size_t(row - 1)] ? row : table->rowCount());
     }
 }
 
@@ -375,7 +375,7 @@ void TstLookup::index_fileThatCannotTakeIt()
         }
         auto affilates = openTable(folder, Affilates);
         auto program = openTable(folder, Program);
-        QCOMPARE(affilates->RecordCount(), 4);
+        QCOMPARE(affilates->rowCount(), 4);
         QVERIFY(locateByName(*affilates, QStringLiteral("b")));
         QCOMPARE(affilates->recNo(), 2);
         QVERIFY(!locateByName(*affilates, QStringLiteral("x")));

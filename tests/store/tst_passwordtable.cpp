@@ -129,7 +129,7 @@ void TestPasswordTable::roundTrip()
     QCOMPARE(table->value(Password), FieldValue(plain));
     QVERIFY(!table->isLocked(Password));
 
-    const int row = table->RecordCount() - 1;
+    const int row = table->rowCount() - 1;
     const QString sealed = stored(folder, Password, row).value_or(QString());
     QVERIFY(PasswordCodec::isCiphertext(sealed));
     QCOMPARE(codec->decrypt(sealed, keyOf(folder, row)), std::optional<QString>(plain));
@@ -323,7 +323,7 @@ void TestPasswordTable::refusedNewRowLeavesNothingHalfWritten()
     table->setValue(Password, QStringLiteral("pw"));
     QCOMPARE(errorOf([&] { table->postIfChanged(); }), QStringLiteral("password refused"));
     QCOMPARE(folder.rowCount(Affilates), 0);
-    QCOMPARE(table->RecordCount(), 0);
+    QCOMPARE(table->rowCount(), 0);
     QCOMPARE(table->state(), Table::State::Insert);
     QCOMPARE(table->value(Password), FieldValue(QStringLiteral("pw")));
 

@@ -156,7 +156,7 @@ void TstTable::open_readsEveryRowInBrowseOrder()
     QVERIFY(table->isOpen());
     QCOMPARE(table->columns(),
              QStringList({"name", "mainurl", "membersurl", "username", "password", "notes"}));
-    QCOMPARE(table->RecordCount(), 4);
+    QCOMPARE(table->rowCount(), 4);
     QCOMPARE(table->recNo(), 1);
     QVERIFY(!table->eof());
     QCOMPARE(table->name(), FieldValue(QStringLiteral("Bravo")));
@@ -214,9 +214,9 @@ void TstTable::open_readsKeysInBrowseOrder()
     auto table = openTable(folder, Program);
     full.reset();
     QCOMPARE(indexes(folder), indexed ? NameIndexes : QStringList());
-    QCOMPARE(table->RecordCount(), names.size());
+    QCOMPARE(table->rowCount(), names.size());
     QCOMPARE(namesThroughCursor(*table), names);
-    table->moveTo(table->RecordCount());
+    table->moveTo(table->rowCount());
     QCOMPARE(shown(table->name()), names.last());
 
     // Read again once another connection has deleted the second row, which
@@ -250,7 +250,7 @@ void TstTable::open_emptyTable()
     ProgramFolder folder;
     auto table = openTable(folder, Program);
     QVERIFY(table->isOpen());
-    QCOMPARE(table->RecordCount(), 0);
+    QCOMPARE(table->rowCount(), 0);
     QCOMPARE(table->recNo(), 0);
     QVERIFY(!table->hasCurrentRow());
     QVERIFY(table->eof());
@@ -298,7 +298,7 @@ void TstTable::open_errors()
     table.setTableName(tableName);
     QCOMPARE(errorOf([&] { table.open(); }), error);
     QVERIFY(!table.isOpen());
-    QCOMPARE(table.RecordCount(), 0);
+    QCOMPARE(table.rowCount(), 0);
     QVERIFY(table.columns().isEmpty());
     QCOMPARE(folder.entries(), entriesAfter);
     if (!fileBytes.isEmpty())
@@ -359,7 +359,7 @@ void TstTable::appendRow_addsTheLastRow()
     // The name is kept whole: blanks at both ends, letters outside ASCII.
     const QString name = QStringLiteral("  \u00dcnicode \u00e9 name ");
     table->appendRow(name);
-    QCOMPARE(table->RecordCount(), 3);
+    QCOMPARE(table->rowCount(), 3);
     QCOMPARE(table->recNo(), 3);
     QVERIFY(!table->eof());
     QCOMPARE(stateName(table->state()), QStringLiteral("browse"));
@@ -371,7 +371,7 @@ void TstTable::appendRow_addsTheLastRow()
 
     auto program = openTable(folder, Program);
     program->appendRow(QStringLiteral("first program"));
-    QCOMPARE(program->RecordCount(), 1);
+    QCOMPARE(program->rowCount(), 1);
     QCOMPARE(program->recNo(), 1);
     QCOMPARE(folder.names(Program), QStringList({"first program"}));
 }
@@ -408,7 +408,7 @@ void TstTable::deleteCurrent()
     table->moveTo(at);
     table->deleteCurrent();
 
-    QCOMPARE(table->RecordCount(), static_cast<int>(left.size()));
+    QCOMPARE(table->rowCount(), static_cast<int>(left.size()));
     QCOMPARE(table->recNo(), recNo);
     QCOMPARE(table->hasCurrentRow(), recNo > 0);
     QCOMPARE(shown(table->name()), recNo > 0 ? left[recNo - 1] : Null);
@@ -421,11 +421,11 @@ void TstTable::deleteCurrent_fromLastToFirst_emptiesTheTable()
     ProgramFolder folder;
     folder.addRows(Affilates, {"a", "b", "c", "d", "e"});
     auto table = openTable(folder, Affilates);
-    for (int k = table->RecordCount(); k >= 1; --k) {
+    for (int k = table->rowCount(); k >= 1; --k) {
         table->moveTo(k);
         table->deleteCurrent();
     }
-    QCOMPARE(table->RecordCount(), 0);
+    QCOMPARE(table->rowCount(), 0);
     QVERIFY(!table->hasCurrentRow());
     QCOMPARE(folder.rowCount(Affilates), 0);
 }
@@ -466,7 +466,7 @@ void TstTable::deleteAll()
     QCOMPARE(errorOf([&] { table->deleteAll(); }), error);
     QCOMPARE(shows.size(), 1);
     QCOMPARE(folder.names(Affilates), remaining);
-    QCOMPARE(table->RecordCount(), remaining.size());
+    QCOMPARE(table->rowCount(), remaining.size());
     QCOMPARE(table->recNo(), remaining.size());
     QCOMPARE(namesThroughCursor(*table), remaining);
 }
@@ -476,7 +476,7 @@ void TstTable::deleteCurrent_withoutCurrentRow_throws()
     ProgramFolder folder;
     auto table = openTable(folder, Program);
     QCOMPARE(errorOf([&] { table->deleteCurrent(); }), QStringLiteral("No current row to delete"));
-    QCOMPARE(table->RecordCount(), 0);
+    QCOMPARE(table->rowCount(), 0);
 }
 
 void TstTable::putBack_undoesTheDelete_data()
@@ -567,7 +567,7 @@ void TstTable::refresh_keepsTheRow()
     if (!outside.isEmpty())
         folder.exec(outside);
     table->refresh();
-    QCOMPARE(table->RecordCount(), folder.rowCount(Affilates));
+    QCOMPARE(table->rowCount(), folder.rowCount(Affilates));
     QCOMPARE(table->recNo(), recNo);
     QCOMPARE(table->name(), FieldValue(name));
     QVERIFY(!table->eof());
@@ -791,7 +791,7 @@ void TstTable::edit_onEmptyTable_storesARowWithoutName()
     QCOMPARE(stateName(table->state()), QStringLiteral("insert"));
     table->setValue(QStringLiteral("codes"), QStringLiteral("<a href=x>banner</a>"));
     table->refresh();
-    QCOMPARE(table->RecordCount(), 1);
+    QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->recNo(), 1);
     QCOMPARE(table->name(), FieldValue());
     QCOMPARE(folder.names(Program), QStringList{Null});
@@ -823,7 +823,7 @@ void TstTable::refusedWrite_keepsTheEdit()
     QCOMPARE(errorOf([&] { run(*table, operation); }), QStringLiteral("mainurl refused"));
     QCOMPARE(stateName(table->state()), QStringLiteral("edit"));
     QCOMPARE(table->recNo(), 2);
-    QCOMPARE(table->RecordCount(), 3);
+    QCOMPARE(table->rowCount(), 3);
     QCOMPARE(shown(table->value(MainUrl)), QStringLiteral("bad"));
     QCOMPARE(shown(table->value(QStringLiteral("username"))), QStringLiteral("bob"));
     QCOMPARE(folder.names(QStringLiteral("written")), QStringList());
@@ -849,7 +849,7 @@ void TstTable::refusedAppend_cancelsTheNewRow()
     QCOMPARE(errorOf([&] { table->appendRow(QStringLiteral("dup")); }),
              QStringLiteral("name refused"));
     QCOMPARE(stateName(table->state()), QStringLiteral("browse"));
-    QCOMPARE(table->RecordCount(), 2);
+    QCOMPARE(table->rowCount(), 2);
     QCOMPARE(table->recNo(), 2);
     QCOMPARE(table->name(), FieldValue(QStringLiteral("p2")));
     QCOMPARE(folder.names(Program), QStringList({"p1", "p2"}));

@@ -97,8 +97,9 @@ QStringList dumpNodes(const CatalogueModel &nodes, const CatalogueNode *selected
 {
     QStringList out;
     for (CatalogueNode *node = nodes.firstNode(); node; node = nodes.nextNode(node)) {
-        QString line = QString(node->level(), QLatin1Char('\t')) + node->caption() +
-                       QStringLiteral(" [%1] #%2").arg(node->imageIndex()).arg(node->stateIndex());
+        QString line =
+            QString(node->level(), QLatin1Char('\t')) + node->caption() +
+            QStringLiteral(" [%1] #%2").arg(qToUnderlying(node->kind())).arg(node->recordNumber());
         if (node == selected)
             line += QStringLiteral(" *");
         out << line;

@@ -57,12 +57,12 @@ void WindowFixture::closeWindows()
 
 CatalogueNode *nodeCalled(const CatalogueView &tree, const QString &caption)
 {
-    return nodeCalled(tree.items(), caption);
+    return nodeCalled(tree.nodes(), caption);
 }
 
 QPoint centreOf(const CatalogueView &tree, const CatalogueNode *node)
 {
-    return tree.visualRect(tree.items().indexOf(node)).center();
+    return tree.visualRect(tree.nodes().indexOf(node)).center();
 }
 
 void clickNode(CatalogueView &tree, const QString &caption, Qt::KeyboardModifiers modifiers)

@@ -22,7 +22,7 @@ inline QString errorOf(const std::function<void()> &run)
 }
 
 // Trees written as one line per node in absolute order: a dot per level, the
-// caption, then optionally the image and state indexes: "..PlanB [3 1]".
+// caption, then optionally the kind and record number: "..PlanB [3 1]".
 // The helpers walk children by position, apart from the model's own walks.
 namespace TreeShape {
 
@@ -45,11 +45,12 @@ inline QString line(const CatalogueNode *node, bool withIndexes)
 {
     QString text = QString(node->level(), QLatin1Char('.')) + node->caption();
     if (withIndexes)
-        text += QStringLiteral(" [%1 %2]").arg(node->imageIndex()).arg(node->stateIndex());
+        text +=
+            QStringLiteral(" [%1 %2]").arg(qToUnderlying(node->kind())).arg(node->recordNumber());
     return text;
 }
 
-// With image and state indexes.
+// With kinds and record numbers.
 inline QStringList of(const CatalogueModel &nodes)
 {
     QStringList out;
@@ -79,8 +80,8 @@ inline void build(CatalogueModel &nodes, const QStringList &lines)
         latest.resize(level);
         CatalogueNode *node = nodes.addChild(level ? latest.back() : nullptr, m.captured(2));
         if (m.hasCaptured(3)) {
-            nodes.setImageIndex(node, m.captured(3).toInt());
-            nodes.setStateIndex(node, m.captured(4).toInt());
+            nodes.setKind(node, static_cast<NodeKind>(m.captured(3).toInt()));
+            nodes.setRecordNumber(node, m.captured(4).toInt());
         }
         latest.push_back(node);
     }

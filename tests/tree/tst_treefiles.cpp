@@ -167,8 +167,8 @@ void TestTreeFiles::readTreeFile()
     QCOMPARE(TreeShape::captionsOf(nodes), captions);
     QCOMPARE(nodes.count(), int(captions.size()));
     for (const CatalogueNode *node : TreeShape::preOrder(nodes)) {
-        QCOMPARE(node->imageIndex(), NodeKind::None);
-        QCOMPARE(node->stateIndex(), -1);
+        QCOMPARE(node->kind(), NodeKind::None);
+        QCOMPARE(node->recordNumber(), -1);
     }
     TreeShape::verifyLinks(nodes);
 }

@@ -115,7 +115,7 @@ void TestTreeNodes::structuralChangesKeepTheModelConsistent()
     nodes.deleteNode(findCaption(nodes, QStringLiteral("a1")));
     nodes.deleteNode(findCaption(nodes, QStringLiteral("B")));
     nodes.addChild(findCaption(nodes, QStringLiteral("C")), QStringLiteral("c1"));
-    nodes.setImageIndex(findCaption(nodes, QStringLiteral("c1")), NodeKind::Program);
+    nodes.setKind(findCaption(nodes, QStringLiteral("c1")), NodeKind::Program);
     QCOMPARE(TreeShape::captionsOf(nodes),
              QStringList({"My Affilates", ".A", "..a2", ".C", "..c1"}));
     TreeShape::verifyLinks(nodes);
@@ -277,15 +277,15 @@ void TestTreeNodes::insertChildPutsANodeBackInPlace()
     CatalogueNode *node = findCaption(nodes, caption);
     CatalogueNode *parent = node->parent();
     const int row = node->row();
-    const int kind = node->imageIndex();
-    const int recordNumber = node->stateIndex();
+    const NodeKind kind = node->kind();
+    const int recordNumber = node->recordNumber();
     nodes.deleteNode(node);
     QAbstractItemModelTester tester(&nodes, QAbstractItemModelTester::FailureReportingMode::QtTest);
     nodes.nodeAt(nodes.count() - 1);
 
     CatalogueNode *back = nodes.insertChild(parent, row, caption);
-    nodes.setImageIndex(back, kind);
-    nodes.setStateIndex(back, recordNumber);
+    nodes.setKind(back, kind);
+    nodes.setRecordNumber(back, recordNumber);
 
     QCOMPARE(TreeShape::of(nodes), Catalogue);
     QCOMPARE(nodes.index(row, 0, nodes.indexOf(parent)), nodes.indexOf(back));
@@ -333,7 +333,7 @@ void TestTreeNodes::dataRoles()
 
     for (int i = 0; i < 4; ++i) {
         const QModelIndex at = nodes.indexOf(nodes.nodeAt(i));
-        const int image = nodes.nodeAt(i)->imageIndex();
+        const int image = qToUnderlying(nodes.nodeAt(i)->kind());
         QCOMPARE(nodes.data(at, Qt::DisplayRole).toString(), nodes.nodeAt(i)->caption());
         QCOMPARE(nodes.data(at, Qt::DecorationRole).value<QIcon>().cacheKey(),
                  images[size_t(image)].cacheKey());
@@ -349,7 +349,7 @@ void TestTreeNodes::changesRedrawTheirNode()
     QSignalSpy changed(&nodes, &QAbstractItemModel::dataChanged);
     CatalogueNode *b1 = findCaption(nodes, QStringLiteral("b1"));
 
-    nodes.setImageIndex(b1, NodeKind::Affiliate);
+    nodes.setKind(b1, NodeKind::Affiliate);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed[0][0].value<QModelIndex>(), nodes.indexOf(b1));
     QCOMPARE(changed[0][1].value<QModelIndex>(), nodes.indexOf(b1));
@@ -371,17 +371,17 @@ void TestTreeNodes::resetWhileEndsTheResetOnError()
 
     const QString error = errorOf([&] {
         nodes.resetWhile([&] {
-            nodes.setImageIndex(nodes.nodeAt(1), NodeKind::Program);
+            nodes.setKind(nodes.nodeAt(1), NodeKind::Program);
             nodes.nodeAt(99);
         });
     });
     QCOMPARE(error, QStringLiteral("Invalid index"));
     QCOMPARE(resets.size(), 1);
     QCOMPARE(changed.size(), 0);
-    QCOMPARE(nodes.nodeAt(1)->imageIndex(), NodeKind::Program);
+    QCOMPARE(nodes.nodeAt(1)->kind(), NodeKind::Program);
 
     // Past the reset, a change is drawn at once again.
-    nodes.setImageIndex(nodes.nodeAt(1), NodeKind::Affiliate);
+    nodes.setKind(nodes.nodeAt(1), NodeKind::Affiliate);
     QCOMPARE(changed.size(), 1);
 }
 
