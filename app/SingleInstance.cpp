@@ -1,4 +1,5 @@
 #include "SingleInstance.h"
+#include "UserFolder.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -13,6 +14,21 @@
 
 namespace {
 
+// Where the claims are made: the user's runtime folder, which the system
+// empties when the user logs out. Windows has none (Qt answers with the home
+// folder, the root of the user's profile), so there a folder of the
+// program's own in the user's folder.
+QString claimFolder()
+{
+#ifdef Q_OS_WIN
+    const QString folder = UserFolder::path() + QStringLiteral("/run");
+    QDir().mkpath(folder);
+    return folder;
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+#endif
+}
+
 // The runtime folder's name for one program folder, without an extension:
 // every path that leads to the folder (links, a missing trailing separator)
 // names the same catalogue. A hash keeps the socket's path short.
@@ -21,8 +37,7 @@ QString runtimeName(const QString &programFolder)
     const QString canonical = QFileInfo(programFolder).canonicalFilePath();
     const QByteArray hash = QCryptographicHash::hash(
         (canonical.isEmpty() ? programFolder : canonical).toUtf8(), QCryptographicHash::Sha256);
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
-           QStringLiteral("/orvanta-") + QString::fromLatin1(hash.left(16).toHex());
+    return claimFolder() + QStringLiteral("/orvanta-") + QString::fromLatin1(hash.left(16).toHex());
 }
 
 // The running copy's answer to a copy that asks it to come to the front.

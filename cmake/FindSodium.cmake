@@ -2,7 +2,7 @@
 # is one (Debian), only guides the search for its header and library; on
 # Windows they are found through CMAKE_PREFIX_PATH or Sodium_ROOT (a
 # libsodium release's folder, or vcpkg's installed tree).
-# Defines Sodium::Sodium.
+# Defines Sodium::Sodium, for the whole project (the install rules ship its DLL).
 find_package(PkgConfig QUIET)
 if(PKG_CONFIG_FOUND)
   pkg_check_modules(PC_SODIUM QUIET libsodium)
@@ -21,11 +21,11 @@ if(WIN32)
 endif()
 if(Sodium_FOUND AND NOT TARGET Sodium::Sodium)
   if(SODIUM_DLL)
-    add_library(Sodium::Sodium SHARED IMPORTED)
+    add_library(Sodium::Sodium SHARED IMPORTED GLOBAL)
     set_target_properties(Sodium::Sodium PROPERTIES
       IMPORTED_LOCATION ${SODIUM_DLL} IMPORTED_IMPLIB ${SODIUM_LIBRARY})
   else()
-    add_library(Sodium::Sodium UNKNOWN IMPORTED)
+    add_library(Sodium::Sodium UNKNOWN IMPORTED GLOBAL)
     set_target_properties(Sodium::Sodium PROPERTIES IMPORTED_LOCATION ${SODIUM_LIBRARY})
   endif()
   set_target_properties(Sodium::Sodium PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${SODIUM_INCLUDE_DIR})

@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <wincred.h>
 
 #include <memory>

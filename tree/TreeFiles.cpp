@@ -5,9 +5,9 @@
 
 #include <QByteArrayView>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 
@@ -318,26 +318,38 @@ void syncFolder([[maybe_unused]] const QString &programFolder)
 #endif
 }
 
+// Whether the name is one of a temporary file of the writer: a tree file's
+// name, a dot and six letters or digits (QTemporaryFile puts them in place of
+// "XXXXXX").
+bool isLeftover(const QString &name)
+{
+    const auto letterOrDigit = [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    };
+    for (const QString &file : {TreeFileName, RecordNumberFileName}) {
+        if (name.size() == file.size() + 7 && name.startsWith(file) && name[file.size()] == u'.' &&
+            std::all_of(name.begin() + file.size() + 1, name.end(), letterOrDigit))
+            return true;
+    }
+    return false;
+}
+
 // Removes the temporary files the writer leaves when the program is stopped
-// in the middle of a save: a file's name, a dot and six letters or digits
-// (QTemporaryFile puts them in place of "XXXXXX"). Such a file never took its place: the
-// files under their own names are what the next start reads. Nothing else
-// is touched.
+// in the middle of a save. Such a file never took its place: the files under
+// their own names are what the next start reads. Nothing else is touched.
+// This runs on a thread of its own that then ends, so it uses no regular
+// expression, nor QDir's name filters, which are made of them: Qt keeps a
+// regular expression's working memory per thread, and where threads' storage
+// is emulated (MinGW) freeing it as such a thread ends crashes.
 void removeLeftovers(const QString &programFolder)
 {
-    static const QRegularExpression leftover(
-        QStringLiteral("^(?:%1|%2)\\.[A-Za-z0-9]{6}$")
-            .arg(QRegularExpression::escape(TreeFileName),
-                 QRegularExpression::escape(RecordNumberFileName)));
-    const QDir folder(programFolder);
-    const QStringList candidates = folder.entryList(
-        {TreeFileName + QStringLiteral(".*"), RecordNumberFileName + QStringLiteral(".*")},
-        QDir::Files | QDir::NoSymLinks);
-    for (const QString &name : candidates) {
+    QDirIterator entries(programFolder, QDir::Files | QDir::NoSymLinks);
+    while (entries.hasNext()) {
+        entries.next();
         // One that cannot go now is tried again at the next start; a folder
         // where nothing can be removed fails the next save all the same.
-        if (leftover.match(name).hasMatch())
-            QFile::remove(folder.filePath(name));
+        if (isLeftover(entries.fileName()))
+            QFile::remove(entries.filePath());
     }
 }
 

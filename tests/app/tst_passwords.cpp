@@ -90,8 +90,8 @@ void TestPasswords::initTestCase()
 {
     QVERIFY(m_home.isValid());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+    qputenv("ORVANTA_USER_FOLDER",
+            QFile::encodeName(m_home.filePath(QStringLiteral("data/Orvanta"))));
     QVERIFY(KeyFile::folder().startsWith(m_home.path()));
 }
 
@@ -370,6 +370,9 @@ void TestPasswords::lockedRow_data()
 // the stored value stays byte for byte, the row's other fields are saved.
 void TestPasswords::lockedRow()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the key file stands in for a credential store on Linux alone: Windows always has one");
+#endif
     QFETCH(QString, cause);
     m_window->openExpanded();
     click(QStringLiteral("ShopA"));
@@ -457,6 +460,9 @@ void TestPasswords::lockedRow()
 // locked and says why, and the other fields are saved as ever.
 void TestPasswords::refusedSealingIsShown()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the key file stands in for a credential store on Linux alone: Windows always has one");
+#endif
     m_window->openExpanded();
     m_window->closeWindows();
     folder().exec(QStringLiteral("UPDATE affilates SET password = 'plain-c' WHERE name = 'ShopC'"));

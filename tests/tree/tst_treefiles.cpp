@@ -263,8 +263,11 @@ void TestTreeFiles::writeFiles()
     QCOMPARE(folder.read(TreeFileName), treeFile);
     QCOMPARE(folder.read(RecordNumberFileName), recordFile);
     QCOMPARE(folder.entries(), QStringList({TreeFileName, RecordNumberFileName}));
+#ifndef Q_OS_WIN
+    // Windows has no such permission bits to keep.
     for (const QString &name : {TreeFileName, RecordNumberFileName})
         QCOMPARE(QFile::permissions(folder.file(name)), permissions);
+#endif
 }
 
 void TestTreeFiles::roundTrip_data()
@@ -518,8 +521,10 @@ void TestTreeFiles::failedSaveKeepsOldFiles()
         obstacle == QStringLiteral("gone/") ? folder.file(obstacle) : folder.path();
 
     std::optional<FileSizeLimit> limit;
-    if (obstacle == QStringLiteral("limit"))
+    if (obstacle == QStringLiteral("limit")) {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         limit.emplace(16);
+    }
     const QString got = errorOf([&] { saveAll(nodes, target); });
     limit.reset();
 
