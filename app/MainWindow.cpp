@@ -2,6 +2,7 @@
 
 #include "AddDialog.h"
 #include "AffiliatesTable.h"
+#include "AnchoredLayout.h"
 #include "Binding.h"
 #include "BoxMenu.h"
 #include "Catalogue.h"
@@ -17,9 +18,11 @@
 #include "ProgramIcon.h"
 #include "ProgramsTable.h"
 #include "WholeTextTip.h"
+#include "WindowPlace.h"
 #include "WindowRoles.h"
 
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -28,7 +31,9 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include <initializer_list>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -85,6 +90,26 @@ QPushButton *button(QWidget *parent, const char *name, const QRect &geometry,
     return place(new QPushButton(caption, parent), name, geometry);
 }
 
+// The container's children keep their designed places, each growing or
+// moving with the edges it is anchored to as the window grows.
+void anchor(QWidget *container,
+            std::initializer_list<std::pair<QWidget *, AnchoredLayout::Anchors>> children)
+{
+    auto *layout = new AnchoredLayout(container, container->size());
+    for (const auto &[child, anchors] : children)
+        layout->anchor(child, anchors);
+}
+
+constexpr AnchoredLayout::Anchors TopLeft = AnchoredLayout::TopLeft;
+constexpr AnchoredLayout::Anchors TopWide = AnchoredLayout::TopWide;
+constexpr AnchoredLayout::Anchors BottomRight = AnchoredLayout::BottomRight;
+constexpr AnchoredLayout::Anchors AllSides = AnchoredLayout::AllSides;
+constexpr AnchoredLayout::Anchors Tall{AnchoredLayout::Left | AnchoredLayout::Top |
+                                       AnchoredLayout::Bottom};
+constexpr AnchoredLayout::Anchors BottomWide{AnchoredLayout::Left | AnchoredLayout::Right |
+                                             AnchoredLayout::Bottom};
+constexpr AnchoredLayout::Anchors Centred{};
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent), m_catalogue(new Catalogue(*this, this))
@@ -110,12 +135,15 @@ void MainWindow::buildLayout()
     setWindowTitle(ApplicationTitle);
     setWindowIcon(programIcon());
     setFont(FlatLook::designFont());
-    setFixedSize(ClientSize.grownBy(QMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth)));
-    if (const QScreen *desktop = screen())
-        move(desktop->availableGeometry().center() - rect().center());
+    // The designed size is the smallest; the window grows from it.
+    const QSize designed =
+        ClientSize.grownBy(QMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth));
+    setMinimumSize(designed);
+    resize(designed);
 
     m_client = new QWidget(this);
     m_client->setGeometry(QRect(QPoint(BorderWidth, BorderWidth), ClientSize));
+    anchor(this, {{m_client, AllSides}});
 
     affiliateBinding = new Binding(this);
     affiliateBinding->setObjectName(QStringLiteral("DataSource1"));
@@ -151,8 +179,20 @@ void MainWindow::buildLayout()
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    flatLook = new FlatLook(this);
-    flatLook->setObjectName(QStringLiteral("XPMenu1"));
+    // The tree grows in height, the panes in both directions.
+    anchor(m_client, {{treePanel, Tall},
+                      {placeholderPane, AllSides},
+                      {affiliatePane, AllSides},
+                      {programPane, AllSides}});
+    placeWindow();
+}
+
+void MainWindow::placeWindow()
+{
+    if (WindowPlace::restore(*this))
+        return;
+    if (const QScreen *desktop = screen())
+        move(desktop->availableGeometry().center() - rect().center());
 }
 
 void MainWindow::buildTree()
@@ -167,6 +207,7 @@ void MainWindow::buildTree()
     treeHint = label(treePanel, "Label10", {6, 286, 205, 13},
                      QStringLiteral("( right click for options )"));
     treeHint->setAlignment(Qt::AlignCenter);
+    anchor(treePanel, {{tree, AllSides}, {treeHint, BottomWide}});
 }
 
 void MainWindow::buildPlaceholderPane()
@@ -178,6 +219,7 @@ void MainWindow::buildPlaceholderPane()
     // pane's edge, so each shows whole from the same place.
     placeholderLabel->resize(placeholderPane->width() - placeholderLabel->x(),
                              placeholderLabel->height());
+    anchor(placeholderPane, {{placeholderLabel, Centred}});
 }
 
 void MainWindow::buildAffiliatePane()
@@ -219,6 +261,24 @@ void MainWindow::buildAffiliatePane()
     usernameLabel->setBuddy(usernameEdit);
     passwordLabel->setBuddy(passwordEdit);
     affiliateNotesLabel->setBuddy(affiliateNotesEdit);
+
+    // The boxes grow in width, the notes in both directions; the buttons
+    // stay in the bottom right corner.
+    anchor(affiliatePane, {{affiliateFrame, AllSides},
+                           {affiliateNameLabel, TopLeft},
+                           {affiliateNameEdit, TopWide},
+                           {mainUrlLabel, TopLeft},
+                           {mainUrlEdit, TopWide},
+                           {loginUrlLabel, TopLeft},
+                           {loginUrlEdit, TopWide},
+                           {usernameLabel, TopLeft},
+                           {usernameEdit, TopWide},
+                           {passwordLabel, TopLeft},
+                           {passwordEdit, TopWide},
+                           {affiliateNotesLabel, TopLeft},
+                           {affiliateNotesEdit, AllSides},
+                           {deleteAffiliateButton, BottomRight},
+                           {saveAffiliateButton, BottomRight}});
 }
 
 void MainWindow::buildProgramPane()
@@ -243,6 +303,14 @@ void MainWindow::buildProgramPane()
 
     programNameLabel->setBuddy(programNameEdit);
     codesLabel->setBuddy(codesEdit);
+
+    anchor(programPane, {{programFrame, AllSides},
+                         {programNameLabel, TopLeft},
+                         {programNameEdit, TopWide},
+                         {codesLabel, TopLeft},
+                         {codesEdit, AllSides},
+                         {deleteProgramButton, BottomRight},
+                         {saveProgramButton, BottomRight}});
 }
 
 void MainWindow::buildPopupMenu()
@@ -331,6 +399,24 @@ void MainWindow::setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram)
     }
 }
 
+bool MainWindow::event(QEvent *event)
+{
+    // The window paints before its children do, in the same frame: the
+    // frame is whole once the events queued meanwhile come.
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        QMetaObject::invokeMethod(this, &MainWindow::firstPainted, Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        WindowPlace::remember(*this);
+}
+
 void MainWindow::start()
 {
     try {
@@ -363,12 +449,18 @@ void MainWindow::saveProgram()
 
 void MainWindow::openAddAffiliate()
 {
-    m_addAffiliateDialog->showModeless();
+    if (!m_addAffiliateDialog)
+        emit addDialogsWanted();
+    if (m_addAffiliateDialog)
+        m_addAffiliateDialog->showModeless();
 }
 
 void MainWindow::openAddProgram()
 {
-    m_addProgramDialog->showModeless();
+    if (!m_addProgramDialog)
+        emit addDialogsWanted();
+    if (m_addProgramDialog)
+        m_addProgramDialog->showModeless();
 }
 
 void MainWindow::copyUsername()

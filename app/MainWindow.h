@@ -7,7 +7,6 @@
 class AddDialog;
 class Catalogue;
 class FindField;
-class FlatLook;
 class PictureList;
 class QAction;
 class QFrame;
@@ -30,7 +29,8 @@ class CatalogueView;
 // Besides, for everyday use: "Copy username" in the Username box's
 // context menu, "Open link" (and Ctrl+Return) in the two URL boxes', the
 // whole text of a cut box in its tooltip, the find field over the tree
-// (Ctrl+F), and Ctrl+S for the shown pane's "Save changes".
+// (Ctrl+F), Ctrl+S for the shown pane's "Save changes", and a window that
+// grows from its designed size and opens as it was last closed.
 class MainWindow : public QWidget, private CatalogueDisplay
 {
     Q_OBJECT
@@ -75,7 +75,6 @@ public:
     QAction *addProgramAction;
     QAction *menuSeparator;
     QAction *removeSelectedAction;
-    FlatLook *flatLook;
 
     FindField *findField;
 
@@ -94,12 +93,25 @@ public:
 
     Catalogue &catalogue() const { return *m_catalogue; }
     // The dialogs the popup menu opens; the placeholder pane shows what they
-    // tell it.
+    // tell it. A popup item chosen before they are given asks for them
+    // (addDialogsWanted) and opens its dialog once they are.
     void setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram);
 
     // True when start-up found no data file: the program ends without
     // showing a window.
     bool startupEnded() const { return m_startupEnded; }
+
+signals:
+    // The window's first frame is drawn whole: what it does not show can be
+    // made from now on without delaying it.
+    void firstPainted();
+    // A popup item was chosen before the add dialogs were given.
+    void addDialogsWanted();
+
+protected:
+    bool event(QEvent *event) override;
+    // Remembers the window's size and place for the next start.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // The catalogue's display.
@@ -112,6 +124,8 @@ private:
     void showPane(Pane pane) override;
 
     void buildLayout();
+    // The size and place of the last run, else the designed size centred.
+    void placeWindow();
     void buildTree();
     void buildPlaceholderPane();
     void buildAffiliatePane();
@@ -127,4 +141,5 @@ private:
     AddDialog *m_addAffiliateDialog = nullptr;
     AddDialog *m_addProgramDialog = nullptr;
     bool m_startupEnded = false;
+    bool m_painted = false;
 };

@@ -13,6 +13,7 @@
 #include <QDir>
 
 #include <cstdlib>
+#include <optional>
 
 int runProgram()
 {
@@ -51,16 +52,28 @@ int runProgram()
         return EXIT_FAILURE;
     }
 
-    // Start-up runs inside the main window's construction; the dialogs come
-    // after it, in this order, over its catalogue, and stay hidden.
+    // Start-up runs inside the main window's construction. The dialogs come
+    // after it, in this order, over its catalogue, and stay hidden until a
+    // popup item shows one: they are made once the main window has painted,
+    // or sooner if a popup item asks for them, so that its first paint does
+    // not wait for them.
     MainWindow mainWindow;
     instance.setWindow(&mainWindow);
     if (mainWindow.startupEnded())
         return EXIT_FAILURE;
-    AddAffiliateDialog addAffiliateDialog(mainWindow.catalogue());
-    AddProgramDialog addProgramDialog(mainWindow.catalogue());
-    mainWindow.setAddDialogs(addAffiliateDialog, addProgramDialog);
+    std::optional<AddAffiliateDialog> addAffiliateDialog;
+    std::optional<AddProgramDialog> addProgramDialog;
+    const auto makeDialogs = [&] {
+        if (addAffiliateDialog)
+            return;
+        addAffiliateDialog.emplace(mainWindow.catalogue());
+        addProgramDialog.emplace(mainWindow.catalogue());
+        mainWindow.setAddDialogs(*addAffiliateDialog, *addProgramDialog);
+    };
+    QObject::connect(&mainWindow, &MainWindow::firstPainted, makeDialogs);
+    QObject::connect(&mainWindow, &MainWindow::addDialogsWanted, makeDialogs);
 
     mainWindow.show();
+    // The dialogs go before the main window whose catalogue they add to.
     return QApplication::exec();
 }

@@ -13,15 +13,16 @@ class GeneratedCatalogue;
 // throws BenchError when a result is wrong.
 
 // Tree files into nodes; the loaded tree into the tree control; saveTree.
-// fillMs: the tree control baseline, which the start-up case builds on.
 void runTreeCases(const GeneratedCatalogue &catalogue, const QString &folder,
-                  std::vector<Figure> &figures, double &fillMs);
+                  std::vector<Figure> &figures);
 
 // Clicks, adds and a delete in the running program's windows.
 void runWindowCases(const GeneratedCatalogue &catalogue, const QString &folder,
                     std::vector<Figure> &figures);
 
-// Start-up to the first painted frame and the peak memory after it, each
-// run in a fresh process. fillMs is the tree control baseline at this size.
-void runStartupCases(const GeneratedCatalogue &catalogue, const QString &folder, double fillMs,
+// Start-up to the first painted frame, with the peak memory and the shared
+// objects loaded then, each launch a fresh process, against the floor of
+// start-up (orvanta_floor) and a straightforward Qt version of the program
+// (orvanta_straightforward).
+void runStartupCases(const GeneratedCatalogue &catalogue, const QString &folder,
                      std::vector<Figure> &figures);

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef Q_OS_LINUX
+#include <link.h>
+#endif
+
 namespace {
 
 // The process's peak resident memory so far, in kB (VmHWM).
@@ -21,6 +25,21 @@ long long peakKilobytes()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// How many shared objects the process has loaded, the program itself
+// included: what its start-up paid the dynamic loader for. -1 where the
+// system does not tell.
+int loadedObjects()
+{
+#ifdef Q_OS_LINUX
+    int count = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info *, size_t, void *data) { return ++*static_cast<int *>(data), 0; }, &count);
+    return count;
+#else
+    return -1;
+#endif
 }
 
 } // namespace
@@ -43,7 +62,7 @@ bool FirstPaint::eventFilter(QObject *watched, QEvent *event)
 
 void FirstPaint::report()
 {
-    std::printf("painted %lld %d\n", peakKilobytes(), m_count());
+    std::printf("painted %lld %d %d\n", peakKilobytes(), m_count(), loadedObjects());
     std::fflush(stdout);
     std::_Exit(EXIT_SUCCESS);
 }

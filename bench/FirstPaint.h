@@ -7,9 +7,9 @@
 class QWidget;
 
 // For the start-up programs: waits for the first paint of a window, then
-// writes "painted <peak memory in kB> <count>" on standard output and ends
-// the process at once. Installed on the application, so that it sees the
-// window's events whoever creates it.
+// writes "painted <peak memory in kB> <count> <shared objects loaded>" on
+// standard output and ends the process at once. Installed on the
+// application, so that it sees the window's events whoever creates it.
 class FirstPaint : public QObject
 {
 public:

@@ -20,7 +20,15 @@ struct Launch
 {
     double ms;
     double peakMb;
+    double objects; // shared objects loaded at the first paint
 };
+
+// Launches of each program at a size: a launch varies more than an in-process
+// run, so more of them, and fewer where one takes seconds.
+int launchesAt(int size)
+{
+    return size >= 1000000 ? 11 : 41;
+}
 
 QString benchProgram(const QString &name)
 {
@@ -43,9 +51,9 @@ Launch launch(const QString &program, const QStringList &arguments, int count)
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     const QList<QByteArray> words = process.readLine().trimmed().split(' ');
     process.waitForFinished();
-    check(words.size() == 3 && words[0] == "painted" && words[2].toInt() == count,
+    check(words.size() == 4 && words[0] == "painted" && words[2].toInt() == count,
           QStringLiteral("%1: wrong report").arg(program));
-    return {ms, words[1].toDouble() / 1024};
+    return {ms, words[1].toDouble() / 1024, words[3].toDouble()};
 }
 
 // One program to launch: its path, arguments and the count its first
@@ -76,31 +84,33 @@ void sealPasswords(const QString &folder)
         QStringLiteral("the generated passwords were not sealed: %1").arg(affilates.whyNoCodec()));
 }
 
-// The median time and the median peak of a few launches of each program,
-// after one untimed launch each that warms the caches. The programs are
-// launched in turn, so that all of them meet the machine in the same state.
+// The medians of launchesAt(size) launches of each program, after one
+// untimed launch each that warms the caches. The programs are launched in
+// turn, so that all of them meet the machine in the same state.
 std::vector<Launch> medianLaunches(int size, const std::vector<Program> &programs)
 {
     for (const Program &program : programs)
         launch(program.path, program.arguments, program.count);
     std::vector<std::vector<double>> times(programs.size());
     std::vector<std::vector<double>> peaks(programs.size());
-    for (int run = 0; run < runsAt(size); ++run) {
+    std::vector<std::vector<double>> objects(programs.size());
+    for (int run = 0; run < launchesAt(size); ++run) {
         for (size_t i = 0; i < programs.size(); ++i) {
             const Launch one = launch(programs[i].path, programs[i].arguments, programs[i].count);
             times[i].push_back(one.ms);
             peaks[i].push_back(one.peakMb);
+            objects[i].push_back(one.objects);
         }
     }
     std::vector<Launch> medians;
     for (size_t i = 0; i < programs.size(); ++i)
-        medians.push_back({median(times[i]), median(peaks[i])});
+        medians.push_back({median(times[i]), median(peaks[i]), median(objects[i])});
     return medians;
 }
 
 } // namespace
 
-void runStartupCases(const GeneratedCatalogue &catalogue, const QString &folder, double fillMs,
+void runStartupCases(const GeneratedCatalogue &catalogue, const QString &folder,
                      std::vector<Figure> &figures)
 {
     const int size = catalogue.nodeCount();
@@ -111,16 +121,20 @@ void runStartupCases(const GeneratedCatalogue &catalogue, const QString &folder,
               QStringLiteral("cannot copy the start-up program"));
 
     sealPasswords(folder);
-    const QString bareProgram = benchProgram(QStringLiteral("orvanta_bare"));
-    const std::vector<Launch> launches =
-        medianLaunches(size, {{program, {}, size},
-                              {bareProgram, {}, 0},
-                              {bareProgram, {folder + QStringLiteral("myitems.dat")}, size}});
+    const QStringList inFolder{folder};
+    const std::vector<Launch> launches = medianLaunches(
+        size, {{program, {}, size},
+               {benchProgram(QStringLiteral("orvanta_floor")), inFolder, size},
+               {benchProgram(QStringLiteral("orvanta_straightforward")), inFolder, size}});
     const Launch &ours = launches[0];
-    const Launch &bare = launches[1];
-    const Launch &filled = launches[2];
-    figures.push_back({QStringLiteral("start-up to the first paint"), size, ours.ms,
-                       bare.ms + fillMs, QStringLiteral("ms")});
+    const Launch &floor = launches[1];
+    const Launch &straightforward = launches[2];
+    figures.push_back({QStringLiteral("start-up to the first paint"), size, ours.ms, floor.ms,
+                       QStringLiteral("ms")});
+    figures.push_back({QStringLiteral("start-up, straightforward Qt"), size, ours.ms,
+                       straightforward.ms, QStringLiteral("ms")});
     figures.push_back({QStringLiteral("peak memory after start-up"), size, ours.peakMb,
-                       filled.peakMb, QStringLiteral("MB")});
+                       floor.peakMb, QStringLiteral("MB")});
+    figures.push_back({QStringLiteral("shared objects at the first paint"), size, ours.objects,
+                       floor.objects, QString()});
 }

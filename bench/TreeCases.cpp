@@ -54,7 +54,7 @@ void readTreeFiles(const GeneratedCatalogue &catalogue, const QString &folder,
                          nodes = std::make_unique<CatalogueModel>();
                          nodes->addChild(nullptr, RootCaption);
                      },
-                     [&] { TreeFiles::loadAtStartup(*nodes, folder); },
+                     [&] { TreeFiles::applyAtStartup(*nodes, TreeFiles::readAtStartup(folder)); },
                      [&] {
                          checkLoaded(*nodes, catalogue, "read tree files");
                          nodes.reset();
@@ -109,7 +109,7 @@ public:
     // picture, and the tree drawn.
     void finish()
     {
-        CatalogueNode *root = nodes().nodeAt(0);
+        CatalogueNode *root = nodes().root();
         m_view.expand(root);
         nodes().setKind(root, NodeKind::Root);
         m_view.repaint();
@@ -129,13 +129,13 @@ private:
 };
 
 void fillTreeControl(const GeneratedCatalogue &catalogue, const QString &folder,
-                     std::vector<Figure> &figures, double &fillMs)
+                     std::vector<Figure> &figures)
 {
     const int size = catalogue.nodeCount();
     ShownTree tree;
     const Timed ours{[&] { tree.reset(); },
                      [&] {
-                         TreeFiles::loadAtStartup(tree.nodes(), folder);
+                         TreeFiles::applyAtStartup(tree.nodes(), TreeFiles::readAtStartup(folder));
                          tree.finish();
                      },
                      [&] {
@@ -161,7 +161,6 @@ void fillTreeControl(const GeneratedCatalogue &catalogue, const QString &folder,
         [&] { tree.checkShown(size, "tree control baseline"); }};
     const auto [oursMs, baseline] = medians(size, ours, fromMemory);
     tree.reset();
-    fillMs = baseline;
     figures.push_back(
         {QStringLiteral("loaded tree into the tree control"), size, oursMs, baseline, Ms});
 }
@@ -175,7 +174,7 @@ void findInTree(const GeneratedCatalogue &catalogue, const QString &folder,
     const int size = catalogue.nodeCount();
     CatalogueModel nodes;
     nodes.addChild(nullptr, RootCaption);
-    TreeFiles::loadAtStartup(nodes, folder);
+    TreeFiles::applyAtStartup(nodes, TreeFiles::readAtStartup(folder));
     checkLoaded(nodes, catalogue, "find in the tree");
     std::vector<QString> captions;
     for (const GeneratedCatalogue::Node &node : catalogue.nodes())
@@ -199,8 +198,10 @@ void findInTree(const GeneratedCatalogue &catalogue, const QString &folder,
                          },
                          {}};
         const auto [oursMs, baseline] = medians(size, ours, loop);
-        check(foundAt < 0 ? !found : found == nodes.nodeAt(foundAt),
-              QStringLiteral("%1: a different node found").arg(name));
+        const CatalogueNode *expected = foundAt < 0 ? nullptr : nodes.firstNode();
+        for (int i = 0; expected && i < foundAt; ++i)
+            expected = nodes.nextNode(expected);
+        check(found == expected, QStringLiteral("%1: a different node found").arg(name));
         figures.push_back({name, size, oursMs, baseline, Ms});
     }
 }
@@ -219,7 +220,7 @@ void saveSettings(const GeneratedCatalogue &catalogue, const QString &folder,
 
     CatalogueModel nodes;
     nodes.addChild(nullptr, RootCaption);
-    TreeFiles::loadAtStartup(nodes, folder);
+    TreeFiles::applyAtStartup(nodes, TreeFiles::readAtStartup(folder));
     const Timed ours{
         {}, [&] { TreeFiles::saveAll(nodes, folder); }, [&] { checkFiles("savesettings"); }};
 
@@ -241,10 +242,10 @@ void saveSettings(const GeneratedCatalogue &catalogue, const QString &folder,
 } // namespace
 
 void runTreeCases(const GeneratedCatalogue &catalogue, const QString &folder,
-                  std::vector<Figure> &figures, double &fillMs)
+                  std::vector<Figure> &figures)
 {
     readTreeFiles(catalogue, folder, figures);
-    fillTreeControl(catalogue, folder, figures, fillMs);
+    fillTreeControl(catalogue, folder, figures);
     findInTree(catalogue, folder, figures);
     saveSettings(catalogue, folder, figures);
 }

@@ -32,6 +32,15 @@ namespace {
 
 const QString Ms = QStringLiteral("ms");
 
+// The last node in the tree files' order: the last child's last child...
+CatalogueNode *lastNode(const CatalogueModel &nodes)
+{
+    CatalogueNode *node = nodes.topLevel(nodes.topLevelCount() - 1);
+    while (node->hasChildren())
+        node = node->child(node->childCount() - 1);
+    return node;
+}
+
 // The three windows over the program folder, built as the program builds
 // them, with the main window shown. Any message a command shows fails the
 // case instead of waiting for a click.
@@ -94,7 +103,7 @@ public:
         : m_catalogue(catalogue), m_folder(folder), m_program(folder),
           m_main(*m_program.mainWindow()), m_addAffiliate(*m_program.addAffiliateDialog()),
           m_addProgram(*m_program.addProgramDialog()), m_tree(*m_main.tree),
-          m_nodes(m_tree.nodes()), m_lastProgram(m_nodes.nodeAt(m_nodes.count() - 1)),
+          m_nodes(m_tree.nodes()), m_lastProgram(lastNode(m_nodes)),
           m_lastAffiliate(m_lastProgram->parent())
     {
         check(m_nodes.count() == catalogue.nodeCount() &&
@@ -149,7 +158,7 @@ public:
         const int rows = m_main.catalogue().affiliates().rowCount();
         const Timed ours{
             [&] {
-                click(m_nodes.nodeAt(0));
+                click(m_nodes.root());
                 m_addAffiliate.showModeless();
                 m_addAffiliate.nameEdit->setText(name);
             },

@@ -1,12 +1,18 @@
 // The kill loop: adds and deletes run in the program's windows in a child
 // process, which is killed (SIGKILL) at a random moment, several hundred
-// times over one program folder. After each kill it checks what the next
-// start finds: the two tree files whole and a matching pair; and once that
-// start is done, that no temporary file is left and no row was emptied.
-// Prints the figures. Not a test: the moments are random, and how often a
-// kill falls in each step depends on the machine.
+// times over one program folder; some kills fall in a start-up instead, and
+// a second series kills start-ups that empty a data file whose tree files
+// are gone. Every start after a kill is looked at as the user meets it,
+// before anything is mended: whether it showed an error, whether its two
+// tree files are a whole and matching pair, whether every row has its node
+// and every node its row, and whether a temporary file is left. Only then is
+// a parted pair mended, so that the loop can go on. Prints the figures. Not a
+// test: the moments are random, and how often a kill falls in each step
+// depends on the machine.
 //   orvanta_killloop [KILLS] [--nodes N] [--within MS] [--seed N]
-//   (400 kills, 2,000 nodes, kills within 250 ms of the first command, seed 1)
+//                    [--startups PERCENT] [--wipes N]
+//   (400 kills, 2,000 nodes, kills within 250 ms of the first command, one
+//   kill in five inside a start-up, 100 kills of emptying start-ups, seed 1)
 // The child is this program again (--child FOLDER ROUND): the three windows
 // over the folder on the offscreen platform, Ok and the delete buttons
 // clicked as the tests click them, one command after another until killed.
@@ -37,6 +43,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -76,7 +83,7 @@ public:
         const QString affiliate = QStringLiteral("Kill %1.%2").arg(m_round).arg(n);
         const int count = m_nodes.count();
         run("add-affiliate", count + 1, [&] {
-            click(m_nodes.nodeAt(0));
+            click(m_nodes.root());
             m_addAffiliate.showModeless();
             m_addAffiliate.nameEdit->setText(affiliate);
             QTest::mouseClick(m_addAffiliate.okButton, Qt::LeftButton);
@@ -149,7 +156,7 @@ int runChild(const QString &folder, int round)
         QThread::sleep(1);
 }
 
-// ---- The parent: kills, and checks the folder ----
+// ---- The parent: kills, and looks at each next start ----
 
 const QString TreeFile = QStringLiteral("myitems.dat");
 const QString RecordFile = QStringLiteral("settings.dat");
@@ -164,7 +171,7 @@ int temporaryFiles(const QString &folder)
     return found;
 }
 
-// What the next start reads from the two tree files.
+// What a start reads from the two tree files.
 struct TreePair
 {
     qsizetype treeLines = 0;
@@ -174,10 +181,12 @@ struct TreePair
     QSet<QString> programs;   // and further down
 };
 
-// A file's lines; every one must end in CR LF.
+// A file's lines; every one must end in CR LF. A missing file has none.
 QByteArrayList linesOf(const QString &path, bool &torn)
 {
     QFile file(path);
+    if (!file.exists())
+        return {};
     if (!file.open(QIODevice::ReadOnly)) {
         torn = true;
         return {};
@@ -223,7 +232,8 @@ TreePair inspect(const QString &folder)
 
 // Gives a parted pair one record-number line per node again, as the next
 // save would: else every later start would stop at the missing line, and the
-// loop would measure nothing more.
+// loop would measure nothing more. Done only once the start that met the
+// parted pair has been looked at.
 void mend(const QString &folder, qsizetype treeLines)
 {
     bool torn = false;
@@ -253,37 +263,66 @@ struct Rows
     int count() const { return int(affiliates.size() + programs.size()); }
 };
 
-Rows rowsOf(const QString &folder)
+Rows rowsOf(const QString &dataFile)
 {
-    const ScopedConnection connection(folder + DataFileName);
+    const ScopedConnection connection(dataFile);
     return {names(connection, AffiliatesTable::Table), names(connection, ProgramsTable::Table)};
 }
 
-int missingFrom(const QSet<QString> &these, const QSet<QString> &others)
+// Rows without a node and nodes without a row, each as "a:" or "p:" and the
+// name, so that one seen at several starts counts once.
+QSet<QString> unmatched(const QSet<QString> &these, const QSet<QString> &others, const QString &tag)
 {
-    return int((these - others).size());
+    QSet<QString> out;
+    for (const QString &name : these - others)
+        out.insert(tag + name);
+    return out;
 }
+
+// A count and the kills it followed, by where each fell.
+struct Tally
+{
+    int count = 0;
+    std::map<QString, int> after;
+    void add(const QString &where, int n = 1)
+    {
+        if (n <= 0)
+            return;
+        count += n;
+        after[where] += n;
+    }
+    QString note() const
+    {
+        QStringList parts;
+        for (const auto &[where, n] : after)
+            parts << QStringLiteral("%1 after a kill in %2").arg(n).arg(where);
+        return parts.join(QStringLiteral(", "));
+    }
+};
 
 struct Figures
 {
     int kills = 0;
-    std::map<QString, int> insideCommand; // by command
-    int betweenCommands = 0;
+    std::map<QString, int> killsIn; // by command, "start-up", "between commands"
     int commandsDone = 0;
     qint64 runningMs = 0;
-    int parted = 0;
-    int torn = 0;
-    int temporariesLeft = 0; // by the kills
-    int starts = 0;          // after a kill
-    int startsLeavingTemporaries = 0;
-    int temporariesAtTheEnd = 0;
-    int startupErrors = 0;
-    int wipes = 0;
-    int rowsLost = 0;
+    int starts = 0; // after a kill, looked at
+    Tally startsWithError;
+    Tally parted;
+    Tally torn;
+    Tally rowsWithoutNode;
+    Tally nodesWithoutRow;
+    Tally startsLeavingTemporaries;
+    Tally rowsLost;
     int commandErrors = 0;
     int stuck = 0;
-    int rowsWithoutNode = 0;
-    int nodesWithoutRow = 0;
+    // The emptying start-ups.
+    int wipeKills = 0;
+    int wipeRows = 0;         // the rows each of them began with
+    int wipeHalf = 0;         // one table emptied, the other not
+    int wipePartly = 0;       // a table neither full nor empty
+    int wipeBackupsShort = 0; // the backup, after the next start, lacks rows
+    int wipeBackupFewest = -1;
 };
 
 // The child's lines as they come.
@@ -296,6 +335,7 @@ public:
         m_process.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--child"), folder, QString::number(round)});
         check(m_process.waitForStarted(), QStringLiteral("the child did not start"));
+        m_started.start();
     }
     ~Child()
     {
@@ -311,6 +351,31 @@ public:
                 return {};
         }
         return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+
+    // Waits for the window: what the start showed until then, and the
+    // number of rows it opened with.
+    struct Start
+    {
+        QStringList messages;
+        int rows = 0;
+        qint64 ms = 0;
+    };
+    Start waitReady()
+    {
+        Start start;
+        for (;;) {
+            const QString line = nextLine();
+            check(!line.isEmpty() && line != QLatin1String("ended"),
+                  QStringLiteral("a start ended without its window"));
+            if (line.startsWith(QLatin1String("message ")))
+                start.messages << line.mid(8);
+            if (line.startsWith(QLatin1String("ready "))) {
+                start.rows = line.mid(6).toInt();
+                start.ms = m_started.elapsed();
+                return start;
+            }
+        }
     }
 
     void go()
@@ -332,50 +397,24 @@ public:
 
 private:
     QProcess m_process;
+    QElapsedTimer m_started;
 };
 
-// A start of the windows after a kill: what it found and what it left.
-void checkStart(Child &child, const QString &folder, int rowsBefore, bool afterKill,
-                Figures &figures)
+// Where a kill fell, from what the child said until then.
+// readySeen: the window was there before the kill (its line read already).
+QString whereKilled(const QStringList &lines, bool readySeen, Figures &figures)
 {
-    for (;;) {
-        const QString line = child.nextLine();
-        check(!line.isEmpty() && line != QLatin1String("ended"),
-              QStringLiteral("a start ended without its window"));
-        if (line.startsWith(QLatin1String("message ")))
-            figures.startupErrors += afterKill ? 1 : 0;
-        if (!line.startsWith(QLatin1String("ready ")))
-            continue;
-        if (!afterKill)
-            return;
-        ++figures.starts;
-        figures.startsLeavingTemporaries += temporaryFiles(folder) > 0 ? 1 : 0;
-        const int rows = line.mid(6).toInt();
-        figures.rowsLost += std::max(0, rowsBefore - rows);
-        figures.wipes += rows == 0 && rowsBefore > 0 ? 1 : 0;
-        return;
-    }
-}
-
-void killOnce(Child &child, int withinMs, QRandomGenerator &random, const QString &folder,
-              Figures &figures)
-{
-    const int temporariesBefore = temporaryFiles(folder);
-    child.go();
-    const int delay = int(random.bounded(withinMs + 1));
-    QThread::msleep(ulong(delay));
-    const QStringList lines = child.kill();
-    ++figures.kills;
-    figures.runningMs += delay;
-
     QString open; // the command begun and not done
+    bool ready = readySeen;
     for (const QString &line : lines) {
-        if (line.startsWith(QLatin1String("begin "))) {
+        if (line.startsWith(QLatin1String("ready "))) {
+            ready = true;
+        } else if (line.startsWith(QLatin1String("begin "))) {
             open = line.mid(6);
         } else if (line.startsWith(QLatin1String("end "))) {
             open.clear();
             ++figures.commandsDone;
-        } else if (line.startsWith(QLatin1String("message "))) {
+        } else if (ready && line.startsWith(QLatin1String("message "))) {
             ++figures.commandErrors;
             std::fprintf(stderr, "orvanta_killloop: %s\n", qPrintable(line));
         } else if (line.startsWith(QLatin1String("stuck "))) {
@@ -383,57 +422,203 @@ void killOnce(Child &child, int withinMs, QRandomGenerator &random, const QStrin
             std::fprintf(stderr, "orvanta_killloop: %s\n", qPrintable(line));
         }
     }
-    if (open.isEmpty())
-        ++figures.betweenCommands;
-    else
-        ++figures.insideCommand[open];
+    if (!ready)
+        return QStringLiteral("start-up");
+    if (!readySeen)
+        return QStringLiteral("a start whose window showed");
+    return open.isEmpty() ? QStringLiteral("between commands") : open;
+}
 
-    const TreePair pair = inspect(folder);
-    figures.torn += pair.torn ? 1 : 0;
-    if (pair.mismatched) {
-        ++figures.parted;
-        mend(folder, pair.treeLines);
+// The series over one catalogue: adds and deletes, and start-ups, killed.
+class CommandSeries
+{
+public:
+    CommandSeries(const QString &folder, int withinMs, int startupPercent, QRandomGenerator &random,
+                  Figures &figures)
+        : m_folder(folder), m_withinMs(withinMs), m_startupPercent(startupPercent),
+          m_random(random), m_figures(figures)
+    {
     }
-    figures.temporariesLeft += std::max(0, temporaryFiles(folder) - temporariesBefore);
+
+    void run(int kills)
+    {
+        for (int round = 0; round <= kills; ++round) {
+            const bool lastRound = round == kills;
+            const bool inStartUp = round > 0 && !lastRound && m_startupMs > 0 &&
+                                   int(m_random.bounded(100)) < m_startupPercent;
+            const int rowsBefore = rowsOf(m_folder + DataFileName).count();
+            auto child = std::make_unique<Child>(m_folder, round);
+            if (inStartUp) {
+                kill(*child, int(m_random.bounded(m_startupMs + 1)), false);
+            } else {
+                const Child::Start start = child->waitReady();
+                if (round == 0)
+                    m_startupMs = int(start.ms);
+                else
+                    look(start, rowsBefore);
+                // Mended only now: the start has been seen as it was.
+                const TreePair pair = inspect(m_folder);
+                if (pair.mismatched) {
+                    child.reset();
+                    mend(m_folder, pair.treeLines);
+                    child = std::make_unique<Child>(m_folder, round);
+                    child->waitReady();
+                }
+                if (!lastRound)
+                    kill(*child, int(m_random.bounded(m_withinMs + 1)), true);
+            }
+            if (round % 50 == 49)
+                std::fprintf(stderr, "%d kills...\n", round + 1);
+        }
+    }
+
+private:
+    void kill(Child &child, int delay, bool commands)
+    {
+        if (commands)
+            child.go();
+        QThread::msleep(ulong(delay));
+        const QStringList lines = child.kill();
+        ++m_figures.kills;
+        if (commands)
+            m_figures.runningMs += delay;
+        const QString where = whereKilled(lines, commands, m_figures);
+        ++m_figures.killsIn[where];
+        // A start killed before it was looked at: what the next start shows
+        // is counted for the kill before it, which began the damage.
+        if (m_lastKill.isEmpty())
+            m_lastKill = where;
+    }
+
+    // The start after a kill, as the user meets it.
+    void look(const Child::Start &start, int rowsBefore)
+    {
+        const auto seen = qScopeGuard([this] { m_lastKill.clear(); });
+        Figures &f = m_figures;
+        ++f.starts;
+        f.startsWithError.add(m_lastKill, start.messages.isEmpty() ? 0 : 1);
+        const TreePair pair = inspect(m_folder);
+        f.parted.add(m_lastKill, pair.mismatched ? 1 : 0);
+        f.torn.add(m_lastKill, pair.torn ? 1 : 0);
+        f.startsLeavingTemporaries.add(m_lastKill, temporaryFiles(m_folder) > 0 ? 1 : 0);
+        f.rowsLost.add(m_lastKill, std::max(0, rowsBefore - start.rows));
+        const Rows rows = rowsOf(m_folder + DataFileName);
+        const QSet<QString> withoutNode =
+            unmatched(rows.affiliates, pair.affiliates, QStringLiteral("a:")) +
+            unmatched(rows.programs, pair.programs, QStringLiteral("p:"));
+        const QSet<QString> withoutRow =
+            unmatched(pair.affiliates, rows.affiliates, QStringLiteral("a:")) +
+            unmatched(pair.programs, rows.programs, QStringLiteral("p:"));
+        f.rowsWithoutNode.add(m_lastKill, int((withoutNode - m_rowsWithoutNode).size()));
+        f.nodesWithoutRow.add(m_lastKill, int((withoutRow - m_nodesWithoutRow).size()));
+        m_rowsWithoutNode += withoutNode;
+        m_nodesWithoutRow += withoutRow;
+    }
+
+    const QString m_folder;
+    const int m_withinMs;
+    const int m_startupPercent;
+    QRandomGenerator &m_random;
+    Figures &m_figures;
+    int m_startupMs = 0;
+    QString m_lastKill;
+    QSet<QString> m_rowsWithoutNode;
+    QSet<QString> m_nodesWithoutRow;
+};
+
+void copyFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    check(QFile::copy(from, to), QStringLiteral("cannot copy %1").arg(from));
+}
+
+// The series of emptying start-ups: a data file full of rows brought back
+// without its tree files (a backup of the data file alone), and the start
+// that empties it killed at a random moment. Then the next start, as the
+// user would make it, and what its backup holds.
+void wipeSeries(const QString &folder, const QString &fullDataFile, int kills,
+                QRandomGenerator &random, Figures &figures)
+{
+    const Rows full = rowsOf(fullDataFile);
+    const auto freshRound = [&] {
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(folder + name);
+        copyFile(fullDataFile, folder + DataFileName);
+    };
+    // How long an emptying start takes to its window, without a kill.
+    freshRound();
+    int startupMs = 0;
+    {
+        Child child(folder, 0);
+        startupMs = int(child.waitReady().ms);
+    }
+    for (int round = 1; round <= kills; ++round) {
+        freshRound();
+        {
+            Child child(folder, round);
+            QThread::msleep(ulong(random.bounded(startupMs + 1)));
+            child.kill();
+        }
+        ++figures.wipeKills;
+        figures.wipeRows += full.count();
+        const Rows left = rowsOf(folder + DataFileName);
+        const auto fullOrEmpty = [](qsizetype n, qsizetype of) { return n == 0 || n == of; };
+        if (!fullOrEmpty(left.affiliates.size(), full.affiliates.size()) ||
+            !fullOrEmpty(left.programs.size(), full.programs.size()))
+            ++figures.wipePartly;
+        else if ((left.affiliates.isEmpty()) != (left.programs.isEmpty()))
+            ++figures.wipeHalf;
+        {
+            Child child(folder, round);
+            child.waitReady();
+        }
+        const QString backup = folder + BackupFileName;
+        const int kept = QFile::exists(backup) ? rowsOf(backup).count() : 0;
+        if (kept < full.count()) {
+            ++figures.wipeBackupsShort;
+            figures.wipeBackupFewest =
+                figures.wipeBackupFewest < 0 ? kept : std::min(figures.wipeBackupFewest, kept);
+        }
+        if (round % 50 == 0)
+            std::fprintf(stderr, "%d emptying start-ups killed...\n", round);
+    }
 }
 
 void print(const Figures &f, int nodes, int withinMs, quint32 seed, qint64 elapsedMs)
 {
-    int inside = 0;
-    QStringList byCommand;
-    for (const auto &[command, count] : f.insideCommand) {
-        inside += count;
-        byCommand << QStringLiteral("%1 %2").arg(command).arg(count);
-    }
-    std::printf("%d kills at random moments within %d ms of adds and deletes, over %d nodes "
-                "(seed %u), in %.0f s\n",
-                f.kills, withinMs, nodes, seed, double(elapsedMs) / 1000);
+    QStringList byWhere;
+    for (const auto &[where, count] : f.killsIn)
+        byWhere << QStringLiteral("%1 %2").arg(where).arg(count);
+    std::printf("%d kills at random moments within %d ms of adds and deletes or inside a "
+                "start-up, over %d nodes (seed %u), and %d kills of emptying start-ups, "
+                "in %.0f s\n",
+                f.kills, withinMs, nodes, seed, f.wipeKills, double(elapsedMs) / 1000);
     const auto line = [](const char *what, int value, const QString &note = {}) {
-        std::printf("  %-40s %6d  %s\n", what, value, qPrintable(note));
+        std::printf("  %-44s %6d  %s\n", what, value, qPrintable(note));
     };
-    line("kills inside a command", inside, byCommand.join(QStringLiteral(", ")));
-    line("kills between commands", f.betweenCommands);
+    line("kills", f.kills, byWhere.join(QStringLiteral(", ")));
     line("commands done before the kills", f.commandsDone,
          f.commandsDone ? QStringLiteral("about %1 ms each")
                               .arg(double(f.runningMs) / f.commandsDone, 0, 'f', 1)
                         : QString());
-    line("tree files parted (line counts differ)", f.parted,
-         QStringLiteral("each mended before the next start"));
-    line("tree files torn", f.torn);
-    line("temporary files the kills left", f.temporariesLeft);
-    line("starts after which one was still there", f.startsLeavingTemporaries,
-         QStringLiteral("of %1; %2 in the folder at the end")
-             .arg(f.starts)
-             .arg(f.temporariesAtTheEnd));
-    line("starts that showed an error", f.startupErrors);
-    line("starts that emptied the tables", f.wipes);
-    line("rows gone at a start", f.rowsLost);
-    line("rows without a node at the end", f.rowsWithoutNode,
-         QStringLiteral("a kill after a new row, before its tree files"));
-    line("nodes without a row at the end", f.nodesWithoutRow,
-         QStringLiteral("a kill after a row's delete, before its tree files"));
+    line("starts after a kill, each looked at", f.starts);
+    line("rows without a node", f.rowsWithoutNode.count, f.rowsWithoutNode.note());
+    line("nodes without a row", f.nodesWithoutRow.count, f.nodesWithoutRow.note());
+    line("starts that met a parted tree-file pair", f.parted.count, f.parted.note());
+    line("starts that showed an error", f.startsWithError.count, f.startsWithError.note());
+    line("starts that met a torn tree file", f.torn.count, f.torn.note());
+    line("starts after which a temporary was left", f.startsLeavingTemporaries.count,
+         f.startsLeavingTemporaries.note());
+    line("rows gone at a start", f.rowsLost.count, f.rowsLost.note());
     line("errors shown by commands", f.commandErrors);
     line("runs that went wrong", f.stuck);
+    line("emptying start-ups killed", f.wipeKills,
+         QStringLiteral("%1 rows each").arg(f.wipeKills ? f.wipeRows / f.wipeKills : 0));
+    line("  left one table emptied, the other full", f.wipeHalf);
+    line("  left a table partly emptied", f.wipePartly);
+    line("  left, after the next start, a short backup", f.wipeBackupsShort,
+         f.wipeBackupsShort ? QStringLiteral("the shortest held %1 rows").arg(f.wipeBackupFewest)
+                            : QString());
 }
 
 int runParent(const QStringList &args)
@@ -441,14 +626,21 @@ int runParent(const QStringList &args)
     int kills = 400;
     int nodes = 2000;
     int withinMs = 250;
+    int startupPercent = 20;
+    int wipes = 100;
     quint32 seed = 1;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--nodes") && i + 1 < args.size())
+        const bool valued = i + 1 < args.size();
+        if (args[i] == QLatin1String("--nodes") && valued)
             nodes = args[++i].toInt();
-        else if (args[i] == QLatin1String("--within") && i + 1 < args.size())
+        else if (args[i] == QLatin1String("--within") && valued)
             withinMs = args[++i].toInt();
-        else if (args[i] == QLatin1String("--seed") && i + 1 < args.size())
+        else if (args[i] == QLatin1String("--seed") && valued)
             seed = args[++i].toUInt();
+        else if (args[i] == QLatin1String("--startups") && valued)
+            startupPercent = args[++i].toInt();
+        else if (args[i] == QLatin1String("--wipes") && valued)
+            wipes = args[++i].toInt();
         else
             kills = args[i].toInt();
     }
@@ -456,28 +648,21 @@ int runParent(const QStringList &args)
     QElapsedTimer elapsed;
     elapsed.start();
     QTemporaryDir folderDir;
-    check(folderDir.isValid(), QStringLiteral("cannot make a program folder"));
+    QTemporaryDir wipeDir;
+    QTemporaryDir templateDir;
+    check(folderDir.isValid() && wipeDir.isValid() && templateDir.isValid(),
+          QStringLiteral("cannot make a program folder"));
     const QString folder = folderDir.path() + QLatin1Char('/');
-    GeneratedCatalogue(nodes).writeProgramFolder(folder);
+    const QString templateFolder = templateDir.path() + QLatin1Char('/');
+    GeneratedCatalogue(nodes).writeProgramFolder(templateFolder);
+    for (const QString &name : {DataFileName, TreeFile, RecordFile})
+        copyFile(templateFolder + name, folder + name);
     QRandomGenerator random(seed);
     Figures figures;
 
-    for (int round = 0; round <= kills; ++round) {
-        const int rowsBefore = rowsOf(folder).count();
-        Child child(folder, round);
-        checkStart(child, folder, rowsBefore, round > 0, figures);
-        if (round < kills)
-            killOnce(child, withinMs, random, folder, figures);
-        if (round % 50 == 49)
-            std::fprintf(stderr, "%d kills...\n", round + 1);
-    }
-    figures.temporariesAtTheEnd = temporaryFiles(folder);
-    const TreePair pair = inspect(folder);
-    const Rows rows = rowsOf(folder);
-    figures.rowsWithoutNode =
-        missingFrom(rows.affiliates, pair.affiliates) + missingFrom(rows.programs, pair.programs);
-    figures.nodesWithoutRow =
-        missingFrom(pair.affiliates, rows.affiliates) + missingFrom(pair.programs, rows.programs);
+    CommandSeries(folder, withinMs, startupPercent, random, figures).run(kills);
+    wipeSeries(wipeDir.path() + QLatin1Char('/'), templateFolder + DataFileName, wipes, random,
+               figures);
     print(figures, nodes, withinMs, seed, elapsed.elapsed());
     return 0;
 }

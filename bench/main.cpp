@@ -58,9 +58,8 @@ int runSize(int size)
         const QString folder = folderDir.path() + QLatin1Char('/');
         catalogue.writeProgramFolder(folder);
 
-        double fillMs = 0;
-        runTreeCases(catalogue, folder, figures, fillMs);
-        runStartupCases(catalogue, folder, fillMs, figures);
+        runTreeCases(catalogue, folder, figures);
+        runStartupCases(catalogue, folder, figures);
         runWindowCases(catalogue, folder, figures);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "orvanta_bench: %d nodes: %s\n", size, e.what());

@@ -2,16 +2,22 @@
 
 #include "AffiliatesTable.h"
 #include "CatalogueModel.h"
+#include "CommandUnit.h"
 #include "DataFileCopy.h"
+#include "NameColumn.h"
 #include "NameLookup.h"
 #include "PasswordColumn.h"
 #include "Paths.h"
+#include "PendingCommand.h"
 #include "ProgramsTable.h"
 #include "Table.h"
+#include "TreeFileFormat.h"
 #include "TreeFiles.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
+
+#include <algorithm>
 
 #include <optional>
 #include <stdexcept>
@@ -20,7 +26,14 @@
 // its row as the file held it (none when no row bore the caption).
 struct Catalogue::RemovedEntry
 {
-    CatalogueNode *parent;
+    // The parent node; invalid for a top-level node, and once the parent is
+    // gone. While the parent's own delete waits to be undone, that delete's
+    // number is in parentRemoval instead.
+    QPersistentModelIndex parent;
+    bool topLevel;
+    QString parentCaption;
+    quint64 removal; // this delete's number
+    quint64 parentRemoval;
     int row;
     QString caption;
     NodeKind kind;
@@ -74,6 +87,15 @@ void Catalogue::open()
     // waited for once, and a damaged file or a missing table is reported in
     // the engine's words, with nothing written to it.
     requireTables(dataFile, {AffiliatesTable::Table, ProgramsTable::Table});
+    // A command stopped after its rows reached the file but before both tree
+    // files did is finished first, so that the tree read matches the rows.
+    // The files it puts in place are read afresh; only then can the
+    // leftovers of saves that never reached that point go.
+    if (PendingCommand::readFrom(dataFile)) {
+        m_treeRead = {};
+        CommandUnit::finishPending(dataFile, programFolder());
+    }
+    TreeFiles::removeLeftovers(programFolder());
     m_affiliates->setDataFile(dataFile);
     m_programs->setDataFile(dataFile);
     // The passwords' key is sent for before the tables open: from a key file
@@ -100,7 +122,7 @@ void Catalogue::open()
         m_programs->deleteAll();
     }
 
-    CatalogueNode *root = m_nodes->nodeAt(0);
+    CatalogueNode *root = m_nodes->root();
     m_display.expand(root);
     m_nodes->setKind(root, NodeKind::Root);
 }
@@ -123,15 +145,9 @@ void Catalogue::showEntry()
     case NodeKind::Program:
         showRowOf(node, *m_programs, m_programRowShownFor, Pane::Program);
         break;
-    case NodeKind::Root:
-        // The root has no row of its own: its pane shows wherever the
-        // affiliate table stands, and what is typed there is typed for it.
-        m_display.showPane(Pane::Affiliate);
-        m_affiliateRowShownFor = m_nodes->indexOf(node);
-        break;
     default:
-        // A node without a kind belongs to no table; leaving another node's
-        // pane open would let its row be edited from here.
+        // The root and a node without a kind have no row; leaving another
+        // node's pane open would let its row be edited from here.
         m_display.showPane(Pane::Placeholder);
         break;
     }
@@ -183,47 +199,57 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
     // in the tree, or cut it short at the next start.
     if (!TreeFiles::carries(name))
         return Addition::NotCarried;
+    CatalogueNode *selected = m_display.selected();
+    CatalogueNode *root = m_nodes->root();
+    CatalogueNode *parent = under == NewNodeParent::Root ? root : selected;
+    // A program under the root would come back as an affiliate at the next
+    // start, with no row of that kind.
+    if (!parent || (under == NewNodeParent::Selected && parent == root))
+        return Addition::NoAffiliateSelected;
+    // The kinds at the next start follow the parents' captions alone.
+    if (!TreeFiles::keepsKinds(kind, parent->captionView(), name))
+        return Addition::KindsNotKept;
     // The duplicate check scans the table from its first row, which writes
     // or drops its pending edit.
     if (locateByName(table, name))
         return Addition::EmptyOrTaken;
 
-    CatalogueNode *selected = m_display.selected();
+    // The row, its node and both tree files as one unit (CommandUnit).
+    CommandUnit unit(table);
     CatalogueNode *added = nullptr;
-    m_display.beginUpdate();
-    {
-        // Also when the store refuses the row: the tree must go on redrawing.
-        const auto endUpdate = qScopeGuard([this] { m_display.endUpdate(); });
-        // With no node selected nothing is added, and nothing is said.
-        if (selected) {
+    try {
+        m_display.beginUpdate();
+        {
+            // Also when the store refuses the row: the tree must go on
+            // redrawing.
+            const auto endUpdate = qScopeGuard([this] { m_display.endUpdate(); });
             table.appendRow(name);
-            CatalogueNode *parent = under == NewNodeParent::Root ? m_nodes->nodeAt(0) : selected;
             added = m_nodes->addChild(parent, name);
             m_nodes->setRecordNumber(added, table.rowCount());
             m_nodes->setKind(added, kind);
             m_display.expand(parent);
             m_display.select(added);
         }
-    }
-    try {
-        showEntry();
-        saveTree();
+        unit.writeTreeFiles(*m_nodes, programFolder());
+        unit.commit();
+        unit.finish([&] {
+            if (locateByName(table, name))
+                table.deleteCurrent();
+        });
     } catch (...) {
-        // The tree files still hold the catalogue without the entry: a row
-        // kept now would have no node at the next start, and its name could
-        // never be added again.
-        if (added)
-            undoAdd(table, added, selected, name);
+        // The tree files still hold the catalogue without the entry, and the
+        // row is gone again: so goes the node.
+        unit.rollBack();
+        if (added && !unit.standsOnFile())
+            undoAdd(added, selected);
         throw;
     }
-    return added ? Addition::Added : Addition::NothingSelected;
+    showEntry();
+    return Addition::Added;
 }
 
-void Catalogue::undoAdd(Table &table, CatalogueNode *added, CatalogueNode *selected,
-                        const QString &name)
+void Catalogue::undoAdd(CatalogueNode *added, CatalogueNode *selected)
 {
-    if (locateByName(table, name))
-        table.deleteCurrent();
     m_display.remove(added);
     // As when the store refuses the row: the node selected before and the
     // placeholder shown.
@@ -251,7 +277,7 @@ Catalogue::Deletion Catalogue::deleteSelected()
         return Deletion::NothingDeleted;
     if (node->hasChildren())
         return Deletion::HasSubItems;
-    if (node == m_nodes->nodeAt(0))
+    if (node == m_nodes->root())
         return Deletion::NothingDeleted;
     Table *table = tableOf(node->kind());
     if (!table)
@@ -271,56 +297,266 @@ Catalogue::Deletion Catalogue::deleteSelected()
     // files untouched. When no row bears the caption, the node goes alone.
     const QString caption = node->caption();
     table->cancelEditOfRowNamed(caption);
-    RemovedEntry removed{node->parent(),       node->row(), caption,     node->kind(),
-                         node->recordNumber(), table,       std::nullopt};
-    if (locateByName(*table, caption)) {
-        removed.stored = table->storedRow();
-        table->deleteCurrent();
-    }
-    m_display.remove(node);
+    CatalogueNode *parent = node->parent();
+    RemovedEntry removed{m_nodes->indexOf(parent),
+                         parent == nullptr,
+                         parent ? parent->caption() : QString(),
+                         m_lastRemoval + 1,
+                         0,
+                         node->row(),
+                         caption,
+                         node->kind(),
+                         node->recordNumber(),
+                         table,
+                         std::nullopt};
+    const bool hasRow = locateByName(*table, caption);
 
-    // The row and the node are gone, so the tree files must follow even when
-    // showing the next node fails (the store refusing to write that node's
-    // pending edit); else the entry would come back at the next start. When
-    // they cannot be written they still hold the entry, and so it comes back
-    // now, row and node, as it was before the delete.
-    const auto writeTree = [&] {
-        try {
-            saveTree();
-        } catch (...) {
-            putBack(removed);
-            throw;
-        }
-        m_nodes->setKind(m_nodes->nodeAt(0), NodeKind::Root);
-    };
+    // The row, the node and both tree files as one unit (CommandUnit).
+    CommandUnit unit(*table);
+    bool nodeRemoved = false;
     try {
-        showEntry();
+        if (hasRow) {
+            removed.stored = table->storedRow();
+            table->deleteCurrent();
+        }
+        ++m_lastRemoval;
+        // Deletes of its programs waiting to be undone wait for this one now.
+        const QModelIndex going = m_nodes->indexOf(node);
+        for (RemovedEntry &waiting : m_deleted) {
+            if (waiting.parentRemoval == 0 && !waiting.topLevel && waiting.parent == going)
+                waiting.parentRemoval = removed.removal;
+        }
+        m_display.remove(node);
+        nodeRemoved = true;
+        unit.writeTreeFiles(*m_nodes, programFolder());
+        unit.commit();
+        unit.finish([&] {
+            if (removed.stored)
+                table->putBack(*removed.stored);
+        });
     } catch (...) {
-        writeTree();
+        // The tree files still hold the entry, and its row is back: so comes
+        // its node, as it was before the delete. A delete that stands on file
+        // can be undone like any other.
+        unit.rollBack();
+        if (nodeRemoved && !unit.standsOnFile()) {
+            adoptOrphans(removed.removal, putBackNode(removed));
+            showEntry();
+        } else if (nodeRemoved) {
+            m_deleted.push_back(std::move(removed));
+        }
         throw;
     }
-    writeTree();
+    m_nodes->setKind(m_nodes->root(), NodeKind::Root);
+    m_deleted.push_back(std::move(removed));
+    showEntry();
     return Deletion::Deleted;
 }
 
-// Node and row back where they were, the node selected and its pane shown.
-void Catalogue::putBack(const RemovedEntry &removed)
+// Row and node back where they were, the node selected. A row the file
+// refuses ends it before the node is touched.
+CatalogueNode *Catalogue::putBack(const RemovedEntry &removed)
 {
-    CatalogueNode *node = m_nodes->insertChild(removed.parent, removed.row, removed.caption);
-    m_nodes->setKind(node, removed.kind);
-    m_nodes->setRecordNumber(node, removed.recordNumber);
-    if (removed.parent)
-        m_display.expand(removed.parent);
-    m_display.select(node);
     if (removed.stored)
         removed.table->putBack(*removed.stored);
-    showEntry();
+    return putBackNode(removed);
+}
+
+CatalogueNode *Catalogue::putBackNode(const RemovedEntry &removed)
+{
+    CatalogueNode *parent = CatalogueModel::nodeOf(removed.parent);
+    const int siblings = parent ? parent->childCount() : m_nodes->topLevelCount();
+    CatalogueNode *node =
+        m_nodes->insertChild(parent, std::min(removed.row, siblings), removed.caption);
+    m_nodes->setKind(node, removed.kind);
+    m_nodes->setRecordNumber(node, removed.recordNumber);
+    if (parent)
+        m_display.expand(parent);
+    m_display.select(node);
+    return node;
+}
+
+void Catalogue::adoptOrphans(quint64 removal, CatalogueNode *node)
+{
+    for (RemovedEntry &waiting : m_deleted) {
+        if (waiting.parentRemoval == removal) {
+            waiting.parent = m_nodes->indexOf(node);
+            waiting.parentRemoval = 0;
+        }
+    }
+}
+
+Catalogue::Undoing Catalogue::undoDelete()
+{
+    requireWritable();
+    if (m_deleted.empty())
+        return Undoing::NothingToUndo;
+    const RemovedEntry &removed = m_deleted.back();
+    // A refused one is given up, so that the deletes before it can still
+    // come back.
+    if (removed.parentRemoval != 0 || (!removed.topLevel && !removed.parent.isValid())) {
+        m_deleted.pop_back();
+        return Undoing::ParentGone;
+    }
+    // The name would then stand for two entries; the lookup writes or drops
+    // the table's pending edit, as the add's does.
+    if (locateByName(*removed.table, removed.caption)) {
+        m_deleted.pop_back();
+        return Undoing::NameTaken;
+    }
+
+    CatalogueNode *node = nullptr;
+    try {
+        node = putBack(removed);
+        showEntry();
+        saveTree();
+    } catch (...) {
+        // The tree files still hold the catalogue without the entry: it stays
+        // deleted, row and node, and can be brought back later.
+        if (node) {
+            if (removed.stored && locateByName(*removed.table, removed.caption))
+                removed.table->deleteCurrent();
+            m_display.remove(node);
+            m_display.showPane(Pane::Placeholder);
+        }
+        throw;
+    }
+    const quint64 removal = removed.removal;
+    m_deleted.pop_back();
+    adoptOrphans(removal, node);
+    return Undoing::Undone;
+}
+
+QString Catalogue::nextUndoName() const
+{
+    return m_deleted.empty() ? QString() : m_deleted.back().caption;
+}
+
+QString Catalogue::nextUndoParentName() const
+{
+    return m_deleted.empty() ? QString() : m_deleted.back().parentCaption;
+}
+
+Catalogue::Renaming Catalogue::renameSelected(const QString &name)
+{
+    requireWritable();
+    CatalogueNode *node = m_display.selected();
+    if (!node || node == m_nodes->root())
+        return Renaming::NothingRenamed;
+    Table *table = tableOf(node->kind());
+    const QString oldName = node->caption();
+    if (!table || name == oldName)
+        return Renaming::NothingRenamed;
+    if (name.isEmpty())
+        return Renaming::EmptyOrTaken;
+    if (!TreeFiles::carries(name))
+        return Renaming::NotCarried;
+    // The same checks as an add's, the lookup writing or dropping the
+    // table's pending edit as its does.
+    if (locateByName(*table, name))
+        return Renaming::EmptyOrTaken;
+
+    // The row first: a name the file refuses ends the command with nothing
+    // renamed. A node that no row bears is renamed alone.
+    const bool rowRenamed = locateByName(*table, oldName);
+    if (rowRenamed) {
+        try {
+            table->setValue(NameColumn, name);
+            table->postIfChanged();
+        } catch (...) {
+            table->cancel();
+            throw;
+        }
+    }
+    m_nodes->setCaption(node, name);
+    try {
+        showEntry();
+        saveTree();
+    } catch (...) {
+        // The tree files still hold the old name, and so must the row.
+        undoRename(table, node, oldName, name, rowRenamed);
+        throw;
+    }
+    return Renaming::Renamed;
+}
+
+void Catalogue::undoRename(Table *table, CatalogueNode *node, const QString &oldName,
+                           const QString &newName, bool rowRenamed)
+{
+    m_nodes->setCaption(node, oldName);
+    if (rowRenamed && locateByName(*table, newName)) {
+        table->setValue(NameColumn, oldName);
+        table->postIfChanged();
+    }
+}
+
+bool Catalogue::mayMove(const CatalogueNode *node, const CatalogueNode *parent) const
+{
+    // The root stays the first node, alone at the top.
+    if (!node || !parent || node == m_nodes->root())
+        return false;
+    if (parent == node->parent())
+        return true;
+    switch (node->kind()) {
+    case NodeKind::Program:
+        return parent->kind() == NodeKind::Affiliate;
+    case NodeKind::Affiliate:
+        return parent == m_nodes->root();
+    default:
+        return false;
+    }
+}
+
+Catalogue::Moving Catalogue::move(CatalogueNode *node, CatalogueNode *parent, int position)
+{
+    requireWritable();
+    if (!mayMove(node, parent))
+        return Moving::NotMoved;
+    CatalogueNode *from = node->parent();
+    const int fromRow = node->row();
+    const int others = parent->childCount() - (parent == from ? 1 : 0);
+    if (position < 0 || position > others)
+        position = others;
+    if (parent == from && position == fromRow)
+        return Moving::NotMoved;
+
+    const bool wasSelected = m_display.selected() == node;
+    m_nodes->moveNode(node, parent, position);
+    m_display.expand(parent);
+    if (wasSelected)
+        m_display.select(node);
+    try {
+        saveTree();
+    } catch (...) {
+        // The tree files still have it where it was.
+        m_nodes->moveNode(node, from, fromRow);
+        if (wasSelected)
+            m_display.select(node);
+        throw;
+    }
+    return Moving::Moved;
+}
+
+Catalogue::Moving Catalogue::moveSelectedBy(int step)
+{
+    CatalogueNode *node = m_display.selected();
+    if (!node || !node->parent())
+        return Moving::NotMoved;
+    const int position = node->row() + step;
+    if (position < 0 || position >= node->parent()->childCount())
+        return Moving::NotMoved;
+    return move(node, node->parent(), position);
 }
 
 void Catalogue::saveTree()
 {
     requireWritable();
-    TreeFiles::saveAll(*m_nodes, programFolder());
+    // The pair as one unit too, with no row change: a stop between the two
+    // renames is finished at the next start.
+    CommandUnit unit(*m_affiliates);
+    unit.writeTreeFiles(*m_nodes, programFolder());
+    unit.commit();
+    unit.finish({});
 }
 
 void Catalogue::saveChanges(Table &table)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <future>
+#include <vector>
 
 class CatalogueModel;
 class CatalogueNode;
@@ -56,16 +57,18 @@ public:
     void requireWritable() const;
 
     // Shows the pane of the selected node and puts its table on the node's
-    // row, found by its caption; the placeholder when no row bears it. The
-    // root shows the affiliate pane as the affiliate table stands.
+    // row, found by its caption; the placeholder when no row bears it, and
+    // for the root, which has no row.
     void showEntry();
 
     // Adds an entry of this name, exactly as typed: its row, a node under the
-    // root (an affiliate) or under the selected node (a program), selected
-    // and shown, and both tree files written. With no node selected nothing
-    // is added, and the tree files are written as they are. When the files
-    // cannot be written, row and node go again before the error.
-    enum class Addition { Added, NothingSelected, EmptyOrTaken, NotCarried };
+    // root (an affiliate, whatever is selected) or under the selected node (a
+    // program, which needs an affiliate or a program selected), selected and
+    // shown, and both tree files written. A name is refused when the tree
+    // files would not give it back with its kind, or a program under it with
+    // its own. When the files cannot be written, row and node go again
+    // before the error.
+    enum class Addition { Added, EmptyOrTaken, NotCarried, NoAffiliateSelected, KindsNotKept };
     Addition addAffiliate(const QString &name);
     Addition addProgram(const QString &name);
 
@@ -76,6 +79,44 @@ public:
     // the row and the node are put back before the error.
     enum class Deletion { Deleted, NothingDeleted, HasSubItems };
     Deletion deleteSelected();
+
+    // Gives the selected entry a new name, exactly as typed: its node's
+    // caption and its row's "name" together, every other column and the
+    // node's programs as they were; then its pane shows and both tree files
+    // are written. The add's refusals hold: an empty name, one its table
+    // holds already, one the tree file cannot carry; a refused name changes
+    // nothing. The root and a node without a kind are not renamed, nor is
+    // anything for the name it has. When the files cannot be written, the
+    // old name comes back before the error.
+    enum class Renaming { Renamed, NothingRenamed, EmptyOrTaken, NotCarried };
+    Renaming renameSelected(const QString &name);
+
+    // Moves the node with its programs to a position among parent's children
+    // (the position it then has; -1 for the end), its row untouched, and
+    // writes both tree files once. Within its own parent any node but the
+    // root may move; to another parent only a program, under an affiliate,
+    // and an affiliate, under the root (mayMove()). The node stays selected
+    // if it was. When the files cannot be written, it goes back first.
+    enum class Moving { Moved, NotMoved };
+    bool mayMove(const CatalogueNode *node, const CatalogueNode *parent) const;
+    Moving move(CatalogueNode *node, CatalogueNode *parent, int position);
+    // The selected node one place up (-1) or down (+1) among its siblings.
+    Moving moveSelectedBy(int step);
+
+    // Brings back the entry deleted last and not brought back yet: its node
+    // at its place, selected and shown, and its row with every column as it
+    // was; then both tree files are written. Deletes come back newest first,
+    // for as long as the catalogue is open. Refused when its name is taken
+    // again in its table or its parent node is gone (its own delete given
+    // up): then that delete is given up, and the next undo goes on with the
+    // one before it.
+    enum class Undoing { Undone, NothingToUndo, NameTaken, ParentGone };
+    Undoing undoDelete();
+    bool canUndoDelete() const { return !m_deleted.empty(); }
+    // The entry undoDelete() would bring back or refuse: its name and its
+    // parent's caption, for messages; empty when there is none.
+    QString nextUndoName() const;
+    QString nextUndoParentName() const;
 
     // Writes both tree files.
     void saveTree();
@@ -95,8 +136,15 @@ private:
     void open();
     void showRowOf(CatalogueNode *node, Table &table, QPersistentModelIndex &shownFor, Pane pane);
     Addition add(Table &table, NewNodeParent under, NodeKind kind, const QString &name);
-    void undoAdd(Table &table, CatalogueNode *added, CatalogueNode *selected, const QString &name);
-    void putBack(const RemovedEntry &removed);
+    void undoAdd(CatalogueNode *added, CatalogueNode *selected);
+    CatalogueNode *putBack(const RemovedEntry &removed);
+    // The node alone, its row left as the file holds it.
+    CatalogueNode *putBackNode(const RemovedEntry &removed);
+    // The removal's children waiting on the stack of deletes get the node
+    // that stands for it again.
+    void adoptOrphans(quint64 removal, CatalogueNode *node);
+    void undoRename(Table *table, CatalogueNode *node, const QString &oldName,
+                    const QString &newName, bool rowRenamed);
     Table *tableOf(NodeKind kind) const;
 
     CatalogueDisplay &m_display;
@@ -107,11 +155,13 @@ private:
     CatalogueModel *m_nodes;
     // The affiliates' passwords and their key, which may come after start-up.
     PasswordColumn *m_passwords;
-    // The node each table's current row was last shown for (the root node's
-    // pane shows the affiliate table's row as it stands). An edit is typed
+    // The node each table's current row was last shown for. An edit is typed
     // only in a pane that shows, so an edit that cannot be written belongs
     // to this node.
     QPersistentModelIndex m_affiliateRowShownFor;
     QPersistentModelIndex m_programRowShownFor;
     bool m_readOnly = false;
+    // The deletes that can still be undone, newest last.
+    std::vector<RemovedEntry> m_deleted;
+    quint64 m_lastRemoval = 0;
 };

@@ -21,6 +21,11 @@ constexpr int BorderWidth = 5;
 const QString PleaseWait = QStringLiteral("Please wait, adding data");
 const QString UnsafeName =
     QStringLiteral("A name cannot begin with a space or a tab, nor contain a line break");
+const QString NoAffiliateSelected =
+    QStringLiteral("Select the affiliate to add the program to first, then click Ok again");
+const QString KindsNotKept =
+    QStringLiteral("\"My Affilates\" is the name of the tree's root: the programs under an entry "
+                   "of that name would turn into affiliates at the next start");
 
 } // namespace
 
@@ -69,8 +74,6 @@ AddDialog::AddDialog(const AddDialogDesign &design, Catalogue &catalogue, QWidge
 
     setTabOrder(nameEdit, okButton);
 
-    flatLook = new FlatLook(this);
-    flatLook->setObjectName(QStringLiteral("XPMenu1"));
 
     // Centred once; later showings leave it where the user put it.
     if (const QScreen *desktop = screen())
@@ -106,7 +109,6 @@ void AddDialog::accept()
     // Exactly as typed: a name of blanks is not empty.
     switch ((m_catalogue.*m_design.add)(nameEdit->text())) {
     case Catalogue::Addition::Added:
-    case Catalogue::Addition::NothingSelected:
         close();
         break;
     case Catalogue::Addition::EmptyOrTaken:
@@ -114,6 +116,12 @@ void AddDialog::accept()
         break;
     case Catalogue::Addition::NotCarried:
         showError(UnsafeName);
+        break;
+    case Catalogue::Addition::NoAffiliateSelected:
+        showError(NoAffiliateSelected);
+        break;
+    case Catalogue::Addition::KindsNotKept:
+        showError(KindsNotKept);
         break;
     }
 

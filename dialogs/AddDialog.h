@@ -6,7 +6,6 @@
 #include <QString>
 #include <QWidget>
 
-class FlatLook;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -39,7 +38,6 @@ public:
     QLabel *nameLabel;
     QLineEdit *nameEdit;
     QPushButton *okButton;
-    FlatLook *flatLook;
 
     // Ok: the add command.
     void accept();

@@ -13,18 +13,50 @@ namespace {
 
 // Anything with the stored form's prefix counts as sealed, a damaged value
 // too: it stays as it is and reads as locked rather than being sealed anew.
-const QString PlainRows = QStringLiteral("FROM %1 WHERE %2 <> '' AND substr(%2, 1, ?) <> ?")
-                              .arg(AffiliatesTable::Table, AffiliatesTable::Password);
+// The prefix is our own constant, written out in the text rather than bound:
+// the engine uses the index below only for a query whose condition is the
+// index's own, literally.
+const QString PlainCondition = QStringLiteral("%1 <> '' AND substr(%1, 1, %2) <> '%3'")
+                                   .arg(AffiliatesTable::Password)
+                                   .arg(PasswordCodec::StoredPrefix.size())
+                                   .arg(PasswordCodec::StoredPrefix);
+
+// The rows whose password is plain text, kept by the engine through every
+// write, ours or another program's: a sealed file's index is empty, so that
+// looking at it costs a start-up nothing at any size. It holds the rows' keys
+// alone, never a password.
+const QString PlainIndex = QStringLiteral("orvanta_plain_passwords");
+
+void run(QSqlQuery &q, const QString &sql)
+{
+    if (!q.exec(sql))
+        throw StoreError(q.lastError());
+}
 
 void selectPlain(QSqlQuery &q, const QString &what)
 {
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT %1 %2").arg(what, PlainRows)))
+    run(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+               .arg(what, AffiliatesTable::Table, PlainCondition));
+}
+
+bool hasPlainIndex(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?")))
         throw StoreError(q.lastError());
-    q.addBindValue(PasswordCodec::StoredPrefix.size());
-    q.addBindValue(QString(PasswordCodec::StoredPrefix));
+    q.addBindValue(PlainIndex);
     if (!q.exec())
         throw StoreError(q.lastError());
+    return q.next();
+}
+
+void makePlainIndex(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    run(q, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (id) WHERE %3")
+               .arg(PlainIndex, AffiliatesTable::Table, PlainCondition));
 }
 
 // A read alone, outside any transaction: after the first start there is
@@ -40,8 +72,7 @@ int encryptAll(const QSqlDatabase &db, const PasswordCodec &codec)
 {
     QSqlQuery q(db);
     // Without it SQLite leaves the replaced text in the pages' free space.
-    if (!q.exec(QStringLiteral("PRAGMA secure_delete = ON")))
-        throw StoreError(q.lastError());
+    run(q, QStringLiteral("PRAGMA secure_delete = ON"));
     selectPlain(q, QStringLiteral("id, %1").arg(AffiliatesTable::Password));
     std::vector<std::pair<qint64, QString>> plain;
     while (q.next())
@@ -64,12 +95,24 @@ int encryptPlainPasswords(const QString &dataFilePath, const PasswordCodec &code
 {
     const ScopedConnection connection(dataFilePath);
     QSqlDatabase db = connection.db();
-    if (!anyPlain(db))
+    const bool indexed = hasPlainIndex(db);
+    if (!anyPlain(db)) {
+        // A file from before the index, or filled by other means, has it
+        // made once; a file that refuses (read-only) is looked through
+        // again at the next start, as it was this time, and is no worse.
+        if (!indexed) {
+            try {
+                makePlainIndex(db);
+            } catch (const StoreError &) {
+            }
+        }
         return 0;
+    }
     if (!db.transaction())
         throw StoreError(db.lastError());
     int count = 0;
     try {
+        makePlainIndex(db);
         count = encryptAll(db, codec);
     } catch (const StoreError &) {
         db.rollback();

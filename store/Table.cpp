@@ -88,6 +88,7 @@ void Table::closeQuietly()
     forgetReadRow();
     m_current = -1;
     m_eof = false;
+    m_highestDeletedKey = 0;
     m_state = State::Browse;
     m_pending = {};
 }
@@ -371,7 +372,7 @@ void Table::insertPending()
     }
     qint64 key = 0;
     try {
-        key = file().insert(stored, std::nullopt);
+        key = file().insert(stored, keyForNewRow());
         if (sealAfter) {
             stored[c] = m_sealed.seal(m_pending.values[c], key);
             file().updateColumn(key, c, stored[c]);
@@ -389,6 +390,16 @@ void Table::insertPending()
     } else if (m_current >= index) {
         ++m_current;
     }
+}
+
+std::optional<qint64> Table::keyForNewRow() const
+{
+    // The file would give the highest key there is plus one: the key of the
+    // last row, were it the one just deleted.
+    const qint64 highest = m_keys.empty() ? 0 : m_keys.back();
+    if (m_highestDeletedKey > highest)
+        return m_highestDeletedKey + 1;
+    return std::nullopt;
 }
 
 int Table::keepInserted(qint64 key, std::vector<FieldValue> stored)
@@ -432,6 +443,7 @@ void Table::deleteCurrent()
         throw StoreError(QStringLiteral("No current row to delete"));
     const qint64 key = m_keys[m_current];
     file().remove(key);
+    m_highestDeletedKey = std::max(m_highestDeletedKey, key);
     if (m_state == State::Edit && m_pending.key == key)
         dropPending();
     m_keys.erase(m_keys.begin() + m_current);
@@ -461,7 +473,11 @@ void Table::deleteAll()
 {
     file().beginTransaction();
     disableControls();
-    const auto showEnd = qScopeGuard([this] { enableControls(); });
+    // Rows emptied for good: none of them goes back, so their keys are free.
+    const auto showEnd = qScopeGuard([this, highest = m_highestDeletedKey] {
+        m_highestDeletedKey = highest;
+        enableControls();
+    });
     try {
         for (int row = rowCount(); row >= 1; --row) {
             moveTo(row);
@@ -493,6 +509,11 @@ void Table::commitDeletes(bool reportFailure)
 void Table::refresh()
 {
     writeOrDrop();
+    readKeysKeepingRow();
+}
+
+void Table::readKeysKeepingRow()
+{
     const int position = m_current;
     const qint64 key = position >= 0 ? m_keys[position] : 0;
     readKeys();
@@ -503,6 +524,31 @@ void Table::refresh()
     m_current = index;
     m_eof = m_keys.empty();
     showRow();
+}
+
+void Table::beginTransaction()
+{
+    file().beginTransaction();
+}
+
+void Table::commitTransaction(const std::optional<QString> &pendingCommand)
+{
+    try {
+        file().writePendingCommand(pendingCommand);
+        file().commit();
+    } catch (const StoreError &) {
+        rollbackTransaction();
+        throw;
+    }
+}
+
+void Table::rollbackTransaction()
+{
+    file().rollback();
+    // A new row the transaction made is no longer the file's.
+    if (m_state != State::Browse)
+        dropPending();
+    readKeysKeepingRow();
 }
 
 void Table::disableControls()

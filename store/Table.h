@@ -149,7 +149,9 @@ public:
     StoredRow storedRow() const;
     // Writes a deleted row back into the file as it was, under its own key
     // (a sealed value still opens), and makes it current. A pending edit of
-    // another row is left alone, as moveTo() leaves it.
+    // another row is left alone, as moveTo() leaves it. A row added since
+    // never has the key of a row this table deleted, so a row deleted
+    // during the run can always go back.
     void putBack(const StoredRow &row);
 
     // Empties the table: from the last row to the first, moves to each and
@@ -162,6 +164,21 @@ public:
     // Writes or drops the pending edit, then reads every row's key again;
     // the same row stays current.
     void refresh();
+
+    // One transaction over this table's writes, for a command whose row
+    // change must reach the file together with files beside it (the tree
+    // files): what is written from beginTransaction() on reaches the file
+    // with the data file's pending-command record at commitTransaction(), or
+    // none of it does. The pending edit is left alone: one written meanwhile
+    // would go with a rollback, so the caller writes or drops it first.
+    void beginTransaction();
+    // Sets the pending-command record (std::nullopt: clears it) and commits.
+    // When the file refuses, nothing of the transaction is kept, as after
+    // rollbackTransaction(), and the error goes on.
+    void commitTransaction(const std::optional<QString> &pendingCommand);
+    // Nothing of the transaction reaches the file: the table reads its rows'
+    // keys again, the same row current where it is still there.
+    void rollbackTransaction();
 
     // Holds rowChanged back while a caller walks over many rows: the bound
     // boxes then show the row the walk ends on once, not every row passed.
@@ -204,6 +221,9 @@ private:
     TableStatements &file() const;
     void closeQuietly();
     void readKeys();
+    // Reads every row's key again, keeping the current row where the file
+    // still has it, else the one now at its place, or the last.
+    void readKeysKeepingRow();
     // Ends deleteAll()'s transaction, keeping what it deleted; when the file
     // refuses, nothing of it is kept and the keys are read again.
     void commitDeletes(bool reportFailure);
@@ -228,6 +248,9 @@ private:
     // A row just inserted into the file joins the rows in key order; returns
     // its row number. The current row is left to the caller.
     int keepInserted(qint64 key, std::vector<FieldValue> stored);
+    // The key a new row is given: the file's choice, unless that is the key
+    // of a row deleted during the run.
+    std::optional<qint64> keyForNewRow() const;
     // Sends rowChanged, or holds it back while controls are disabled.
     void showRow();
 
@@ -242,6 +265,8 @@ private:
     // Row number into m_keys; -1 for none, and while a new row is shown.
     int m_current = -1;
     bool m_eof = false;
+    // The highest key of a row deleted while the table was open; 0 for none.
+    qint64 m_highestDeletedKey = 0;
 
     State m_state = State::Browse;
     PendingEdit m_pending;

@@ -1,6 +1,7 @@
 #include "TableStatements.h"
 
 #include "NameColumn.h"
+#include "PendingCommand.h"
 #include "StoreError.h"
 
 #include <QRegularExpression>
@@ -257,4 +258,9 @@ void TableStatements::commit()
 void TableStatements::rollback()
 {
     db().rollback();
+}
+
+void TableStatements::writePendingCommand(const std::optional<QString> &record)
+{
+    PendingCommand::write(db(), record);
 }

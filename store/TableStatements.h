@@ -54,6 +54,8 @@ public:
     void beginTransaction();
     void commit();
     void rollback();
+    // Sets or clears the data file's pending-command record (PendingCommand).
+    void writePendingCommand(const std::optional<QString> &record);
 
 private:
     QSqlDatabase db() const;

@@ -2,20 +2,29 @@
 
 namespace {
 
-// Reads the caption where the node keeps it: no string is made per node.
-bool matches(const CatalogueNode *node, QStringView text)
+// The captions in absolute order, with the place the search starts from:
+// one past from's place going on, from's place going back; with no from, the
+// start (or end). From itself comes last either way.
+struct Walk
 {
-    return node->captionView().contains(text, Qt::CaseInsensitive);
+    std::span<const QStringView> captions;
+    std::span<CatalogueNode *const> nodes;
+    size_t from;
+};
+
+Walk walkFrom(const CatalogueModel &model, const CatalogueNode *from, bool back)
+{
+    const PreorderCaptions &inOrder = model.inOrder();
+    const size_t count = inOrder.captions().size();
+    size_t start = back ? count : 0;
+    if (from)
+        start = size_t(inOrder.positionOf(from)) + (back ? 0 : 1);
+    return {inOrder.captions(), inOrder.nodes(), start};
 }
 
-// The first matching node from node on (node included) up to the last node.
-CatalogueNode *firstFrom(const CatalogueModel &nodes, CatalogueNode *node, QStringView text)
+bool matches(QStringView caption, QStringView text)
 {
-    for (; node; node = nodes.nextNode(node)) {
-        if (matches(node, text))
-            return node;
-    }
-    return nullptr;
+    return caption.contains(text, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -26,39 +35,36 @@ CatalogueNode *next(const CatalogueModel &nodes, const CatalogueNode *from, QStr
 {
     if (text.isEmpty())
         return nullptr;
-    if (!from)
-        return firstFrom(nodes, nodes.firstNode(), text);
-    if (CatalogueNode *after = firstFrom(nodes, nodes.nextNode(from), text))
-        return after;
-    // Round from the first node; from itself is the last one looked at.
-    for (CatalogueNode *node = nodes.firstNode();; node = nodes.nextNode(node)) {
-        if (matches(node, text))
-            return node;
-        if (node == from)
-            return nullptr;
+    const Walk walk = walkFrom(nodes, from, false);
+    const size_t count = walk.captions.size();
+    // From the node after from to the last, then round from the first.
+    for (size_t i = walk.from; i < count; ++i) {
+        if (matches(walk.captions[i], text))
+            return walk.nodes[i];
     }
+    for (size_t i = 0; i < walk.from && i < count; ++i) {
+        if (matches(walk.captions[i], text))
+            return walk.nodes[i];
+    }
+    return nullptr;
 }
 
 CatalogueNode *previous(const CatalogueModel &nodes, const CatalogueNode *from, QStringView text)
 {
     if (text.isEmpty())
         return nullptr;
-    // The model walks forward only, so this walks from the first node: the
-    // last match before from is the one, else the last match from there on
-    // (from itself when nothing else matches).
-    CatalogueNode *found = nullptr;
-    CatalogueNode *node = nodes.firstNode();
-    for (; node != from; node = nodes.nextNode(node)) {
-        if (matches(node, text))
-            found = node;
+    const Walk walk = walkFrom(nodes, from, true);
+    const size_t count = walk.captions.size();
+    // From the node before from back to the first, then round from the last.
+    for (size_t i = walk.from; i > 0; --i) {
+        if (matches(walk.captions[i - 1], text))
+            return walk.nodes[i - 1];
     }
-    if (found)
-        return found;
-    for (; node; node = nodes.nextNode(node)) {
-        if (matches(node, text))
-            found = node;
+    for (size_t i = count; i > walk.from; --i) {
+        if (matches(walk.captions[i - 1], text))
+            return walk.nodes[i - 1];
     }
-    return found;
+    return nullptr;
 }
 
 } // namespace CaptionSearch

@@ -2,8 +2,6 @@
 
 #include "TreeError.h"
 
-#include <cstdlib>
-
 CatalogueModel::CatalogueModel(QObject *parent)
     : QAbstractItemModel(parent), m_store(std::make_unique<NodeStore>())
 {
@@ -54,9 +52,9 @@ CatalogueNode *CatalogueModel::addChild(CatalogueNode *parent, QStringView capti
 CatalogueNode *CatalogueModel::insertChild(CatalogueNode *parent, int row, QStringView caption)
 {
     beginInsertRows(indexOf(parent), row, row);
-    CatalogueNode *node = m_store->insert(parent ? parent->m_children : m_store->topLevel(), row,
-                                          parent, m_store->keep(caption));
-    forgetLastVisited();
+    NodeList &siblings = parent ? parent->m_children : m_store->topLevel();
+    CatalogueNode *node = m_store->insert(siblings, row, parent, m_store->keep(caption));
+    m_inOrder.inserted(node, siblings);
     endInsertRows();
     return node;
 }
@@ -66,12 +64,35 @@ void CatalogueModel::deleteNode(CatalogueNode *node)
     auto &siblings = siblingsOf(node);
     const int row = node->m_row;
     beginRemoveRows(indexOf(node->m_parent), row, row);
+    m_inOrder.removing(node);
     siblings.erase(siblings.begin() + row);
     for (size_t i = static_cast<size_t>(row); i < siblings.size(); ++i)
         siblings[i]->m_row = static_cast<int>(i);
     m_store->drop(node);
-    forgetLastVisited();
     endRemoveRows();
+}
+
+void CatalogueModel::moveNode(CatalogueNode *node, CatalogueNode *parent, int position)
+{
+    for (const CatalogueNode *up = parent; up; up = up->m_parent)
+        Q_ASSERT(up != node);
+    auto &from = siblingsOf(node);
+    const int row = node->m_row;
+    const bool sameParent = parent == node->m_parent;
+    if (sameParent && position == row)
+        return;
+    // The view counts the destination before the node leaves its place.
+    const int before = sameParent && position > row ? position + 1 : position;
+    beginMoveRows(indexOf(node->m_parent), row, row, indexOf(parent), before);
+    from.erase(from.begin() + row);
+    auto &to = parent ? parent->m_children : m_store->topLevel();
+    to.insert(to.begin() + position, node);
+    node->m_parent = parent;
+    for (auto *list : {&from, &to}) {
+        for (size_t i = 0; i < list->size(); ++i)
+            (*list)[i]->m_row = static_cast<int>(i);
+    }
+    endMoveRows();
 }
 
 void CatalogueModel::clear()
@@ -84,7 +105,7 @@ void CatalogueModel::replaceAll(DetachedNodes nodes)
     // The old store goes after the reset, once no view can ask for its nodes.
     beginResetModel();
     std::swap(m_store, nodes.m_store);
-    forgetLastVisited();
+    m_inOrder.drop();
     endResetModel();
 }
 
@@ -108,16 +129,6 @@ CatalogueNode *CatalogueModel::firstNode() const
     return m_store->topLevel().empty() ? nullptr : m_store->topLevel().front();
 }
 
-CatalogueNode *CatalogueModel::lastNode() const
-{
-    if (m_store->topLevel().empty())
-        return nullptr;
-    CatalogueNode *node = m_store->topLevel().back();
-    while (node->hasChildren())
-        node = node->m_children.back();
-    return node;
-}
-
 CatalogueNode *CatalogueModel::nextNode(const CatalogueNode *node) const
 {
     return node->hasChildren() ? node->child(0) : nextAfterSubtree(node);
@@ -134,52 +145,26 @@ CatalogueNode *CatalogueModel::nextAfterSubtree(const CatalogueNode *node) const
     return nullptr;
 }
 
-CatalogueNode *CatalogueModel::previousNode(const CatalogueNode *node) const
+CatalogueNode *CatalogueModel::root() const
 {
-    if (node->m_row == 0)
-        return node->m_parent;
-    CatalogueNode *p = siblingsOf(node)[static_cast<size_t>(node->m_row) - 1];
-    while (p->hasChildren())
-        p = p->m_children.back();
-    return p;
+    if (CatalogueNode *first = firstNode())
+        return first;
+    throw TreeError(QStringLiteral("Invalid index"));
 }
 
-void CatalogueModel::forgetLastVisited() const
+const PreorderCaptions &CatalogueModel::inOrder() const
 {
-    m_lastNode = nullptr;
-    m_lastIndex = -1;
-}
-
-CatalogueNode *CatalogueModel::nodeAt(int i) const
-{
-    if (i < 0 || i >= count())
-        throw TreeError(QStringLiteral("Invalid index"));
-
-    // Step from whichever known place is nearest: the last node returned, the
-    // first node or the last node. Walks by index then cost one step each.
-    CatalogueNode *node = firstNode();
-    int at = 0;
-    if (count() - 1 - i < i) {
-        node = lastNode();
-        at = count() - 1;
+    if (!m_inOrder.isMade()) {
+        m_inOrder.beginMaking(count());
+        forEachNode(*this, [this](CatalogueNode *node, int) { m_inOrder.append(node); });
     }
-    if (m_lastNode && std::abs(i - m_lastIndex) < std::abs(i - at)) {
-        node = m_lastNode;
-        at = m_lastIndex;
-    }
-    for (; at < i; ++at)
-        node = nextNode(node);
-    for (; at > i; --at)
-        node = previousNode(node);
-
-    m_lastNode = node;
-    m_lastIndex = i;
-    return node;
+    return m_inOrder;
 }
 
 void CatalogueModel::setCaption(CatalogueNode *node, QStringView caption)
 {
     node->m_caption = m_store->keep(caption);
+    m_inOrder.captionChanged(node);
     if (!m_resetting) {
         const QModelIndex at = indexOf(node);
         emit dataChanged(at, at, {Qt::DisplayRole});

@@ -2,6 +2,7 @@
 
 #include "CatalogueNode.h"
 #include "NodeStore.h"
+#include "PreorderCaptions.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -11,6 +12,27 @@
 #include <memory>
 #include <span>
 #include <vector>
+
+// Calls visit(node, level) for every node in absolute order, in one pass
+// down the children lists: lighter than stepping with nextNode() and asking
+// each node for its level. Nodes are the model's or a tree still apart from it.
+template <class Nodes, class Visit> void forEachNode(const Nodes &nodes, Visit visit)
+{
+    // path[k]: the siblings at level k still to visit.
+    std::vector<std::span<CatalogueNode *const>> path{nodes.topLevelNodes()};
+    while (!path.empty()) {
+        std::span<CatalogueNode *const> &rest = path.back();
+        if (rest.empty()) {
+            path.pop_back();
+            continue;
+        }
+        CatalogueNode *node = rest.front();
+        rest = rest.subspan(1);
+        visit(node, static_cast<int>(path.size()) - 1);
+        if (node->hasChildren())
+            path.push_back(node->children());
+    }
+}
 
 // Nodes built apart from any model, to be put into one whole by
 // CatalogueModel::replaceAll(): no view hears of each node as it comes.
@@ -64,19 +86,29 @@ public:
     CatalogueNode *insertChild(CatalogueNode *parent, int row, QStringView caption);
     // Removes the node with its whole subtree.
     void deleteNode(CatalogueNode *node);
+    // Moves the node with its whole subtree to a position among the children
+    // of parent (the top-level nodes when parent is null): the position it
+    // has once it is there, from 0 to the number of the other children. The
+    // node stays the same node, its properties as they were. Not into its
+    // own subtree.
+    void moveNode(CatalogueNode *node, CatalogueNode *parent, int position);
     void clear();
 
     int count() const { return m_store->count(); }
-    // The node with absolute number i; throws TreeError("Invalid index") when
-    // i is out of range. Steps from the last node it returned, so walking
-    // i = 0, 1, ... n - 1 is linear.
-    CatalogueNode *nodeAt(int i) const;
+    // The first top-level node, the catalogue's root; throws
+    // TreeError("Invalid index") when there is none (a tree file without a
+    // line).
+    CatalogueNode *root() const;
     // The next node in absolute order, or null after the last.
     CatalogueNode *nextNode(const CatalogueNode *node) const;
     CatalogueNode *firstNode() const;
     int topLevelCount() const { return static_cast<int>(m_store->topLevel().size()); }
     std::span<CatalogueNode *const> topLevelNodes() const { return m_store->topLevel(); }
     CatalogueNode *topLevel(int i) const { return m_store->topLevel()[static_cast<size_t>(i)]; }
+
+    // Every caption in absolute order in one contiguous array, beside the
+    // nodes: made at the first call, kept in step with every change after it.
+    const PreorderCaptions &inOrder() const;
 
     void setCaption(CatalogueNode *node, QStringView caption);
     void setKind(CatalogueNode *node, NodeKind kind);
@@ -112,14 +144,9 @@ private:
     const NodeList &siblingsOf(const CatalogueNode *node) const;
     // The node after the whole subtree of node in absolute order, or null.
     CatalogueNode *nextAfterSubtree(const CatalogueNode *node) const;
-    CatalogueNode *previousNode(const CatalogueNode *node) const;
-    CatalogueNode *lastNode() const;
-    void forgetLastVisited() const;
 
     std::unique_ptr<NodeStore> m_store;
+    mutable PreorderCaptions m_inOrder;
     std::vector<QIcon> m_images;
     bool m_resetting = false;
-    // The node nodeAt returned last, with its index, to step from.
-    mutable CatalogueNode *m_lastNode = nullptr;
-    mutable int m_lastIndex = -1;
 };

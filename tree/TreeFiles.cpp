@@ -2,23 +2,19 @@
 
 #include "CatalogueModel.h"
 #include "TreeError.h"
+#include "TreeFileFormat.h"
 
-#include <QByteArrayView>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <optional>
-#include <span>
 #include <system_error>
 #include <vector>
 
@@ -34,44 +30,6 @@
 namespace TreeFiles {
 
 namespace {
-
-// A file's text: its bytes up to the first NUL.
-QByteArrayView textOf(const QByteArray &bytes)
-{
-    const qsizetype nul = bytes.indexOf('\0');
-    return nul < 0 ? QByteArrayView(bytes) : QByteArrayView(bytes).first(nul);
-}
-
-// Hands out a text's lines one by one as views into it, without copies; the
-// text is bytes (QByteArrayView) or decoded characters (QStringView).
-template <class View> class LineCursor
-{
-public:
-    explicit LineCursor(View text) : m_rest(text) {}
-
-    std::optional<View> next()
-    {
-        if (m_rest.isEmpty())
-            return std::nullopt;
-        // Up to the first CR or LF: lines are short, so a plain scan for
-        // either beats a search for each.
-        const auto end = std::find_if(m_rest.begin(), m_rest.end(),
-                                      [](auto c) { return c == '\r' || c == '\n'; });
-        const qsizetype length = end - m_rest.begin();
-        const View line = m_rest.first(length);
-        qsizetype skip = length;
-        if (skip < m_rest.size()) {
-            const bool crLf =
-                m_rest[skip] == '\r' && skip + 1 < m_rest.size() && m_rest[skip + 1] == '\n';
-            skip += crLf ? 2 : 1;
-        }
-        m_rest = m_rest.sliced(skip);
-        return line;
-    }
-
-private:
-    View m_rest;
-};
 
 QString treeFilePath(const QString &programFolder)
 {
@@ -92,31 +50,18 @@ QByteArray readWhole(const QString &path)
     return file.readAll();
 }
 
-// The most bytes a caption's tree-file line takes.
-qsizetype captionLineSize(int tabs, QStringView caption)
+// Renames a finished file over another in one step (rename(2); MoveFileEx
+// with MOVEFILE_REPLACE_EXISTING on Windows): Qt's QFile::rename() and
+// QTemporaryFile::rename() refuse a name in use. Throws "Cannot create file"
+// for `to`.
+void renameOver(const QString &from, const QString &to)
 {
-    // UTF-8 takes at most three bytes for each UTF-16 code unit.
-    return tabs + 3 * caption.size() + 2;
-}
-
-char *endLine(char *end)
-{
-    *end++ = '\r';
-    *end++ = '\n';
-    return end;
-}
-
-// A caption's tree-file line, put at out: one tab per level, the caption in
-// UTF-8, CR LF. Returns its end.
-char *putCaptionLine(char *out, int tabs, QStringView caption, QStringEncoder &utf8)
-{
-    out = std::fill_n(out, tabs, '\t');
-    return endLine(utf8.appendToBuffer(out, caption));
-}
-
-QStringEncoder treeFileEncoder()
-{
-    return QStringEncoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), error);
+    if (error)
+        throw TreeError(QStringLiteral("Cannot create file \"%1\". %2")
+                            .arg(to, QString::fromLocal8Bit(error.message())));
 }
 
 // A temporary file opened unbuffered, so that every write reaches the system
@@ -162,7 +107,7 @@ public:
 
     ~LineWriter()
     {
-        if (!m_temporary.isEmpty())
+        if (!m_temporary.isEmpty() && !m_kept)
             QFile::remove(m_temporary);
     }
 
@@ -175,12 +120,7 @@ public:
         usedUpTo(putCaptionLine(out, tabs, text, m_utf8));
     }
 
-    void appendLine(int number)
-    {
-        constexpr int longest = std::numeric_limits<int>::digits10 + 2; // "-2147483648"
-        char *out = room(longest + 2);
-        usedUpTo(endLine(std::to_chars(out, out + longest, number).ptr));
-    }
+    void appendLine(int number) { usedUpTo(putNumberLine(room(NumberLineSize), number)); }
 
     // Throws "Cannot create file" when the file could not be made.
     void requireOpen() const
@@ -224,12 +164,23 @@ public:
     // Throws "Cannot create file" when the rename fails.
     void replace()
     {
-        std::error_code error;
-        std::filesystem::rename(std::filesystem::path(m_temporary.toStdU16String()),
-                                std::filesystem::path(m_path.toStdU16String()), error);
-        if (error)
-            fail(QString::fromLocal8Bit(error.message()));
+        renameOver(m_temporary, m_path);
         m_temporary.clear();
+    }
+
+    // The finished file's name in its folder; empty once it is in place.
+    QString temporaryName() const
+    {
+        return QFileInfo(m_temporary).fileName();
+    }
+    bool inPlace() const
+    {
+        return m_temporary.isEmpty();
+    }
+    // The finished file stays when the writer goes.
+    void keep()
+    {
+        m_kept = true;
     }
 
 private:
@@ -274,6 +225,7 @@ private:
     QByteArray m_buffer;
     qsizetype m_used = 0;
     QStringEncoder m_utf8 = treeFileEncoder();
+    bool m_kept = false;
 };
 
 // Holds the old files open across the two renames, where a file that is
@@ -318,277 +270,21 @@ void syncFolder([[maybe_unused]] const QString &programFolder)
 #endif
 }
 
-// Whether the name is one of a temporary file of the writer: a tree file's
-// name, a dot and six letters or digits (QTemporaryFile puts them in place of
-// "XXXXXX").
-bool isLeftover(const QString &name)
+// The name of a temporary file the writer makes: a file's name, a dot and
+// six letters or digits (QTemporaryFile puts them in place of "XXXXXX").
+const QRegularExpression &leftoverName()
 {
-    const auto letterOrDigit = [](QChar c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
-    };
-    for (const QString &file : {TreeFileName, RecordNumberFileName}) {
-        if (name.size() == file.size() + 7 && name.startsWith(file) && name[file.size()] == u'.' &&
-            std::all_of(name.begin() + file.size() + 1, name.end(), letterOrDigit))
-            return true;
-    }
-    return false;
-}
-
-// Removes the temporary files the writer leaves when the program is stopped
-// in the middle of a save. Such a file never took its place: the files under
-// their own names are what the next start reads. Nothing else is touched.
-// This runs on a thread of its own that then ends, so it uses no regular
-// expression, nor QDir's name filters, which are made of them: Qt keeps a
-// regular expression's working memory per thread, and where threads' storage
-// is emulated (MinGW) freeing it as such a thread ends crashes.
-void removeLeftovers(const QString &programFolder)
-{
-    QDirIterator entries(programFolder, QDir::Files | QDir::NoSymLinks);
-    while (entries.hasNext()) {
-        entries.next();
-        // One that cannot go now is tried again at the next start; a folder
-        // where nothing can be removed fails the next save all the same.
-        if (isLeftover(entries.fileName()))
-            QFile::remove(entries.filePath());
-    }
-}
-
-std::optional<int> integerValue(QByteArrayView text)
-{
-    // Nearly every line is a plain decimal number that fits: read it at once.
-    if (!text.isEmpty() && text.size() < std::numeric_limits<int>::digits10 &&
-        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        int value = 0;
-        for (const char c : text)
-            value = value * 10 + (c - '0');
-        return value;
-    }
-
-    qsizetype at = 0;
-    while (at < text.size() && text[at] == ' ')
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        negative = text[at++] == '-';
-
-    int base = 10;
-    const auto charAt = [&](qsizetype i) { return i < text.size() ? text[i] : '\0'; };
-    if (charAt(at) == '$' || charAt(at) == 'x' || charAt(at) == 'X') {
-        base = 16;
-        at += 1;
-    } else if (charAt(at) == '0' && (charAt(at + 1) == 'x' || charAt(at + 1) == 'X')) {
-        base = 16;
-        at += 2;
-    }
-    if (at == text.size())
-        return std::nullopt;
-
-    // One past the largest magnitude, so that the loop cannot overflow.
-    constexpr qint64 limit = qint64(std::numeric_limits<int>::max()) + 2;
-    qint64 value = 0;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return std::nullopt;
-        value = std::min(value * base + digit, limit);
-    }
-    if (negative)
-        value = -value;
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(value);
-}
-
-TreeError notAnInteger(const QString &line)
-{
-    return TreeError(QStringLiteral("'%1' is not a valid integer value").arg(line));
-}
-
-// Calls visit(node, level) for every node in absolute order, in one pass
-// down the children lists: lighter than stepping with nextNode() and asking
-// each node for its level. Nodes are the model's or a tree still apart from it.
-template <class Nodes, class Visit> void forEachNode(const Nodes &nodes, Visit visit)
-{
-    // path[k]: the siblings at level k still to visit.
-    std::vector<std::span<CatalogueNode *const>> path{nodes.topLevelNodes()};
-    while (!path.empty()) {
-        std::span<CatalogueNode *const> &rest = path.back();
-        if (rest.empty()) {
-            path.pop_back();
-            continue;
-        }
-        CatalogueNode *node = rest.front();
-        rest = rest.subspan(1);
-        visit(node, static_cast<int>(path.size()) - 1);
-        if (node->hasChildren())
-            path.push_back(node->children());
-    }
-}
-
-// The record-number file's lines, given to nodes in absolute order: each
-// node its record number, and every node but the first a kind from its
-// parent's caption.
-class RecordNumbers
-{
-public:
-    explicit RecordNumbers(const QByteArray &bytes) : m_lines(textOf(bytes)) {}
-
-    // Gives the next node its number and kind; throws at a missing or bad line.
-    template <class Nodes> void give(Nodes &nodes, CatalogueNode *node)
-    {
-        const std::optional<QByteArrayView> line = m_lines.next();
-        if (!line)
-            throw TreeError(QStringLiteral("List index out of bounds (%1)").arg(m_given));
-        const std::optional<int> recordNumber = integerValue(*line);
-        if (!recordNumber)
-            throw notAnInteger(QString::fromUtf8(*line));
-        nodes.setRecordNumber(node, *recordNumber);
-        // A further top-level node (a second unindented line in the tree
-        // file) has no parent to take a kind from: it stays without one,
-        // matches no table and is written back as it was. Its children
-        // follow the rule below like any other node.
-        if (m_given > 0 && node->parent()) {
-            nodes.setKind(node, node->parent()->captionView() == RootCaption ? NodeKind::Affiliate
-                                                                             : NodeKind::Program);
-        }
-        ++m_given;
-    }
-
-private:
-    LineCursor<QByteArrayView> m_lines;
-    int m_given = 0;
-};
-
-template <class Nodes> void applyRecordNumbers(Nodes &nodes, const QByteArray &bytes)
-{
-    RecordNumbers numbers(bytes);
-    forEachNode(nodes, [&](CatalogueNode *node, int) { numbers.give(nodes, node); });
-}
-
-// The nodes a tree file's lines make. error: the bad line that stopped the
-// reading, whose earlier lines' nodes stay, without record numbers;
-// numbersError: the first bad line of the record numbers, whose earlier
-// nodes keep theirs.
-struct ReadTree
-{
-    DetachedNodes nodes;
-    std::optional<TreeError> error;
-    std::optional<TreeError> numbersError;
-};
-
-ReadTree readTree(const QByteArray &bytes, const QByteArray *numberBytes)
-{
-    ReadTree tree;
-    // The whole text is decoded at once, and the captions are parts of it.
-    LineCursor<QStringView> lines(tree.nodes.keepUtf8(textOf(bytes)));
-    std::optional<RecordNumbers> numbers;
-    if (numberBytes)
-        numbers.emplace(*numberBytes);
-    std::vector<CatalogueNode *> latest; // latest[k]: the last node made at level k
-    while (const std::optional<QStringView> line = lines.next()) {
-        const qsizetype depth = std::find_if(line->begin(), line->end(),
-                                             [](QChar c) { return c != u'\t' && c != u' '; }) -
-                                line->begin();
-        QStringView caption = line->sliced(depth);
-        // A byte-order mark opening a caption is not part of it.
-        if (caption.startsWith(QChar::ByteOrderMark))
-            caption = caption.sliced(1);
-        // The first line is a top-level node whatever its depth.
-        const qsizetype level = latest.empty() ? 0 : depth;
-        if (level > qsizetype(latest.size())) {
-            tree.error = TreeError(QStringLiteral("Invalid level (%1) for item \"%2\"")
-                                       .arg(QString::number(depth), caption.toString()));
-            break;
-        }
-        CatalogueNode *parent = level > 0 ? latest[static_cast<size_t>(level) - 1] : nullptr;
-        latest.resize(static_cast<size_t>(level));
-        CatalogueNode *node = tree.nodes.appendKept(parent, caption);
-        latest.push_back(node);
-        // Numbered while the node is at hand rather than in a second pass.
-        if (numbers && !tree.numbersError) {
-            try {
-                numbers->give(tree.nodes, node);
-            } catch (const TreeError &e) {
-                tree.numbersError = e;
-            }
-        }
-    }
-    // A tree file that stops early gives its nodes no numbers at all.
-    if (tree.error && numbers) {
-        forEachNode(tree.nodes, [&](CatalogueNode *node, int) {
-            tree.nodes.setRecordNumber(node, -1);
-            tree.nodes.setKind(node, NodeKind::None);
-        });
-    }
-    return tree;
+    static const QRegularExpression leftover(
+        QStringLiteral("^(?:%1|%2)\\.[A-Za-z0-9]{6}$")
+            .arg(QRegularExpression::escape(TreeFileName),
+                 QRegularExpression::escape(RecordNumberFileName)));
+    return leftover;
 }
 
 } // namespace
 
-bool carries(QStringView caption)
-{
-    // The root's line and the caption's below it, as saving writes them,
-    // read back as loading reads them.
-    QStringEncoder utf8 = treeFileEncoder();
-    QByteArray bytes(captionLineSize(0, RootCaption) + captionLineSize(1, caption),
-                     Qt::Uninitialized);
-    char *end = putCaptionLine(bytes.data(), 0, RootCaption, utf8);
-    end = putCaptionLine(end, 1, caption, utf8);
-    bytes.truncate(end - bytes.constData());
-
-    const ReadTree tree = readTree(bytes, nullptr);
-    const std::span<CatalogueNode *const> top = tree.nodes.topLevelNodes();
-    return !tree.error && top.size() == 1 && top.front()->childCount() == 1 &&
-           top.front()->child(0)->captionView() == caption;
-}
-
-std::vector<QByteArray> splitLines(const QByteArray &bytes)
-{
-    std::vector<QByteArray> lines;
-    LineCursor<QByteArrayView> cursor(textOf(bytes));
-    while (const std::optional<QByteArrayView> line = cursor.next())
-        lines.push_back(line->toByteArray());
-    return lines;
-}
-
-int parseInteger(const QString &line)
-{
-    const std::optional<int> value = integerValue(line.toUtf8());
-    if (!value)
-        throw notAnInteger(line);
-    return *value;
-}
-
-void saveTreeFile(const CatalogueModel &nodes, const QString &path)
-{
-    LineWriter file(path);
-    forEachNode(nodes, [&](const CatalogueNode *node, int level) {
-        file.appendLine(level, node->captionView());
-    });
-    file.finish();
-    file.replace();
-}
-
-void loadTreeFile(CatalogueModel &nodes, const QString &path)
-{
-    // The tree is built apart from the model and put in whole, even when a
-    // bad line stops the read: the lines before it stay loaded.
-    ReadTree tree = readTree(readWhole(path), nullptr);
-    nodes.replaceAll(std::move(tree.nodes));
-    if (tree.error)
-        throw *tree.error;
-}
-
 StartupRead readAtStartup(const QString &programFolder)
 {
-    removeLeftovers(programFolder);
     // Anything standing under a file's name counts as present, so that a
     // folder there is reported as unreadable instead of silently skipped.
     const QString treePath = treeFilePath(programFolder);
@@ -635,21 +331,30 @@ void applyAtStartup(CatalogueModel &nodes, StartupRead read)
         throw *read.error;
 }
 
-void loadAtStartup(CatalogueModel &nodes, const QString &programFolder)
-{
-    applyAtStartup(nodes, readAtStartup(programFolder));
-}
-
 void saveAll(const CatalogueModel &nodes, const QString &programFolder)
 {
+    PreparedSave(nodes, programFolder).putInPlace();
+}
+
+struct PreparedSave::Writers
+{
+    explicit Writers(const QString &programFolder)
+        : tree(treeFilePath(programFolder)), records(recordNumberFilePath(programFolder))
+    {
+    }
+    LineWriter tree;
+    LineWriter records;
+};
+
+PreparedSave::PreparedSave(const CatalogueModel &nodes, const QString &programFolder)
+    : m_writers(std::make_unique<Writers>(programFolder)), m_programFolder(programFolder)
+{
     // Both files from one pass over the nodes, each whole and on the disk
-    // under its temporary name before either replaces its old file; then the
-    // two renames, the tree file first, one right after the other, so that
-    // only a stop between them can part the pair. Any failure before them
-    // leaves both old files as they were.
-    LineWriter tree(treeFilePath(programFolder));
+    // under its temporary name before either replaces its old file. Any
+    // failure leaves both old files as they were.
+    LineWriter &tree = m_writers->tree;
+    LineWriter &records = m_writers->records;
     tree.requireOpen();
-    LineWriter records(recordNumberFilePath(programFolder));
     records.requireOpen();
     forEachNode(nodes, [&](const CatalogueNode *node, int level) {
         tree.appendLine(level, node->captionView());
@@ -657,12 +362,70 @@ void saveAll(const CatalogueModel &nodes, const QString &programFolder)
     });
     tree.finish();
     records.finish();
+}
+
+PreparedSave::~PreparedSave() = default;
+
+QStringList PreparedSave::temporaryNames() const
+{
+    return {m_writers->tree.temporaryName(), m_writers->records.temporaryName()};
+}
+
+void PreparedSave::putInPlace()
+{
+    // The two renames, the tree file first, one right after the other, so
+    // that only a stop between them can part the pair.
     {
-        const OldFilesHeld old({treeFilePath(programFolder), recordNumberFilePath(programFolder)});
-        tree.replace();
-        records.replace();
+        const OldFilesHeld old(
+            {treeFilePath(m_programFolder), recordNumberFilePath(m_programFolder)});
+        m_writers->tree.replace();
+        m_writers->records.replace();
     }
-    syncFolder(programFolder);
+    syncFolder(m_programFolder);
+}
+
+bool PreparedSave::treeInPlace() const
+{
+    return m_writers->tree.inPlace();
+}
+
+void PreparedSave::keep()
+{
+    m_writers->tree.keep();
+    m_writers->records.keep();
+}
+
+void finishSave(const QString &programFolder, const QStringList &temporaryNames)
+{
+    bool renamed = false;
+    for (const QString &name : temporaryNames) {
+        // Only a save's own temporary file, in the program folder itself: the
+        // names come from the data file, which another program may write.
+        if (!leftoverName().match(name).hasMatch())
+            continue;
+        const QString temporary = programFolder + name;
+        const QFileInfo info(temporary);
+        if (!info.isFile() || info.isSymLink())
+            continue;
+        renameOver(temporary, programFolder + name.chopped(7));
+        renamed = true;
+    }
+    if (renamed)
+        syncFolder(programFolder);
+}
+
+void removeLeftovers(const QString &programFolder)
+{
+    const QDir folder(programFolder);
+    const QStringList candidates = folder.entryList(
+        {TreeFileName + QStringLiteral(".*"), RecordNumberFileName + QStringLiteral(".*")},
+        QDir::Files | QDir::NoSymLinks);
+    for (const QString &name : candidates) {
+        // One that cannot go now is tried again at the next start; a folder
+        // where nothing can be removed fails the next save all the same.
+        if (leftoverName().match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 } // namespace TreeFiles

@@ -196,8 +196,6 @@ private:
 
 } // namespace
 
-FlatLook::FlatLook(QWidget *window) : QObject(window) {}
-
 void FlatLook::applyToApplication()
 {
     // The windows are designed in these fonts; where they are missing, the

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs of the real program on an X display (Xvfb), from a temporary program
 # folder holding a copy of the executable.
-#   e2e_program.sh PROGRAM DATAFILE WM_DELETE missing|fresh|second
+#   e2e_program.sh PROGRAM DATAFILE WM_DELETE missing|fresh|second|place
 #   missing: no data file; the error box shows, a second copy started then
 #            ends by itself without a box of its own, Return ends the program
 #            with a failure, and the folder still holds only the executable.
@@ -14,6 +14,9 @@
 #            the error box that it is running and ends with a failure; after
 #            the first is killed, the next start opens as usual, and the
 #            runtime folder keeps nothing of them at the end.
+#   place:   the shipped data file; the main window, made larger and moved,
+#            is closed; the next start opens it at that size and place,
+#            which the user's settings folder keeps, not the program folder.
 set -euo pipefail
 program=$1 datafile=$2 wm_delete=$3 mode=$4
 
@@ -74,6 +77,11 @@ runtime_claims() {
 }
 
 claims_before=$(runtime_claims)
+if [[ $mode == place ]]; then
+    # The user's settings of this run alone.
+    elsewhere=$(mktemp -d)
+    export XDG_CONFIG_HOME=$elsewhere
+fi
 start_in "$folder"
 first=$pid
 
@@ -131,6 +139,22 @@ second)
     [[ $rc -eq 0 ]] || fail "the start after the kill ended with code $rc"
     [[ $(runtime_claims) == "$claims_before" ]] ||
         fail "the runtime folder keeps: $(runtime_claims | tr '\n' ' ')"
+    ;;
+place)
+    main=$(window_titled Orvanta "$first")
+    xdotool windowsize --sync "$main" 900 500 windowmove --sync "$main" 60 40
+    placed=$(xdotool getwindowgeometry --shell "$main" | grep -E '^(X|Y|WIDTH|HEIGHT)=')
+    "$wm_delete" "$main"
+    await_exit "$first"
+    [[ -f $XDG_CONFIG_HOME/Orvanta/Orvanta.ini ]] || fail "no settings file in $XDG_CONFIG_HOME"
+    start_in "$folder"
+    main=$(window_titled Orvanta "$pid")
+    reopened=$(xdotool getwindowgeometry --shell "$main" | grep -E '^(X|Y|WIDTH|HEIGHT)=')
+    [[ $reopened == "$placed" ]] || fail "closed at $placed, opened at $reopened"
+    [[ $placed == *WIDTH=900* ]] || fail "not made larger: $placed"
+    "$wm_delete" "$main"
+    await_exit "$pid"
+    [[ $rc -eq 0 ]] || fail "the program ended with code $rc"
     ;;
 *)
     fail "unknown mode $mode"

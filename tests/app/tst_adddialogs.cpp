@@ -7,7 +7,6 @@
 #include "CatalogueTesting.h"
 #include "CatalogueView.h"
 #include "FileSizeLimit.h"
-#include "FlatLook.h"
 #include "MainWindow.h"
 #include "Table.h"
 #include "WindowTesting.h"
@@ -40,6 +39,11 @@ const QString ProgramRefusal =
     QStringLiteral("Error|You didn't enter a program name or program already exists");
 const QString UnsafeName =
     QStringLiteral("Error|A name cannot begin with a space or a tab, nor contain a line break");
+const QString NoAffiliateSelected =
+    QStringLiteral("Error|Select the affiliate to add the program to first, then click Ok again");
+const QString KindsNotKept =
+    QStringLiteral("Error|\"My Affilates\" is the name of the tree's root: the programs under an "
+                   "entry of that name would turn into affiliates at the next start");
 const QString AffiliateDone = QStringLiteral("Nothing selected or affilate not found");
 const QString ProgramDone = QStringLiteral("Nothing selected or program not found");
 const QString PleaseWait = QStringLiteral("Please wait, adding data");
@@ -226,7 +230,6 @@ void TestAddDialogs::layout()
     QCOMPARE(w->minimumSize(), w->maximumSize());
     QCOMPARE(w->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(w->font().pixelSize(), 11);
-    QCOMPARE(w->findChild<FlatLook *>(QStringLiteral("XPMenu1")), w->flatLook);
     QCOMPARE(w->windowIcon().availableSizes(),
              m_window->mainWindow()->windowIcon().availableSizes());
     QVERIFY(!w->windowIcon().availableSizes().isEmpty());
@@ -346,6 +349,12 @@ void TestAddDialogs::names_data()
             QStringLiteral("\ufeff ShopC"), UnsafeName);
     refused("program: lone high surrogate", Dialog::Program,
             QStringLiteral("Plan") + QChar(0xD83D) + QStringLiteral("C"), UnsafeName);
+    // Kinds follow the parent's caption at the next start: what went under
+    // an entry of the root's name would come back as an affiliate.
+    refused("affiliate: named like the root", Dialog::Affiliate, QStringLiteral("My Affilates"),
+            KindsNotKept);
+    refused("program: named like the root", Dialog::Program, QStringLiteral("My Affilates"),
+            KindsNotKept);
 }
 
 void TestAddDialogs::names()
@@ -417,20 +426,20 @@ void TestAddDialogs::addsUnderTheirParentsAndRestartReadsThemBack()
          "My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\tShopC\r\n",
          "-1\r\n1\r\n1\r\n2\r\n",
          "Panel3 ShopC"},
-        {"My Affilates",
+        {nullptr,
          Dialog::Program,
-         "RootPlan",
+         "PlanC",
          {"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1", "\tShopC [2] #2",
-          "\tRootPlan [3] #2 *"},
-         "My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\tShopC\r\n\tRootPlan\r\n",
+          "\t\tPlanC [3] #2 *"},
+         "My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\tShopC\r\n\t\tPlanC\r\n",
          "-1\r\n1\r\n1\r\n2\r\n2\r\n",
-         "Panel4 RootPlan"},
+         "Panel4 PlanC"},
         {"PlanB",
          Dialog::Program,
          "SubPlan",
          {"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1", "\t\t\tSubPlan [3] #3 *",
-          "\tShopC [2] #2", "\tRootPlan [3] #2"},
-         "My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\t\t\tSubPlan\r\n\tShopC\r\n\tRootPlan\r\n",
+          "\tShopC [2] #2", "\t\tPlanC [3] #2"},
+         "My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\t\t\tSubPlan\r\n\tShopC\r\n\t\tPlanC\r\n",
          "-1\r\n1\r\n1\r\n3\r\n2\r\n2\r\n",
          "Panel4 SubPlan"},
     };
@@ -453,57 +462,79 @@ void TestAddDialogs::addsUnderTheirParentsAndRestartReadsThemBack()
         QVERIFY(tree.updatesEnabled());
     }
     QCOMPARE(m_window->folder().names(Affilates), (QStringList{"ShopA", "ShopC"}));
-    QCOMPARE(m_window->folder().names(Program), (QStringList{"PlanB", "RootPlan", "SubPlan"}));
+    QCOMPARE(m_window->folder().names(Program), (QStringList{"PlanB", "PlanC", "SubPlan"}));
 
-    // The next start takes a child of the root for an affiliate.
+    // The next start gives every entry back with its kind.
     m_window->closeWindows();
     start();
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(dumpTree(*m_window->mainWindow()->tree),
              (QStringList{"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1",
-                          "\t\t\tSubPlan [3] #3", "\tShopC [2] #2", "\tRootPlan [2] #2"}));
-    QCOMPARE(m_window->folder().names(Program), (QStringList{"PlanB", "RootPlan", "SubPlan"}));
+                          "\t\t\tSubPlan [3] #3", "\tShopC [2] #2", "\t\tPlanC [3] #2"}));
+    QCOMPARE(m_window->folder().names(Program), (QStringList{"PlanB", "PlanC", "SubPlan"}));
 }
 
 void TestAddDialogs::noNodeSelected_data()
 {
-    QTest::addColumn<Dialog>("d");
-    QTest::addColumn<QStringList>("nodes");
-    QTest::addColumn<QByteArray>("treeFile");
-    QTest::addColumn<QByteArray>("settingsFile");
+    QTest::addColumn<QString>("select"); // empty: none, as right after start
+    QTest::addColumn<bool>("restart");   // as at the first start, or after a restart
 
-    const QStringList rootAlone{QStringLiteral("My Affilates [1] #-1")};
-    for (Dialog d : {Dialog::Affiliate, Dialog::Program}) {
-        const char *which = d == Dialog::Affiliate ? "affiliate" : "program";
-        QTest::addRow("%s, first run: nothing selected yet", which)
-            << d << rootAlone << QByteArray("My Affilates\r\n") << QByteArray("-1\r\n");
-    }
+    QTest::newRow("first run: nothing selected yet") << "" << false;
+    QTest::newRow("after a restart: nothing selected yet") << "" << true;
+    QTest::newRow("the root selected") << "My Affilates" << false;
 }
 
+// An affiliate always goes under the root, whatever is selected; a program
+// needs its affiliate selected, and the refusal says so and keeps the name.
 void TestAddDialogs::noNodeSelected()
 {
-    QFETCH(Dialog, d);
-    QFETCH(QStringList, nodes);
-    QFETCH(QByteArray, treeFile);
-    QFETCH(QByteArray, settingsFile);
+    QFETCH(QString, select);
+    QFETCH(bool, restart);
+    if (restart)
+        sampleCatalogue();
     start();
-    QCOMPARE(m_window->mainWindow()->tree->selected(), nullptr);
+    if (!select.isEmpty())
+        click(select);
+    QCOMPARE(m_window->mainWindow()->tree->selected() == nullptr, select.isEmpty());
+    const QStringList nodesBefore = dumpTree(*m_window->mainWindow()->tree);
+    const QByteArray treeBefore = m_window->folder().read(TreeFile);
+    const QByteArray settingsBefore = m_window->folder().read(SettingsFile);
+    const int programsBefore = m_window->folder().rowCount(Program);
 
-    open(d);
-    type(d, QStringLiteral("ShopB"));
-    ok(d);
-
-    QCOMPARE(m_window->messages(), QStringList());
-    QCOMPARE(m_window->folder().rowCount(Affilates), 0);
-    QCOMPARE(m_window->folder().rowCount(Program), 0);
-    QCOMPARE(dumpTree(*m_window->mainWindow()->tree), nodes);
-    QCOMPARE(m_window->folder().read(TreeFile), treeFile);
-    QCOMPARE(m_window->folder().read(SettingsFile), settingsFile);
-    QVERIFY(!dialog(d)->isVisible());
-    QVERIFY(dialog(d)->nameEdit->text().isEmpty());
+    open(Dialog::Program);
+    type(Dialog::Program, QStringLiteral("PlanZ"));
+    ok(Dialog::Program);
+    QCOMPARE(m_window->messages(), QStringList{NoAffiliateSelected});
+    QCOMPARE(m_window->folder().rowCount(Program), programsBefore);
+    QCOMPARE(dumpTree(*m_window->mainWindow()->tree), nodesBefore);
+    QCOMPARE(m_window->folder().read(TreeFile), treeBefore);
+    QCOMPARE(m_window->folder().read(SettingsFile), settingsBefore);
+    QVERIFY(dialog(Dialog::Program)->isVisible());
+    QCOMPARE(dialog(Dialog::Program)->nameEdit->text(), QStringLiteral("PlanZ"));
     QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel2"));
-    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(),
-             d == Dialog::Affiliate ? AffiliateDone : ProgramDone);
+    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), ProgramDone);
+
+    m_window->messages().clear();
+    open(Dialog::Affiliate);
+    type(Dialog::Affiliate, QStringLiteral("ShopZ"));
+    ok(Dialog::Affiliate);
+    QCOMPARE(m_window->messages(), QStringList());
+    QVERIFY(!dialog(Dialog::Affiliate)->isVisible());
+    QStringList unselected = nodesBefore;
+    unselected.replaceInStrings(QStringLiteral(" *"), QString());
+    QCOMPARE(dumpTree(*m_window->mainWindow()->tree),
+             unselected + QStringList{"\tShopZ [2] #" + QString::number(restart ? 2 : 1) + " *"});
+    QCOMPARE(m_window->folder().read(TreeFile),
+             (restart ? SampleTree : QByteArray("My Affilates\r\n")) + "\tShopZ\r\n");
+    QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel3 ShopZ"));
+
+    // With the new affiliate selected, the program the dialog kept goes
+    // under it.
+    ok(Dialog::Program);
+    QCOMPARE(m_window->messages(), QStringList());
+    QCOMPARE(dumpTree(*m_window->mainWindow()->tree).last(),
+             "\t\tPlanZ [3] #" + QString::number(programsBefore + 1) + " *");
+    QVERIFY(!dialog(Dialog::Program)->isVisible());
 }
 
 void TestAddDialogs::refusedPost_data()

@@ -332,8 +332,8 @@ void TestDeletion::commands_data()
     addCommandRows("affiliate with programs", false, {"ShopA"}, none, none, none, "ShopA", 3,
                    {SubItems});
     addCommandRows("root with children", false, {"My Affilates"}, none, none, none, "My Affilates",
-                   3, {SubItems});
-    addCommandRows("root alone", true, {"My Affilates"}, none, none, none, "My Affilates", 3, none);
+                   2, {SubItems});
+    addCommandRows("root alone", true, {"My Affilates"}, none, none, none, "My Affilates", 2, none);
     addCommandRows("program, its next sibling shows", false, {"PlanA1"}, {"PlanA1"}, none,
                    {"PlanA1"}, "PlanA2", 4, none);
     addCommandRows("last program, then its affiliate", false, {"PlanB1", "ShopB"},
@@ -365,8 +365,8 @@ void TestDeletion::commands()
 
     QCOMPARE(m_window->messages(), messages);
     CatalogueModel &nodes = m_window->mainWindow()->tree->nodes();
-    QCOMPARE(nodes.nodeAt(0)->caption(), QStringLiteral("My Affilates"));
-    QCOMPARE(nodes.nodeAt(0)->kind(), NodeKind::Root);
+    QCOMPARE(nodes.root()->caption(), QStringLiteral("My Affilates"));
+    QCOMPARE(nodes.root()->kind(), NodeKind::Root);
     QCOMPARE(m_window->mainWindow()->tree->selected(),
              selectedAfter.isEmpty() ? nullptr : node(selectedAfter));
     QCOMPARE(visiblePane(), pane);
@@ -659,7 +659,7 @@ void TestDeletion::treeFilesFollowWhenShowingTheNextNodeFails()
     const auto [tree, records] = writtenFiles({"PlanB1"});
     QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")), tree);
     QCOMPARE(m_window->folder().read(QStringLiteral("settings.dat")), records);
-    QCOMPARE(m_window->mainWindow()->tree->nodes().nodeAt(0)->kind(), NodeKind::Root);
+    QCOMPARE(m_window->mainWindow()->tree->nodes().root()->kind(), NodeKind::Root);
     // ShopB's pane shows its edit, still open on its row.
     QCOMPARE(m_window->mainWindow()->tree->selected(), node(QStringLiteral("ShopB")));
     QCOMPARE(visiblePane(), 3);

@@ -172,7 +172,7 @@ void TestFind::typingSelects_data()
 
     QTest::newRow("from no node, the first of all; then a collapsed program")
         << ""
-        << "a2" << QStringList{"My Affilates|Panel3 ShopA", "PlanA2|Panel4 PlanA2"};
+        << "a2" << QStringList{"My Affilates|Panel2", "PlanA2|Panel4 PlanA2"};
     QTest::newRow("after the current node, not the current one")
         << "ShopA"
         << "shop"

@@ -1,5 +1,6 @@
 // The main window as designed: names, places, tab order, labels, popup menu
-// and pictures.
+// and pictures; and the window that grows from its designed size and opens
+// where it was closed.
 #include "Binding.h"
 #include "Catalogue.h"
 #include "CatalogueModel.h"
@@ -12,6 +13,7 @@
 #include "PictureList.h"
 #include "ProgramFolder.h"
 #include "Table.h"
+#include "UserSettingsFolder.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -20,6 +22,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QtTest>
 
 #include <memory>
@@ -34,7 +38,12 @@ private slots:
     void objectNames();
     void geometry_data();
     void geometry();
+    void grownGeometry_data();
+    void grownGeometry();
     void windowSizeAndTitle();
+    void sizeAndPlaceAreRemembered();
+    void maximisedIsRemembered();
+    void placeOffEveryScreenComesBack();
     void panesAtStart();
     void tabOrderOfTheAffiliatePane();
     void labelsNameTheirBoxes();
@@ -44,12 +53,17 @@ private slots:
     void pictures();
 
 private:
+    // A window closed at this size and place, and a new one opened after it.
+    void closeAndReopen();
+
+    std::unique_ptr<UserSettingsFolder> m_userSettings;
     std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<MainWindow> m_form;
 };
 
 void TestMainWindow::init()
 {
+    m_userSettings = std::make_unique<UserSettingsFolder>();
     m_folder = std::make_unique<ProgramFolder>();
     setProgramFolderForTests(m_folder->path());
     setMessageHook([](MessageKind, const QString &, const QString &text) {
@@ -64,6 +78,7 @@ void TestMainWindow::cleanup()
     setMessageHook({});
     setProgramFolderForTests({});
     m_folder.reset();
+    m_userSettings.reset();
 }
 
 void TestMainWindow::objectNames()
@@ -109,7 +124,6 @@ void TestMainWindow::objectNames()
         {"Addaffilateprogram1", f.addProgramAction},
         {"N1", f.menuSeparator},
         {"Removeselected1", f.removeSelectedAction},
-        {"XPMenu1", f.flatLook},
     };
     for (const auto &[name, object] : members) {
         QVERIFY2(object, name);
@@ -149,17 +163,142 @@ void TestMainWindow::geometry()
     QCOMPARE(widget->geometry(), geometry);
 }
 
+void TestMainWindow::grownGeometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry"); // in its parent's client area
+
+    // The window 301 wider and 185 taller than designed: the tree grows in
+    // height, the boxes in width, the notes and codes in both; the labels
+    // stay, the buttons keep to the bottom right, the placeholder's caption
+    // to the middle.
+    QTest::newRow("Panel1") << "Panel1" << QRect(0, 0, 217, 490);
+    QTest::newRow("TreeView1") << "TreeView1" << QRect(6, 6, 205, 465);
+    QTest::newRow("Label10") << "Label10" << QRect(6, 471, 205, 13);
+    QTest::newRow("Panel2") << "Panel2" << QRect(224, 0, 766, 490);
+    QTest::newRow("Label9") << "Label9" << QRect(270, 220, 345, 13);
+    QTest::newRow("Panel3") << "Panel3" << QRect(224, 0, 766, 490);
+    QTest::newRow("Bevel2") << "Bevel2" << QRect(6, 6, 754, 478);
+    // An empty place: where it is at the designed size (a label as wide as
+    // its caption in the font in use).
+    QTest::newRow("Label1") << "Label1" << QRect();
+    QTest::newRow("DBEdit1") << "DBEdit1" << QRect(120, 24, 558, 21);
+    QTest::newRow("DBEdit2") << "DBEdit2" << QRect(120, 56, 622, 21);
+    QTest::newRow("DBEdit5") << "DBEdit5" << QRect(120, 152, 462, 21);
+    QTest::newRow("Label4") << "Label4" << QRect();
+    QTest::newRow("DBMemo1") << "DBMemo1" << QRect(120, 184, 622, 258);
+    QTest::newRow("Button1") << "Button1" << QRect(506, 449, 115, 25);
+    QTest::newRow("Button2") << "Button2" << QRect(629, 449, 115, 25);
+    QTest::newRow("Panel4") << "Panel4" << QRect(224, 0, 766, 490);
+    QTest::newRow("Bevel1") << "Bevel1" << QRect(6, 6, 754, 478);
+    QTest::newRow("Label6") << "Label6" << QRect();
+    QTest::newRow("DBEdit6") << "DBEdit6" << QRect(136, 24, 606, 21);
+    QTest::newRow("DBMemo2") << "DBMemo2" << QRect(24, 80, 718, 362);
+    QTest::newRow("Button3") << "Button3" << QRect(509, 449, 113, 25);
+    QTest::newRow("Button4") << "Button4" << QRect(629, 449, 113, 25);
+}
+
+void TestMainWindow::grownGeometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    // Each pane as it is when it shows.
+    m_form->affiliatePane->show();
+    m_form->programPane->show();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    auto *widget = m_form->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    if (geometry.isNull())
+        geometry = widget->geometry();
+    m_form->resize(1000, 500);
+    QTRY_COMPARE(widget->geometry(), geometry);
+
+    // Back at the designed size, everything is where the design puts it.
+    m_form->resize(699, 315);
+    QTRY_COMPARE(m_form->treePanel->height(), 305);
+    QCOMPARE(m_form->affiliatePane->geometry(), QRect(224, 0, 465, 305));
+    QCOMPARE(m_form->saveAffiliateButton->geometry(), QRect(328, 264, 115, 25));
+    QCOMPARE(m_form->affiliateNotesEdit->geometry(), QRect(120, 184, 321, 73));
+    QCOMPARE(m_form->placeholderLabel->geometry(), QRect(120, 128, 345, 13));
+    QCOMPARE(m_form->treeHint->geometry(), QRect(6, 286, 205, 13));
+}
+
 void TestMainWindow::windowSizeAndTitle()
 {
     // The client area holds the 689 x 305 of the controls inside a 5-pixel
-    // border, and cannot be resized.
+    // border; the window grows from there, and no smaller.
     QCOMPARE(m_form->size(), QSize(699, 315));
-    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    QCOMPARE(m_form->minimumSize(), QSize(699, 315));
+    QVERIFY(m_form->maximumWidth() > 4000 && m_form->maximumHeight() > 4000);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->resize(300, 200);
+    QCOMPARE(m_form->size(), QSize(699, 315));
     QCOMPARE(m_form->treePanel->mapTo(m_form.get(), QPoint(0, 0)), QPoint(5, 5));
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Orvanta"));
     // The program's own icon, at the desktop's sizes.
     const QList<QSize> sizes = m_form->windowIcon().availableSizes();
     QVERIFY(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256)));
+}
+
+void TestMainWindow::closeAndReopen()
+{
+    QVERIFY(m_form->close());
+    m_form.reset();
+    m_form = std::make_unique<MainWindow>();
+}
+
+void TestMainWindow::sizeAndPlaceAreRemembered()
+{
+    // The first start: the designed size, centred on the desktop.
+    const QRect desktop = m_form->screen()->availableGeometry();
+    QCOMPARE(m_form->geometry().center(), desktop.center());
+
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    const QRect closedAt(40, 30, 900, 480);
+    m_form->setGeometry(closedAt);
+    QTRY_COMPARE(m_form->geometry(), closedAt);
+    closeAndReopen();
+
+    // In the user's settings, not among the program folder's files.
+    QVERIFY(QFile::exists(m_userSettings->file()));
+    QCOMPARE(m_folder->entries(), (QStringList{QStringLiteral("affilates.dat")}));
+    QCOMPARE(m_form->geometry(), closedAt);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_COMPARE(m_form->affiliatePane->width(), 900 - 10 - 224);
+}
+
+void TestMainWindow::maximisedIsRemembered()
+{
+    m_form->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_VERIFY(m_form->isMaximized());
+    closeAndReopen();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_VERIFY(m_form->isMaximized());
+    // The panes fill what the window has.
+    QTRY_COMPARE(m_form->programPane->width(), m_form->width() - 10 - 224);
+}
+
+void TestMainWindow::placeOffEveryScreenComesBack()
+{
+    // A place on a screen that is gone by now (another monitor, another
+    // resolution).
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->move(20000, 15000);
+    QTRY_COMPARE(m_form->pos(), QPoint(20000, 15000));
+    closeAndReopen();
+
+    const QRect desktop = m_form->screen()->availableGeometry();
+    QVERIFY2(desktop.intersects(m_form->frameGeometry()),
+             qPrintable(QStringLiteral("at %1,%2").arg(m_form->x()).arg(m_form->y())));
+    QVERIFY(desktop.contains(m_form->frameGeometry().topLeft()));
+    QCOMPARE(m_form->size(), QSize(699, 315));
 }
 
 void TestMainWindow::panesAtStart()
@@ -243,7 +382,7 @@ void TestMainWindow::rightClickOpensTheMenuAndKeepsTheSelection()
 {
     MainWindow &f = *m_form;
     CatalogueModel &nodes = f.tree->nodes();
-    CatalogueNode *root = nodes.nodeAt(0);
+    CatalogueNode *root = nodes.root();
     CatalogueNode *shop = nodes.addChild(root, QStringLiteral("ShopA"));
     f.tree->expand(root);
     f.tree->setSelected(root);

@@ -99,9 +99,8 @@ private slots:
     void collapseHidingTheSelectedNodeMovesThePane();
     void ctrlLeavesTheNodeSelected_data();
     void ctrlLeavesTheNodeSelected();
-    void rootShowsTheAffiliateTablesCurrentRow_data();
-    void rootShowsTheAffiliateTablesCurrentRow();
-    void rootOverAnEmptyTableBeginsANewRow();
+    void rootShowsNoRow_data();
+    void rootShowsNoRow();
     void refusedWriteAtAClick_data();
     void refusedWriteAtAClick();
     void refusedWriteAtAKeyboardMove();
@@ -130,8 +129,8 @@ private:
     // one of a detail pane, the placeholder's caption.
     QStringList shown() const;
     // Empty when the visible pane is the selected node's: its kind's pane on
-    // the row of its caption (the root: the affiliate pane), else the
-    // placeholder. Otherwise what is wrong.
+    // the row of its caption, else (the root included) the placeholder.
+    // Otherwise what is wrong.
     QString paneMismatch() const;
 
     std::unique_ptr<WindowFixture> m_window;
@@ -266,9 +265,6 @@ QString TestPanes::paneMismatch() const
     case NodeKind::Program:
         return f.placeholderPane->isVisible() ? QString()
                                               : onRow("Panel4", &f.catalogue().programs());
-    case NodeKind::Root:
-        return f.affiliatePane->isVisible() ? QString()
-                                            : QStringLiteral("the root shows ") + panes[0];
     default:
         return f.placeholderPane->isVisible() ? QString()
                                               : caption + QStringLiteral(" shows ") + panes[0];
@@ -663,7 +659,7 @@ void TestPanes::keyboardSelectionMovesThePane()
         {Qt::Key_Up, "Ghost", {"Panel2", AffilateNotFound}},
         {Qt::Key_Up, "ShopB", {"Panel3", "ShopB", "http://b.example"}},
         {Qt::Key_End, "Loose", {"Panel2", AffilateNotFound}},
-        {Qt::Key_Home, "My Affilates", {"Panel3", "ShopB", "http://b.example"}},
+        {Qt::Key_Home, "My Affilates", {"Panel2", AffilateNotFound}},
     };
     for (const auto &step : steps) {
         keyInTree(step.key);
@@ -686,14 +682,13 @@ void TestPanes::collapseHidingTheSelectedNodeMovesThePane_data()
     QTest::addColumn<QStringList>("shown");
 
     const QStringList shopA{"Panel3", "ShopA", "http://a.example"};
+    const QStringList placeholder{"Panel2", AffilateNotFound};
     QTest::newRow("button of the program's affiliate")
         << "PlanA1" << QStringList{"button ShopA"} << "ShopA" << shopA;
-    // The root shows wherever the affiliate table stands: its first row here.
     QTest::newRow("button of the root, a program selected")
-        << "PlanA1" << QStringList{"button My Affilates"} << Root << shopA;
+        << "PlanA1" << QStringList{"button My Affilates"} << Root << placeholder;
     QTest::newRow("button of the root, an affiliate selected")
-        << "ShopB" << QStringList{"button My Affilates"} << Root
-        << QStringList{"Panel3", "ShopB", "http://b.example"};
+        << "ShopB" << QStringList{"button My Affilates"} << Root << placeholder;
     // Every node starts expanded, the leaf PlanA1 too: the first Left folds
     // it, the second goes up to ShopA, the third collapses ShopA.
     QTest::newRow("Left up to the affiliate, Left to collapse it")
@@ -759,54 +754,50 @@ void TestPanes::ctrlLeavesTheNodeSelected()
     QCOMPARE(paneMismatch(), QString());
 }
 
-void TestPanes::rootShowsTheAffiliateTablesCurrentRow_data()
+void TestPanes::rootShowsNoRow_data()
 {
+    QTest::addColumn<bool>("rootAlone");     // the affiliate table empty
     QTest::addColumn<QStringList>("before"); // clicked first
-    QTest::addColumn<QString>("row");        // the affiliate row the root shows
+    QTest::addColumn<QString>("lastSet");    // the placeholder's caption as last set
 
-    QTest::newRow("at start: the first row") << QStringList() << "ShopA";
-    QTest::newRow("the affiliate shown last") << QStringList{"ShopB"} << "ShopB";
-    QTest::newRow("across a program") << QStringList{"ShopB", "PlanA2"} << "ShopB";
+    QTest::newRow("at start") << false << QStringList() << AffilateNotFound;
+    QTest::newRow("after an affiliate") << false << QStringList{"ShopB"} << AffilateNotFound;
+    QTest::newRow("after a program, with the caption of a program's add")
+        << false << QStringList{"ShopB", "PlanA2"} << ProgramNotFound;
+    QTest::newRow("over an empty table") << true << QStringList() << AffilateNotFound;
 }
 
-void TestPanes::rootShowsTheAffiliateTablesCurrentRow()
+// The root has no row: it shows the placeholder with the caption last set,
+// and neither the keys nor the buttons reach the row of an affiliate shown
+// before, nor begin a new one.
+void TestPanes::rootShowsNoRow()
 {
+    QFETCH(bool, rootAlone);
     QFETCH(QStringList, before);
-    QFETCH(QString, row);
+    QFETCH(QString, lastSet);
 
-    start();
+    start(rootAlone);
+    run(m_window->folder(), RefuseAnyWrite);
+    m_window->mainWindow()->placeholderLabel->setText(lastSet);
     for (const QString &caption : before)
         click(caption);
     click(Root);
-    QCOMPARE(shown().mid(0, 2), (QStringList{"Panel3", row}));
-    QCOMPARE(m_window->mainWindow()->catalogue().affiliates().name(), row);
+    QCOMPARE(shown(), (QStringList{"Panel2", lastSet}));
+    QCOMPARE(paneMismatch(), QString());
 
-    typeInto(m_window->mainWindow()->loginUrlEdit, QStringLiteral("http://root.example"));
-    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
-    QCOMPARE(stored(Affilates, QStringLiteral("membersurl"), row), "http://root.example");
-    QCOMPARE(m_window->mainWindow()->loginUrlEdit->text(), QStringLiteral("http://root.example"));
-    QCOMPARE(m_window->mainWindow()->catalogue().affiliates().name(), row);
+    // Through the whole focus chain, typing and saving as it goes.
+    CatalogueView *tree = m_window->mainWindow()->tree;
+    for (int i = 0; i < 6; ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused == tree || !focused);
+        QTest::keyClicks(focused, QStringLiteral("zz"));
+        QTest::keyClick(focused, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
     QCOMPARE(m_window->messages(), QStringList());
-}
-
-// No node refers to the new row and no lookup finds it: it has no name.
-void TestPanes::rootOverAnEmptyTableBeginsANewRow()
-{
-    start(true);
-    QCOMPARE(m_window->folder().rowCount(Affilates), 0);
-    click(Root);
-    QCOMPARE(shown(), (QStringList{"Panel3", "", ""}));
-    typeInto(m_window->mainWindow()->mainUrlEdit, QStringLiteral("http://new.example"));
-    QCOMPARE(m_window->mainWindow()->catalogue().affiliates().state(), Table::State::Insert);
-    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
-
-    QCOMPARE(m_window->messages(), QStringList());
-    QCOMPARE(m_window->folder().column(Affilates, QStringLiteral("name")),
-             std::vector<std::optional<QString>>{std::nullopt});
-    QCOMPARE(m_window->folder().column(Affilates, QStringLiteral("mainurl")),
-             std::vector<std::optional<QString>>{QStringLiteral("http://new.example")});
-    QCOMPARE(m_window->mainWindow()->catalogue().affiliates().state(), Table::State::Browse);
-    QCOMPARE(shown(), (QStringList{"Panel3", "", "http://new.example"}));
+    QCOMPARE(tableOf(Affilates)->state(), Table::State::Browse);
+    QCOMPARE(tableOf(Program)->state(), Table::State::Browse);
+    QCOMPARE(m_window->folder().rowCount(Affilates), rootAlone ? 0 : 3);
 }
 
 void TestPanes::refusedWriteAtAClick_data()
@@ -828,8 +819,8 @@ void TestPanes::refusedWriteAtAClick_data()
     QTest::newRow("an affiliate, across a program")
         << QStringList{"ShopA"} << "DBEdit2" << QStringList{"PlanA1", "ShopB"} << Affilates
         << "ShopA" << a;
-    QTest::newRow("typed at the root, then an affiliate")
-        << QStringList{"ShopB", "My Affilates"} << "DBEdit2" << QStringList{"ShopA"} << Affilates
+    QTest::newRow("an affiliate, across the root")
+        << QStringList{"ShopB"} << "DBEdit2" << QStringList{"My Affilates", "ShopA"} << Affilates
         << "ShopB"
         << "http://b.example";
     QTest::newRow("another program")

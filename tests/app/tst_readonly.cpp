@@ -89,8 +89,7 @@ void TestReadOnly::expectOnly(WindowFixture &fixture, const QString &message)
 
 void TestReadOnly::giveEveryWritingCommand(WindowFixture &fixture, const QString &typeIn)
 {
-    // Right after start nothing is selected: an Ok that adds nothing still
-    // writes the tree files as it stands.
+    // Right after start nothing is selected.
     for (AddDialog *dialog : {static_cast<AddDialog *>(fixture.addAffiliateDialog()),
                               static_cast<AddDialog *>(fixture.addProgramDialog())}) {
         dialog->showModeless();
@@ -139,19 +138,21 @@ void TestReadOnly::commandsChangeNothing_data()
     QTest::addColumn<Damage>("damage");
     QTest::addColumn<QString>("startupMessage");
     QTest::addColumn<QStringList>("tree"); // the captions the window shows
+    // An affiliate typed into; none where only the root loaded, which shows
+    // no row.
     QTest::addColumn<QString>("typeIn");
 
     const QStringList rootAlone{RootCaption};
     QTest::newRow("data file is not a database") << Damage([](const ProgramFolder &f) {
         f.write(DataFileName, "this is a text file, not a database\r\n");
     }) << QStringLiteral("Orvanta|file is not a database.")
-                                                 << rootAlone << RootCaption;
+                                                 << rootAlone << QString();
     QTest::newRow("zero-byte data file")
         << Damage([](const ProgramFolder &f) { f.write(DataFileName, {}); })
-        << QStringLiteral("Orvanta|no such table: affilates.") << rootAlone << RootCaption;
+        << QStringLiteral("Orvanta|no such table: affilates.") << rootAlone << QString();
     QTest::newRow("table missing")
         << Damage([](const ProgramFolder &f) { f.exec(QStringLiteral("DROP TABLE program")); })
-        << QStringLiteral("Orvanta|no such table: program.") << rootAlone << RootCaption;
+        << QStringLiteral("Orvanta|no such table: program.") << rootAlone << QString();
     QTest::newRow("tree file line at a wrong level") << Damage([](const ProgramFolder &f) {
         f.write(QStringLiteral("myitems.dat"), "My Affilates\r\n\t\t\tDeep\r\n\tShopA\r\n");
     }) << QStringLiteral("Orvanta|Invalid level (3) for item \"Deep\"")
@@ -218,7 +219,7 @@ void TestReadOnly::lockedDataFileIsWaitedForOnce()
     QVERIFY2(waited < 8000, qPrintable(QString::number(waited)));
     fixture.mainWindow()->show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture.mainWindow()));
-    giveEveryWritingCommand(fixture, RootCaption);
+    giveEveryWritingCommand(fixture, QString());
     fixture.closeWindows();
     QVERIFY(fixture.folder().snapshot() == before);
 
@@ -272,7 +273,7 @@ void TestReadOnly::noWipeWithoutItsBackup()
     fixture.messages().clear();
     fixture.mainWindow()->show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture.mainWindow()));
-    giveEveryWritingCommand(fixture, RootCaption);
+    giveEveryWritingCommand(fixture, QString());
     fixture.closeWindows();
     QCOMPARE(fixture.folder().names(QStringLiteral("affilates")), QStringList{"ShopA"});
     QCOMPARE(fixture.folder().entries(), (QStringList{DataFileName, BackupFileName}));

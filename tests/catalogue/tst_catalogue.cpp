@@ -159,8 +159,9 @@ void TestCatalogue::showEntry_data()
     QTest::newRow("affiliate without a row")
         << "ShopC" << false << QStringList{"pane Affiliate", "pane Placeholder"} << "ShopB"
         << "PlanA";
-    QTest::newRow("root: the affiliate pane as its table stands")
-        << RootCaption << false << QStringList{"pane Affiliate"} << "ShopA"
+    // The root has no row: no box may edit one from there.
+    QTest::newRow("root: the placeholder")
+        << RootCaption << false << QStringList{"pane Placeholder"} << "ShopA"
         << "PlanA";
     QTest::newRow("node without a kind")
         << "PlanB" << true << QStringList{"pane Placeholder"} << "ShopA"
@@ -221,11 +222,19 @@ void TestCatalogue::add_data()
     QTest::addColumn<QByteArray>("settingsFile");
 
     using A = Catalogue::Addition;
-    const QStringList shopASelected{"My Affilates [1] #-1", "\tShopA [2] #1 *", "\t\tPlanA [3] #1",
-                                    "\t\tPlanB [3] #2",     "\tShopB [2] #2",   "\tShopC [2] #3"};
-    auto refused = [&](const char *row, Entry entry, const QString &name, A outcome) {
-        QTest::newRow(row) << entry << "ShopA" << name << outcome << QStringList() << shopASelected
-                           << SampleTree << SampleSettings;
+    // The sample's nodes with this one marked selected (none for an empty caption).
+    auto selectedIn = [](const QString &select) {
+        QStringList nodes = SampleNodes;
+        for (QString &line : nodes) {
+            if (!select.isEmpty() && line.trimmed().startsWith(select + QLatin1Char(' ')))
+                line += QStringLiteral(" *");
+        }
+        return nodes;
+    };
+    auto refused = [&](const char *row, Entry entry, const QString &name, A outcome,
+                       const QString &select = QStringLiteral("ShopA")) {
+        QTest::newRow(row) << entry << select << name << outcome << QStringList()
+                           << selectedIn(select) << SampleTree << SampleSettings;
     };
     refused("affiliate: empty", Entry::Affiliate, QString(), A::EmptyOrTaken);
     refused("affiliate: taken", Entry::Affiliate, QStringLiteral("ShopB"), A::EmptyOrTaken);
@@ -235,6 +244,16 @@ void TestCatalogue::add_data()
             A::NotCarried);
     refused("affiliate: NUL inside", Entry::Affiliate,
             QStringLiteral("Shop") + QChar(u'\0') + QStringLiteral("A"), A::NotCarried);
+    // A program goes under an affiliate (or a program): under the root it
+    // would come back as an affiliate.
+    refused("program: nothing selected", Entry::Program, QStringLiteral("PlanC"),
+            A::NoAffiliateSelected, QString());
+    refused("program: the root selected", Entry::Program, QStringLiteral("PlanC"),
+            A::NoAffiliateSelected, RootCaption);
+    // The entries under one captioned like the root would come back as
+    // affiliates.
+    refused("affiliate: named like the root", Entry::Affiliate, RootCaption, A::KindsNotKept);
+    refused("program: named like the root", Entry::Program, RootCaption, A::KindsNotKept);
 
     QTest::newRow("affiliate: under the root while a program is selected")
         << Entry::Affiliate << "PlanA"
@@ -260,11 +279,13 @@ void TestCatalogue::add_data()
         << QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\t\t\tPlanC\r\n\t\tPlanB\r\n"
                       "\tShopB\r\n\tShopC\r\n")
         << QByteArray("-1\r\n1\r\n1\r\n3\r\n2\r\n2\r\n3\r\n");
-    // The tree files are written as they stand.
-    QTest::newRow("affiliate: nothing selected")
+    QTest::newRow("affiliate: under the root with nothing selected")
         << Entry::Affiliate << ""
-        << "ShopD" << A::NothingSelected << QStringList{"begin update", "end update"} << SampleNodes
-        << SampleTree << SampleSettings;
+        << "ShopD" << A::Added
+        << QStringList{"begin update", "expand My Affilates", "select ShopD", "end update",
+                       "pane Affiliate"}
+        << SampleNodes + QStringList{"\tShopD [2] #3 *"} << SampleTree + "\tShopD\r\n"
+        << SampleSettings + "3\r\n";
 }
 
 void TestCatalogue::add()
@@ -325,13 +346,14 @@ void TestCatalogue::failedSaveUndoesTheAdd_data()
     QTest::addColumn<Entry>("entry");
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("affiliate") << Entry::Affiliate
-                               << QStringList{"begin update", "expand My Affilates", "select ShopD",
-                                              "end update",   "pane Affiliate",      "remove ShopD",
-                                              "select ShopA", "pane Placeholder"};
+                               << QStringList{"begin update",    "expand My Affilates",
+                                              "select ShopD",    "end update",
+                                              "remove ShopD",    "select ShopA",
+                                              "pane Placeholder"};
     QTest::newRow("program") << Entry::Program
-                             << QStringList{"begin update", "expand ShopA",    "select ShopD",
-                                            "end update",   "pane Program",    "remove ShopD",
-                                            "select ShopA", "pane Placeholder"};
+                             << QStringList{"begin update",    "expand ShopA", "select ShopD",
+                                            "end update",      "remove ShopD", "select ShopA",
+                                            "pane Placeholder"};
 }
 
 // The tree files cannot be written (a full disk): the new row and node go
@@ -386,7 +408,7 @@ void TestCatalogue::deleteSelected_data()
     kept("affiliate with programs", QStringLiteral("ShopA"), false, D::HasSubItems);
     kept("root with children", RootCaption, false, D::HasSubItems);
     kept("program without a kind", QStringLiteral("PlanA"), true, D::NothingDeleted);
-    // This display selects the parent next.
+    // This display selects the parent next: the root shows the placeholder.
     QTest::newRow("program")
         << "PlanA" << false << D::Deleted << QStringList{"remove PlanA", "pane Affiliate"}
         << QStringList{"My Affilates [1] #-1", "\tShopA [2] #1 *", "\t\tPlanB [3] #2",
@@ -394,13 +416,13 @@ void TestCatalogue::deleteSelected_data()
         << SampleAffiliates << QStringList{"PlanB"}
         << QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\tShopB\r\n\tShopC\r\n");
     QTest::newRow("affiliate")
-        << "ShopB" << false << D::Deleted << QStringList{"remove ShopB", "pane Affiliate"}
+        << "ShopB" << false << D::Deleted << QStringList{"remove ShopB", "pane Placeholder"}
         << QStringList{"My Affilates [1] #-1 *", "\tShopA [2] #1", "\t\tPlanA [3] #1",
                        "\t\tPlanB [3] #2", "\tShopC [2] #3"}
         << QStringList{"ShopA"} << SamplePrograms
         << QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\t\tPlanB\r\n\tShopC\r\n");
     QTest::newRow("affiliate without a row: the node goes alone")
-        << "ShopC" << false << D::Deleted << QStringList{"remove ShopC", "pane Affiliate"}
+        << "ShopC" << false << D::Deleted << QStringList{"remove ShopC", "pane Placeholder"}
         << QStringList{"My Affilates [1] #-1 *", "\tShopA [2] #1", "\t\tPlanA [3] #1",
                        "\t\tPlanB [3] #2", "\tShopB [2] #2"}
         << SampleAffiliates << SamplePrograms
@@ -477,8 +499,7 @@ void TestCatalogue::failedSavePutsTheEntryBack()
     }
 
     QCOMPARE(m_fixture->display().steps,
-             (QStringList{"remove PlanA", "pane Affiliate", "expand ShopA", "select PlanA",
-                          "pane Program"}));
+             (QStringList{"remove PlanA", "expand ShopA", "select PlanA", "pane Program"}));
     QCOMPARE(m_fixture->dumpNodes(), nodesBefore);
     QCOMPARE(catalogueOnFile(m_fixture->folder()), before);
     QCOMPARE(catalogue().programs().name(), QStringLiteral("PlanA"));

@@ -46,6 +46,24 @@ QStringList rawValues(const ProgramFolder &folder, const QString &table, const Q
     return out;
 }
 
+// The names of the file's tables and indexes.
+QStringList schemaNames(const ProgramFolder &folder)
+{
+    const QString connection = QUuid::createUuid().toString();
+    QStringList names;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(dataFile(folder));
+        if (!db.open())
+            qFatal("cannot open the data file");
+        QSqlQuery q(QStringLiteral("SELECT name FROM sqlite_master"), db);
+        while (q.next())
+            names << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return names;
+}
+
 } // namespace
 
 class TestPasswordMigration : public QObject
@@ -55,6 +73,7 @@ private slots:
     void encryptsPlainTextOnly();
     void allOrNothing();
     void noPlainTextLeftInTheFile();
+    void plainTextWrittenLaterIsFound();
 
 private:
     const PasswordCodec m_codec{SecretKey::generate()};
@@ -157,6 +176,40 @@ void TestPasswordMigration::noPlainTextLeftInTheFile()
     const QByteArray bytes = folder.read(QStringLiteral("affilates.dat"));
     for (const QString &secret : secrets)
         QVERIFY2(!bytes.contains(secret.toUtf8()), qPrintable(secret));
+}
+
+// A sealed file is known by an index of its plain passwords' rows, made at
+// the first start that looks: the engine keeps it up to date for every writer,
+// so plain text written later by other means is still found, and sealed.
+void TestPasswordMigration::plainTextWrittenLaterIsFound()
+{
+    const ProgramFolder folder;
+    folder.addRows(QStringLiteral("affilates"), {QStringLiteral("A"), QStringLiteral("B")});
+    folder.exec(QStringLiteral("UPDATE affilates SET password = '%1' WHERE id = 1")
+                    .arg(m_codec.encrypt(QStringLiteral("sealed-a"), 1)));
+    const auto plainIndexes = [&folder] {
+        return schemaNames(folder).count(QStringLiteral("orvanta_plain_passwords"));
+    };
+    QCOMPARE(plainIndexes(), 0);
+
+    // Sealed already: nothing to do, and the index is made once.
+    QCOMPARE(encryptPlainPasswords(dataFile(folder), m_codec), 0);
+    QCOMPARE(plainIndexes(), 1);
+    QCOMPARE(encryptPlainPasswords(dataFile(folder), m_codec), 0);
+    QCOMPARE(plainIndexes(), 1);
+
+    folder.exec(QStringLiteral("UPDATE affilates SET password = 'plain-b' WHERE id = 2"));
+    folder.addRows(QStringLiteral("affilates"), {QStringLiteral("C")});
+    folder.exec(QStringLiteral("UPDATE affilates SET password = 'plain-c' WHERE id = 3"));
+    QCOMPARE(encryptPlainPasswords(dataFile(folder), m_codec), 2);
+    const Column passwords = folder.column(QStringLiteral("affilates"), QStringLiteral("password"));
+    QCOMPARE(m_codec.decrypt(passwords.at(0).value_or(QString()), 1),
+             std::optional<QString>(QStringLiteral("sealed-a")));
+    QCOMPARE(m_codec.decrypt(passwords.at(1).value_or(QString()), 2),
+             std::optional<QString>(QStringLiteral("plain-b")));
+    QCOMPARE(m_codec.decrypt(passwords.at(2).value_or(QString()), 3),
+             std::optional<QString>(QStringLiteral("plain-c")));
+    QCOMPARE(encryptPlainPasswords(dataFile(folder), m_codec), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPasswordMigration)

@@ -2,6 +2,7 @@
 
 #include "MessageRecorder.h"
 #include "ProgramFolder.h"
+#include "UserSettingsFolder.h"
 
 #include <QPoint>
 #include <QString>
@@ -19,7 +20,8 @@ class QMenu;
 class QWidget;
 
 // The program's windows over a fixture program folder (with a data file),
-// their messages recorded. The folder is the program's until the fixture goes.
+// their messages recorded, and the user's settings in a folder of their own.
+// The folders are the program's until the fixture goes.
 class WindowFixture
 {
 public:
@@ -28,6 +30,7 @@ public:
     Q_DISABLE_COPY_MOVE(WindowFixture)
 
     ProgramFolder &folder() { return m_folder; }
+    const UserSettingsFolder &userSettings() const { return m_userSettings; }
     QStringList &messages() { return m_recorder.messages; }
 
     // The main window and the two add dialogs in the program's order, none
@@ -46,6 +49,7 @@ public:
 
 private:
     ProgramFolder m_folder;
+    UserSettingsFolder m_userSettings;
     MessageRecorder m_recorder;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<AddAffiliateDialog> m_addAffiliateDialog;

@@ -45,6 +45,43 @@ CatalogueNode *search(Way way, const CatalogueModel &nodes, const CatalogueNode 
                             : CaptionSearch::previous(nodes, from, text);
 }
 
+// A tree of uneven depths and widths, captioned "0", "1" ... in the order
+// the nodes were made.
+void randomTree(CatalogueModel &nodes, int count)
+{
+    QRandomGenerator random(5);
+    std::vector<CatalogueNode *> made;
+    for (int i = 0; i < count; ++i) {
+        CatalogueNode *parent = nullptr;
+        if (!made.empty() && random.bounded(8) > 0)
+            parent = made[made.size() - 1 - random.bounded(std::min<quint32>(made.size(), 4))];
+        made.push_back(nodes.addChild(parent, QString::number(i)));
+    }
+}
+
+// From every node (and from none), the search finds what a round trip over
+// the nodes in tree order finds.
+void compareWithRoundTrips(Way way, const CatalogueModel &nodes, const QString &text)
+{
+    const std::vector<CatalogueNode *> all = TreeShape::preOrder(nodes);
+    const auto n = all.size();
+    // The first match of the round from start (start itself last), or from
+    // before the first node when there is no start.
+    const auto roundTrip = [&](const CatalogueNode *start) -> CatalogueNode * {
+        const size_t at = start ? size_t(std::find(all.begin(), all.end(), start) - all.begin())
+                                : (way == Way::Next ? n - 1 : 0);
+        for (size_t k = 1; k <= n; ++k) {
+            CatalogueNode *node = way == Way::Next ? all[(at + k) % n] : all[(at + n - k) % n];
+            if (node->caption().contains(text))
+                return node;
+        }
+        return nullptr;
+    };
+    QCOMPARE(captionOf(search(way, nodes, nullptr, text)), captionOf(roundTrip(nullptr)));
+    for (const CatalogueNode *start : all)
+        QCOMPARE(captionOf(search(way, nodes, start, text)), captionOf(roundTrip(start)));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Way)
@@ -57,6 +94,8 @@ private slots:
     void finds();
     void agreesWithARoundTripOverEveryStart_data();
     void agreesWithARoundTripOverEveryStart();
+    void keptInStepWithTheTree_data();
+    void keptInStepWithTheTree();
     void emptyTree();
 };
 
@@ -181,32 +220,71 @@ void TestCaptionSearch::agreesWithARoundTripOverEveryStart()
     QFETCH(Way, way);
     QFETCH(QString, text);
     CatalogueModel nodes;
-    QRandomGenerator random(5);
-    std::vector<CatalogueNode *> made;
-    for (int i = 0; i < 150; ++i) {
-        CatalogueNode *parent = nullptr;
-        if (!made.empty() && random.bounded(8) > 0)
-            parent = made[made.size() - 1 - random.bounded(std::min<quint32>(made.size(), 4))];
-        made.push_back(nodes.addChild(parent, QString::number(i)));
-    }
-    const std::vector<CatalogueNode *> all = TreeShape::preOrder(nodes);
-    const auto n = all.size();
+    randomTree(nodes, 150);
+    compareWithRoundTrips(way, nodes, text);
+}
 
-    // k-th node of the round from start (start itself at k = n), or from
-    // before the first node when there is no start.
-    const auto roundTrip = [&](const CatalogueNode *start) -> CatalogueNode * {
-        const size_t at = start ? size_t(std::find(all.begin(), all.end(), start) - all.begin())
-                                : (way == Way::Next ? n - 1 : 0);
-        for (size_t k = 1; k <= n; ++k) {
-            CatalogueNode *node = way == Way::Next ? all[(at + k) % n] : all[(at + n - k) % n];
-            if (node->caption().contains(text))
-                return node;
+void TestCaptionSearch::keptInStepWithTheTree_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *change :
+         {"first child", "child between two", "last child", "first top-level", "last top-level",
+          "leaf deleted", "subtree deleted", "last subtree deleted", "caption changed",
+          "cleared and refilled", "replaced whole"})
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+// The tree changes after a search: the next searches find what a round trip
+// over the changed tree finds, new captions and nodes included, none of the
+// nodes that went.
+void TestCaptionSearch::keptInStepWithTheTree()
+{
+    QFETCH(QString, change);
+    CatalogueModel nodes;
+    randomTree(nodes, 60);
+    QVERIFY(CaptionSearch::next(nodes, nullptr, QStringLiteral("59")));
+
+    const std::vector<CatalogueNode *> all = TreeShape::preOrder(nodes);
+    CatalogueNode *withChildren = *std::find_if(
+        all.begin() + 1, all.end(), [](const CatalogueNode *n) { return n->childCount() >= 2; });
+    if (change == QLatin1String("first child")) {
+        nodes.insertChild(withChildren, 0, QStringLiteral("new 1"));
+    } else if (change == QLatin1String("child between two")) {
+        nodes.insertChild(withChildren, 1, QStringLiteral("new 1"));
+    } else if (change == QLatin1String("last child")) {
+        nodes.addChild(withChildren, QStringLiteral("new 1"));
+    } else if (change == QLatin1String("first top-level")) {
+        nodes.insertChild(nullptr, 0, QStringLiteral("new 1"));
+    } else if (change == QLatin1String("last top-level")) {
+        nodes.addChild(nullptr, QStringLiteral("new 1"));
+    } else if (change == QLatin1String("leaf deleted")) {
+        nodes.deleteNode(*std::find_if(all.begin(), all.end(),
+                                       [](const CatalogueNode *n) { return !n->hasChildren(); }));
+    } else if (change == QLatin1String("subtree deleted")) {
+        nodes.deleteNode(withChildren);
+    } else if (change == QLatin1String("last subtree deleted")) {
+        nodes.deleteNode(nodes.topLevel(nodes.topLevelCount() - 1));
+    } else if (change == QLatin1String("caption changed")) {
+        nodes.setCaption(withChildren, QStringLiteral("new 1"));
+    } else if (change == QLatin1String("cleared and refilled")) {
+        nodes.clear();
+        randomTree(nodes, 20);
+    } else {
+        DetachedNodes other;
+        CatalogueNode *top = other.append(nullptr, QStringLiteral("new 1"));
+        other.append(other.append(top, QStringLiteral("new 11")), QStringLiteral("1 new"));
+        nodes.replaceAll(std::move(other));
+    }
+    // Each change again, now that the search has run since the one before.
+    nodes.addChild(nodes.firstNode(), QStringLiteral("new 21"));
+    for (const Way way : {Way::Next, Way::Previous}) {
+        for (const QString &text : {QStringLiteral("1"), QStringLiteral("new"), QStringLiteral("3"),
+                                    QStringLiteral("x")}) {
+            compareWithRoundTrips(way, nodes, text);
+            if (QTest::currentTestFailed())
+                return;
         }
-        return nullptr;
-    };
-    QCOMPARE(captionOf(search(way, nodes, nullptr, text)), captionOf(roundTrip(nullptr)));
-    for (const CatalogueNode *start : all)
-        QCOMPARE(captionOf(search(way, nodes, start, text)), captionOf(roundTrip(start)));
+    }
 }
 
 void TestCaptionSearch::emptyTree()

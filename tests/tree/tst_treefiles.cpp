@@ -3,6 +3,7 @@
 #include "CatalogueModel.h"
 #include "FileSizeLimit.h"
 #include "ProgramFolder.h"
+#include "TreeFileFormat.h"
 #include "TreeFiles.h"
 #include "TreeTesting.h"
 
@@ -45,24 +46,47 @@ void place(const ProgramFolder &folder, const QString &name, const QByteArray &c
         folder.write(name, content);
 }
 
+// Loads the folder's two files into the nodes as the catalogue's start-up
+// does once no command is left to finish: the leftovers removed, read, then
+// put into the model.
+void loadAsStartUpDoes(CatalogueModel &nodes, const QString &programFolder)
+{
+    removeLeftovers(programFolder);
+    applyAtStartup(nodes, readAtStartup(programFolder));
+}
+
+// Loads a tree file of these bytes, alone in a program folder, into the
+// designed tree; returns the error of the loading.
+QString loadTreeFile(CatalogueModel &nodes, const QByteArray &bytes)
+{
+    ProgramFolder folder(false);
+    folder.write(TreeFileName, bytes);
+    design(nodes);
+    return errorOf([&] { loadAsStartUpDoes(nodes, folder.path()); });
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(NodeKind)
 
 class TestTreeFiles : public QObject
 {
     Q_OBJECT
 private slots:
-    void splitLines_data();
-    void splitLines();
+    void treeFileLines_data();
+    void treeFileLines();
     void readTreeFile_data();
     void readTreeFile();
-    void parseInteger_data();
-    void parseInteger();
+    void recordNumberForms_data();
+    void recordNumberForms();
     void writeFiles_data();
     void writeFiles();
     void roundTrip_data();
     void roundTrip();
     void carries_data();
     void carries();
+    void keepsKinds_data();
+    void keepsKinds();
     void loadAtStartup_data();
     void loadAtStartup();
     void failedSaveKeepsOldFiles_data();
@@ -70,11 +94,14 @@ private slots:
     void leftoversGoAtStartup();
 };
 
-void TestTreeFiles::splitLines_data()
+// How a file's bytes part into lines, each line here a top-level node: the
+// text ends at the first NUL; a line ends at CR, LF or CR LF; an ending at the
+// very end starts no empty line.
+void TestTreeFiles::treeFileLines_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QList<QByteArray>>("lines");
-    using L = QList<QByteArray>;
+    QTest::addColumn<QStringList>("lines");
+    using L = QStringList;
     QTest::newRow("empty file") << QByteArray() << L();
     QTest::newRow("one line without ending") << QByteArray("a") << L({"a"});
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << L({"a", "b"});
@@ -86,18 +113,19 @@ void TestTreeFiles::splitLines_data()
     QTest::newRow("LF then CR are two endings") << QByteArray("a\n\rb") << L({"a", "", "b"});
     QTest::newRow("CR then CR LF are two endings") << QByteArray("a\r\r\nb") << L({"a", "", "b"});
     QTest::newRow("only an ending") << QByteArray("\r\n") << L({""});
-    QTest::newRow("blanks kept") << QByteArray(" a \t\r\n\t") << L({" a \t", "\t"});
+    QTest::newRow("trailing blanks kept") << QByteArray("a \t\r\nb  ") << L({"a \t", "b  "});
     QTest::newRow("NUL ends the text") << raw("a\r\nb\0c\r\nd") << L({"a", "b"});
     QTest::newRow("NUL first") << raw("\0a\r\n") << L();
     QTest::newRow("NUL after an ending") << raw("a\r\n\0\r\n") << L({"a"});
 }
 
-void TestTreeFiles::splitLines()
+void TestTreeFiles::treeFileLines()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(QList<QByteArray>, lines);
-    const std::vector<QByteArray> got = TreeFiles::splitLines(bytes);
-    QCOMPARE(QList<QByteArray>(got.begin(), got.end()), lines);
+    QFETCH(QStringList, lines);
+    CatalogueModel nodes;
+    QCOMPARE(loadTreeFile(nodes, bytes), QString());
+    QCOMPARE(TreeShape::captionsOf(nodes), lines);
 }
 
 void TestTreeFiles::readTreeFile_data()
@@ -150,19 +178,16 @@ void TestTreeFiles::readTreeFile_data()
     QTest::newRow("NUL ends the tree") << raw("A\r\n\tB\0\r\n\tC\r\n") << S({"A", ".B"}) << "";
 }
 
-// Reading replaces the whole tree, designed root included; every node read
-// has no kind and no record number.
+// Reading replaces the whole tree, designed root included; without a
+// record-number file every node read has no kind and no record number.
 void TestTreeFiles::readTreeFile()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, captions);
     QFETCH(QString, error);
-    ProgramFolder folder(false);
-    folder.write(TreeFileName, bytes);
     CatalogueModel nodes;
-    design(nodes);
 
-    QCOMPARE(errorOf([&] { loadTreeFile(nodes, folder.file(TreeFileName)); }), error);
+    QCOMPARE(loadTreeFile(nodes, bytes), error);
 
     QCOMPARE(TreeShape::captionsOf(nodes), captions);
     QCOMPARE(nodes.count(), int(captions.size()));
@@ -173,7 +198,8 @@ void TestTreeFiles::readTreeFile()
     TreeShape::verifyLinks(nodes);
 }
 
-void TestTreeFiles::parseInteger_data()
+// The forms a record-number line may take, the affiliate's line here.
+void TestTreeFiles::recordNumberForms_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("valid");
@@ -208,16 +234,20 @@ void TestTreeFiles::parseInteger_data()
     QTest::newRow("not ASCII") << "４２" << false << 0;
 }
 
-void TestTreeFiles::parseInteger()
+void TestTreeFiles::recordNumberForms()
 {
     QFETCH(QString, line);
     QFETCH(bool, valid);
     QFETCH(int, value);
-    int got = 0;
-    const QString error = errorOf([&] { got = TreeFiles::parseInteger(line); });
+    ProgramFolder folder(false);
+    folder.write(TreeFileName, "My Affilates\r\n\tA\r\n");
+    folder.write(RecordNumberFileName, "-1\r\n" + line.toUtf8() + "\r\n");
+    CatalogueModel nodes;
+    design(nodes);
+    const QString error = errorOf([&] { loadAsStartUpDoes(nodes, folder.path()); });
     if (valid) {
         QCOMPARE(error, QString());
-        QCOMPARE(got, value);
+        QCOMPARE(TreeShape::preOrder(nodes).at(1)->recordNumber(), value);
     } else {
         QCOMPARE(error, QStringLiteral("'%1' is not a valid integer value").arg(line));
     }
@@ -301,7 +331,7 @@ void TestTreeFiles::roundTrip()
 
     CatalogueModel after;
     design(after);
-    QCOMPARE(errorOf([&] { TreeFiles::loadAtStartup(after, folder.path()); }), error);
+    QCOMPARE(errorOf([&] { loadAsStartUpDoes(after, folder.path()); }), error);
     QCOMPARE(TreeShape::of(after), loaded);
 }
 
@@ -369,12 +399,60 @@ void TestTreeFiles::carries()
     saveAll(before, folder.path());
     CatalogueModel after;
     design(after);
-    const QString error = errorOf([&] { TreeFiles::loadAtStartup(after, folder.path()); });
+    const QString error = errorOf([&] { loadAsStartUpDoes(after, folder.path()); });
     const std::vector<CatalogueNode *> nodes = TreeShape::preOrder(after);
     const bool cameBack = error.isEmpty() && nodes.size() == 3 && nodes[1]->level() == 1 &&
                           nodes[1]->caption() == caption && nodes[2]->level() == 1 &&
                           nodes[2]->caption() == QStringLiteral("After");
     QCOMPARE(cameBack, carried);
+}
+
+void TestTreeFiles::keepsKinds_data()
+{
+    QTest::addColumn<NodeKind>("kind");
+    QTest::addColumn<QString>("parent"); // the root's caption: the root itself
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("kept");
+    const NodeKind affiliate = NodeKind::Affiliate;
+    const NodeKind program = NodeKind::Program;
+
+    QTest::newRow("affiliate") << affiliate << RootCaption << "ShopA" << true;
+    QTest::newRow("affiliate named like the root")
+        << affiliate << RootCaption << RootCaption << false;
+    QTest::newRow("affiliate: the root's name in other letters")
+        << affiliate << RootCaption << "my affilates" << true;
+    QTest::newRow("affiliate: the root's name and a blank")
+        << affiliate << RootCaption << "My Affilates " << true;
+    QTest::newRow("program under an affiliate") << program << "ShopA"
+                                                << "PlanB" << true;
+    QTest::newRow("program under the root") << program << RootCaption << "PlanB" << false;
+    QTest::newRow("program named like the root") << program << "ShopA" << RootCaption << false;
+}
+
+// The answer agrees with what saving and loading the files really do: the
+// node and a program under it come back with their kinds.
+void TestTreeFiles::keepsKinds()
+{
+    QFETCH(NodeKind, kind);
+    QFETCH(QString, parent);
+    QFETCH(QString, caption);
+    QFETCH(bool, kept);
+    QCOMPARE(TreeFiles::keepsKinds(kind, parent, caption), kept);
+
+    ProgramFolder folder(false);
+    CatalogueModel before;
+    CatalogueNode *under = before.addChild(nullptr, RootCaption);
+    if (parent != RootCaption)
+        under = before.addChild(under, parent);
+    before.addChild(before.addChild(under, caption), QStringLiteral("Sub"));
+    saveAll(before, folder.path());
+    CatalogueModel after;
+    design(after);
+    QCOMPARE(errorOf([&] { loadAsStartUpDoes(after, folder.path()); }), QString());
+    const std::vector<CatalogueNode *> nodes = TreeShape::preOrder(after);
+    const CatalogueNode *added = nodes[nodes.size() - 2];
+    QCOMPARE(added->caption(), caption);
+    QCOMPARE(added->kind() == kind && nodes.back()->kind() == NodeKind::Program, kept);
 }
 
 void TestTreeFiles::loadAtStartup_data()
@@ -466,7 +544,7 @@ void TestTreeFiles::loadAtStartup()
     CatalogueModel nodes;
     design(nodes);
 
-    const QString got = errorOf([&] { TreeFiles::loadAtStartup(nodes, folder.path()); });
+    const QString got = errorOf([&] { loadAsStartUpDoes(nodes, folder.path()); });
 
     QCOMPARE(got, error.contains(QStringLiteral("%1")) ? error.arg(folder.path()) : error);
     QCOMPARE(TreeShape::of(nodes), loaded);
@@ -564,7 +642,7 @@ void TestTreeFiles::leftoversGoAtStartup()
 
     CatalogueModel nodes;
     design(nodes);
-    QCOMPARE(errorOf([&] { TreeFiles::loadAtStartup(nodes, folder.path()); }), QString());
+    QCOMPARE(errorOf([&] { loadAsStartUpDoes(nodes, folder.path()); }), QString());
 
     QCOMPARE(TreeShape::of(nodes), ExampleLoaded);
     QCOMPARE(folder.entries(), kept);

@@ -55,10 +55,6 @@ void verifyWalks(const CatalogueModel &nodes)
     for (CatalogueNode *n = nodes.firstNode(); n; n = nodes.nextNode(n))
         byNext.push_back(n);
     QCOMPARE(byNext, expected);
-    for (int i = 0; i < nodes.count(); ++i)
-        QCOMPARE(nodes.nodeAt(i), expected[size_t(i)]);
-    for (int i = nodes.count() - 1; i >= 0; --i)
-        QCOMPARE(nodes.nodeAt(i), expected[size_t(i)]);
 }
 
 } // namespace
@@ -69,11 +65,9 @@ class TestTreeNodes : public QObject
 private slots:
     void addChildAppendsWithDefaults();
     void structuralChangesKeepTheModelConsistent();
-    void nodeAtWalks_data();
-    void nodeAtWalks();
-    void nodeAtAfterChanges();
-    void nodeAtOutOfRange_data();
-    void nodeAtOutOfRange();
+    void walksAfterChanges();
+    void root_data();
+    void root();
     void deleteNode_data();
     void deleteNode();
     void insertChildPutsANodeBackInPlace_data();
@@ -127,41 +121,8 @@ void TestTreeNodes::structuralChangesKeepTheModelConsistent()
     QCOMPARE(TreeShape::captionsOf(nodes), QStringList({"My Affilates"}));
 }
 
-void TestTreeNodes::nodeAtWalks_data()
-{
-    QTest::addColumn<QList<int>>("indexes");
-    QList<int> forward(IrregularSize);
-    std::iota(forward.begin(), forward.end(), 0);
-    QList<int> repeated, zigzag, random;
-    for (int i = 0; i < IrregularSize; ++i)
-        repeated << i << i << i;
-    for (int i = 0; i + 1 < IrregularSize; ++i)
-        zigzag << i + 1 << i;
-    QRandomGenerator generator(11);
-    for (int k = 0; k < 500; ++k)
-        random << int(generator.bounded(IrregularSize));
-
-    QTest::newRow("forward") << forward;
-    QTest::newRow("backward") << QList<int>(forward.rbegin(), forward.rend());
-    QTest::newRow("each index several times") << repeated;
-    QTest::newRow("zigzag") << zigzag;
-    QTest::newRow("random") << random;
-}
-
-void TestTreeNodes::nodeAtWalks()
-{
-    QFETCH(QList<int>, indexes);
-    CatalogueModel nodes;
-    buildIrregular(nodes);
-    const std::vector<CatalogueNode *> expected = TreeShape::preOrder(nodes);
-    QCOMPARE(nodes.count(), IrregularSize);
-    for (int i : indexes)
-        QCOMPARE(nodes.nodeAt(i), expected[size_t(i)]);
-}
-
-// The remembered position must not outlive a change of shape: each change
-// below shifts or frees the node that nodeAt returned last.
-void TestTreeNodes::nodeAtAfterChanges()
+// The walk in absolute order follows every change of shape.
+void TestTreeNodes::walksAfterChanges()
 {
     CatalogueModel nodes;
     buildIrregular(nodes);
@@ -169,52 +130,45 @@ void TestTreeNodes::nodeAtAfterChanges()
         const std::vector<CatalogueNode *> all = TreeShape::preOrder(nodes);
         for (size_t i = size_t(from); i < all.size(); ++i)
             if (all[i]->hasChildren() == withChildren)
-                return int(i);
-        return -1;
+                return all[i];
+        return static_cast<CatalogueNode *>(nullptr);
     };
-    const auto probe = [&](int around) {
-        const std::vector<CatalogueNode *> expected = TreeShape::preOrder(nodes);
-        for (int i : {around, around - 1, around + 1})
-            if (i >= 0 && i < nodes.count())
-                QCOMPARE(nodes.nodeAt(i), expected[size_t(i)]);
-    };
-
-    const int leaf = firstAfter(10, false);
-    CatalogueNode *leafNode = nodes.nodeAt(leaf);
-    nodes.nodeAt(200);
-    nodes.addChild(leafNode, QStringLiteral("new"));
-    probe(200);
     verifyWalks(nodes);
 
-    nodes.nodeAt(250);
-    nodes.deleteNode(nodes.nodeAt(firstAfter(20, false)));
-    probe(250);
+    nodes.addChild(firstAfter(10, false), QStringLiteral("new"));
     verifyWalks(nodes);
 
-    const int branch = firstAfter(30, true);
-    CatalogueNode *branchNode = nodes.nodeAt(branch);
-    nodes.nodeAt(branch + 1);
-    nodes.deleteNode(branchNode);
-    probe(branch + 1);
+    nodes.deleteNode(firstAfter(20, false));
+    verifyWalks(nodes);
+
+    nodes.deleteNode(firstAfter(30, true));
     verifyWalks(nodes);
 }
 
-void TestTreeNodes::nodeAtOutOfRange_data()
+void TestTreeNodes::root_data()
 {
     QTest::addColumn<QStringList>("tree");
-    QTest::addColumn<int>("index");
-    QTest::newRow("empty tree") << QStringList() << 0;
-    QTest::newRow("below 0") << Catalogue << -1;
-    QTest::newRow("at the count") << Catalogue << int(Catalogue.size());
+    QTest::addColumn<QString>("root");
+    QTest::newRow("empty tree") << QStringList() << QString();
+    QTest::newRow("catalogue") << Catalogue << RootCaption;
+    QTest::newRow("further top-level nodes")
+        << QStringList({"My Affilates", ".A", "Loose"}) << RootCaption;
 }
 
-void TestTreeNodes::nodeAtOutOfRange()
+// The first top-level node; an empty tree (a tree file without a line) has
+// none, and says so.
+void TestTreeNodes::root()
 {
     QFETCH(QStringList, tree);
-    QFETCH(int, index);
+    QFETCH(QString, root);
     CatalogueModel nodes;
     TreeShape::build(nodes, tree);
-    QCOMPARE(errorOf([&] { nodes.nodeAt(index); }), QStringLiteral("Invalid index"));
+    if (root.isEmpty()) {
+        QCOMPARE(errorOf([&] { nodes.root(); }), QStringLiteral("Invalid index"));
+    } else {
+        QCOMPARE(nodes.root(), nodes.topLevel(0));
+        QCOMPARE(nodes.root()->caption(), root);
+    }
 }
 
 void TestTreeNodes::deleteNode_data()
@@ -245,7 +199,6 @@ void TestTreeNodes::deleteNode()
     QAbstractItemModelTester tester(&nodes, QAbstractItemModelTester::FailureReportingMode::QtTest);
     CatalogueNode *doomed = findCaption(nodes, caption);
     CatalogueNode *parent = doomed->parent();
-    nodes.nodeAt(nodes.count() - 1);
 
     nodes.deleteNode(doomed);
 
@@ -281,7 +234,6 @@ void TestTreeNodes::insertChildPutsANodeBackInPlace()
     const int recordNumber = node->recordNumber();
     nodes.deleteNode(node);
     QAbstractItemModelTester tester(&nodes, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    nodes.nodeAt(nodes.count() - 1);
 
     CatalogueNode *back = nodes.insertChild(parent, row, caption);
     nodes.setKind(back, kind);
@@ -332,14 +284,16 @@ void TestTreeNodes::dataRoles()
         nodes, {"My Affilates [1 -1]", ".A [2 1]", "..P [3 1]", ".none [0 -1]", ".odd [7 -1]"});
 
     for (int i = 0; i < 4; ++i) {
-        const QModelIndex at = nodes.indexOf(nodes.nodeAt(i));
-        const int image = qToUnderlying(nodes.nodeAt(i)->kind());
-        QCOMPARE(nodes.data(at, Qt::DisplayRole).toString(), nodes.nodeAt(i)->caption());
+        const CatalogueNode *node = TreeShape::preOrder(nodes)[size_t(i)];
+        const QModelIndex at = nodes.indexOf(node);
+        const int image = qToUnderlying(node->kind());
+        QCOMPARE(nodes.data(at, Qt::DisplayRole).toString(), node->caption());
         QCOMPARE(nodes.data(at, Qt::DecorationRole).value<QIcon>().cacheKey(),
                  images[size_t(image)].cacheKey());
         QCOMPARE(nodes.flags(at), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     }
-    QVERIFY(!nodes.data(nodes.indexOf(nodes.nodeAt(4)), Qt::DecorationRole).isValid());
+    QVERIFY(
+        !nodes.data(nodes.indexOf(TreeShape::preOrder(nodes)[4]), Qt::DecorationRole).isValid());
 }
 
 void TestTreeNodes::changesRedrawTheirNode()
@@ -371,17 +325,17 @@ void TestTreeNodes::resetWhileEndsTheResetOnError()
 
     const QString error = errorOf([&] {
         nodes.resetWhile([&] {
-            nodes.setKind(nodes.nodeAt(1), NodeKind::Program);
-            nodes.nodeAt(99);
+            nodes.setKind(TreeShape::preOrder(nodes)[1], NodeKind::Program);
+            throw TreeError(QStringLiteral("Invalid index"));
         });
     });
     QCOMPARE(error, QStringLiteral("Invalid index"));
     QCOMPARE(resets.size(), 1);
     QCOMPARE(changed.size(), 0);
-    QCOMPARE(nodes.nodeAt(1)->kind(), NodeKind::Program);
+    QCOMPARE(TreeShape::preOrder(nodes)[1]->kind(), NodeKind::Program);
 
     // Past the reset, a change is drawn at once again.
-    nodes.setKind(nodes.nodeAt(1), NodeKind::Affiliate);
+    nodes.setKind(TreeShape::preOrder(nodes)[1], NodeKind::Affiliate);
     QCOMPARE(changed.size(), 1);
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+// Where the main window was and how big, kept from one run to the next in
+// the user's own settings (never the program folder: a copied or shared
+// catalogue does not carry one person's screen along).
+namespace WindowPlace {
+
+// Gives the window the size and place it had when it was last closed, on a
+// screen there is now; false when none is remembered (or what is cannot be
+// read), leaving the window as it is.
+bool restore(QWidget &window);
+// Remembers the window's size and place, maximised or not.
+void remember(const QWidget &window);
+
+} // namespace WindowPlace

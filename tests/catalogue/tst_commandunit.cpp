@@ -1,0 +1,319 @@
+// A command's rows and tree files as one unit: a folder left as a kill at
+// each moment of an add or a delete leaves it, and what the next start makes
+// of it; and the unit's own failures after its rows reached the file.
+#include "Catalogue.h"
+#include "CatalogueModel.h"
+#include "CatalogueTesting.h"
+#include "CommandUnit.h"
+#include "Paths.h"
+#include "PendingCommand.h"
+#include "ScopedConnection.h"
+#include "Table.h"
+#include "TreeError.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString TreeFile = QStringLiteral("myitems.dat");
+const QString SettingsFile = QStringLiteral("settings.dat");
+const QString Affilates = QStringLiteral("affilates");
+const QString Program = QStringLiteral("program");
+// The temporary files' names a save of the unit would have made.
+const QString TreeTemporary = QStringLiteral("myitems.dat.KiLl01");
+const QString SettingsTemporary = QStringLiteral("settings.dat.KiLl02");
+
+const QByteArray SampleTree("My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\tShopB\r\n");
+const QByteArray SampleSettings("-1\r\n1\r\n1\r\n2\r\n");
+
+enum class Command { AddAffiliate, DeleteProgram };
+// Where the kill fell: before the row's transaction committed; after it,
+// before either rename; between the two renames; after both, before the
+// record was cleared.
+enum class Moment { BeforeCommit, AfterCommit, BetweenRenames, AfterRenames };
+
+// What a start shows of a catalogue (the nodes, whatever is selected), and
+// its files.
+struct Shown
+{
+    QStringList nodes;
+    QByteArray tree;
+    QByteArray settings;
+    QStringList affiliates;
+    QStringList programs;
+
+    static Shown of(CatalogueFixture &fixture)
+    {
+        const ProgramFolder &folder = fixture.folder();
+        return {dumpNodes(fixture.nodes(), nullptr), folder.read(TreeFile),
+                folder.read(SettingsFile), folder.names(Affilates), folder.names(Program)};
+    }
+    bool operator==(const Shown &) const = default;
+};
+
+void sample(ProgramFolder &folder)
+{
+    folder.write(TreeFile, SampleTree);
+    folder.write(SettingsFile, SampleSettings);
+    folder.addRows(Affilates, {QStringLiteral("ShopA"), QStringLiteral("ShopB")});
+    folder.addRows(Program, {QStringLiteral("PlanA")});
+}
+
+void run(CatalogueFixture &fixture, Command command)
+{
+    if (command == Command::AddAffiliate) {
+        fixture.choose(QStringLiteral("ShopA"));
+        QCOMPARE(fixture.catalogue().addAffiliate(QStringLiteral("ShopD")),
+                 Catalogue::Addition::Added);
+    } else {
+        fixture.choose(QStringLiteral("PlanA"));
+        QCOMPARE(fixture.catalogue().deleteSelected(), Catalogue::Deletion::Deleted);
+    }
+}
+
+// The command's row change alone, as its transaction writes it.
+void changeRows(const ProgramFolder &folder, Command command)
+{
+    if (command == Command::AddAffiliate)
+        folder.addRows(Affilates, {QStringLiteral("ShopD")});
+    else
+        folder.exec(QStringLiteral("DELETE FROM program WHERE name = 'PlanA'"));
+}
+
+void writeRecord(const ProgramFolder &folder)
+{
+    const ScopedConnection connection(folder.file(DataFileName));
+    PendingCommand::write(connection.db(), CommandUnit::record({TreeTemporary, SettingsTemporary}));
+}
+
+std::optional<QString> recordIn(const ProgramFolder &folder)
+{
+    return PendingCommand::readFrom(folder.file(DataFileName));
+}
+
+// The sample folder with its programs' table open, and its nodes with a
+// program PlanB added under ShopA, for a unit that adds PlanB's row.
+struct PlanAdded
+{
+    PlanAdded()
+    {
+        sample(folder);
+        programs.setDataFile(folder.file(DataFileName));
+        programs.setTableName(Program);
+        programs.open();
+        TreeFiles::applyAtStartup(nodes, TreeFiles::readAtStartup(folder.path()));
+        nodes.setRecordNumber(nodes.addChild(nodes.root()->child(0), QStringLiteral("PlanB")), 2);
+    }
+    ProgramFolder folder;
+    Table programs;
+    CatalogueModel nodes;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(Moment)
+
+class TestCommandUnit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void killedAt_data();
+    void killedAt();
+    void startThatCannotOpenLeavesTheRecord();
+    void treeFileNotPutInPlace();
+    void recordNumberFileNotPutInPlace();
+    void recordNamesOnlyTheSavesFiles();
+};
+
+void TestCommandUnit::killedAt_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<Moment>("moment");
+    QTest::addColumn<bool>("after"); // the next start shows the catalogue after the command
+
+    for (const auto &[name, command] :
+         {std::pair{"add", Command::AddAffiliate}, std::pair{"delete", Command::DeleteProgram}}) {
+        QTest::addRow("%s, before the commit", name) << command << Moment::BeforeCommit << false;
+        QTest::addRow("%s, after the commit", name) << command << Moment::AfterCommit << true;
+        QTest::addRow("%s, between the renames", name) << command << Moment::BetweenRenames << true;
+        QTest::addRow("%s, after the renames", name) << command << Moment::AfterRenames << true;
+    }
+}
+
+// The folder a kill at that moment leaves, made from the command's before and
+// after: the next start shows exactly one of the two, every row with its node
+// and every node with its row, and leaves no record and no temporary file.
+void TestCommandUnit::killedAt()
+{
+    QFETCH(Command, command);
+    QFETCH(Moment, moment);
+    QFETCH(bool, after);
+
+    Shown before;
+    Shown done;
+    {
+        CatalogueFixture fixture;
+        sample(fixture.folder());
+        fixture.start();
+        before = Shown::of(fixture);
+        run(fixture, command);
+        done = Shown::of(fixture);
+        QCOMPARE(fixture.folder().entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
+        QCOMPARE(recordIn(fixture.folder()), std::nullopt);
+    }
+    QVERIFY(!(before == done));
+
+    CatalogueFixture fixture;
+    ProgramFolder &folder = fixture.folder();
+    sample(folder);
+    if (moment != Moment::BeforeCommit) {
+        changeRows(folder, command);
+        writeRecord(folder);
+    }
+    const bool treeRenamed = moment >= Moment::BetweenRenames;
+    const bool settingsRenamed = moment >= Moment::AfterRenames;
+    folder.write(treeRenamed ? TreeFile : TreeTemporary, done.tree);
+    folder.write(settingsRenamed ? SettingsFile : SettingsTemporary, done.settings);
+
+    fixture.start();
+
+    const Shown shown = Shown::of(fixture);
+    QCOMPARE(shown.nodes, after ? done.nodes : before.nodes);
+    QCOMPARE(shown.tree, after ? done.tree : before.tree);
+    QCOMPARE(shown.settings, after ? done.settings : before.settings);
+    QCOMPARE(shown.affiliates, after ? done.affiliates : before.affiliates);
+    QCOMPARE(shown.programs, after ? done.programs : before.programs);
+    QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
+    QCOMPARE(recordIn(folder), std::nullopt);
+}
+
+// A start whose data file does not open finishes nothing and removes nothing:
+// the record and its files wait for a start that can read the catalogue.
+void TestCommandUnit::startThatCannotOpenLeavesTheRecord()
+{
+    CatalogueFixture fixture;
+    ProgramFolder &folder = fixture.folder();
+    sample(folder);
+    changeRows(folder, Command::AddAffiliate);
+    writeRecord(folder);
+    folder.write(TreeTemporary, "My Affilates\r\n");
+    folder.write(SettingsTemporary, "-1\r\n");
+    folder.exec(QStringLiteral("DROP TABLE program"));
+    const auto files = folder.snapshot();
+
+    QVERIFY_THROWS_EXCEPTION(StoreError, fixture.open().start());
+
+    QVERIFY(folder.snapshot() == files);
+}
+
+// The tree file cannot be put in place after the rows reached the file: the
+// row change goes again with the record, and nothing is left to finish.
+void TestCommandUnit::treeFileNotPutInPlace()
+{
+    PlanAdded added;
+    ProgramFolder &folder = added.folder;
+    Table &programs = added.programs;
+    const CatalogueModel &nodes = added.nodes;
+
+    CommandUnit unit(programs);
+    programs.appendRow(QStringLiteral("PlanB"));
+    unit.writeTreeFiles(nodes, folder.path());
+    unit.commit();
+    QCOMPARE(folder.names(Program), (QStringList{"PlanA", "PlanB"}));
+    QVERIFY(recordIn(folder));
+    // A folder, not empty, under the tree file's name: no file renames over it.
+    QVERIFY(QFile::remove(folder.file(TreeFile)));
+    QVERIFY(QDir().mkpath(folder.file(TreeFile + QStringLiteral("/inside"))));
+
+    QVERIFY_THROWS_EXCEPTION(TreeError, unit.finish([&] {
+        QVERIFY(programs.seekName(QStringLiteral("PlanB")));
+        programs.deleteCurrent();
+    }));
+
+    QVERIFY(!unit.standsOnFile());
+    QCOMPARE(folder.names(Program), QStringList{"PlanA"});
+    QCOMPARE(programs.rowCount(), 1);
+    QCOMPARE(recordIn(folder), std::nullopt);
+    QCOMPARE(folder.read(SettingsFile), SampleSettings);
+    QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
+}
+
+// Only the record-number file cannot be put in place: the change stands with
+// its record, and the next start puts the file in place.
+void TestCommandUnit::recordNumberFileNotPutInPlace()
+{
+    PlanAdded added;
+    ProgramFolder &folder = added.folder;
+    Table &programs = added.programs;
+    const CatalogueModel &nodes = added.nodes;
+    const QByteArray treeAfter("My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\t\tPlanB\r\n\tShopB\r\n");
+    const QByteArray settingsAfter("-1\r\n1\r\n1\r\n2\r\n2\r\n");
+
+    {
+        CommandUnit unit(programs);
+        programs.appendRow(QStringLiteral("PlanB"));
+        unit.writeTreeFiles(nodes, folder.path());
+        unit.commit();
+        QVERIFY(QFile::remove(folder.file(SettingsFile)));
+        QVERIFY(QDir().mkpath(folder.file(SettingsFile + QStringLiteral("/inside"))));
+        try {
+            unit.finish({});
+            QFAIL("the rename went through");
+        } catch (const TreeError &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).endsWith(QStringLiteral(
+                         "The change is kept, and Orvanta puts its files in place at its next "
+                         "start.")),
+                     e.what());
+        }
+        QVERIFY(unit.standsOnFile());
+    }
+    QCOMPARE(folder.names(Program), (QStringList{"PlanA", "PlanB"}));
+    QCOMPARE(folder.read(TreeFile), treeAfter);
+    QVERIFY(recordIn(folder));
+
+    // The next start, once the folder is out of the way.
+    QVERIFY(QDir(folder.file(SettingsFile)).removeRecursively());
+    QVERIFY(CommandUnit::finishPending(folder.file(DataFileName), folder.path()));
+    QCOMPARE(folder.read(SettingsFile), settingsAfter);
+    QCOMPARE(recordIn(folder), std::nullopt);
+    QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
+    QVERIFY(!CommandUnit::finishPending(folder.file(DataFileName), folder.path()));
+}
+
+// The record comes from the data file, which other programs can write: a
+// name that is not a save's temporary file beside the tree files, or a
+// temporary file that is a link, is passed over.
+void TestCommandUnit::recordNamesOnlyTheSavesFiles()
+{
+    ProgramFolder folder;
+    sample(folder);
+    QVERIFY(QDir().mkpath(folder.file(QStringLiteral("sub"))));
+    folder.write(QStringLiteral("sub/myitems.dat.AbCdEf"), "Elsewhere\r\n");
+    folder.write(QStringLiteral("notes.txt.AbCdEf"), "Not ours\r\n");
+    QVERIFY(QFile::link(folder.file(QStringLiteral("notes.txt.AbCdEf")),
+                        folder.file(QStringLiteral("settings.dat.LiNk01"))));
+    {
+        const ScopedConnection connection(folder.file(DataFileName));
+        PendingCommand::write(
+            connection.db(),
+            CommandUnit::record({"sub/myitems.dat.AbCdEf", "../myitems.dat.AbCdEf",
+                                 "notes.txt.AbCdEf", "settings.dat.LiNk01", "affilates.dat"}));
+    }
+    const QStringList entries = folder.entries();
+
+    QVERIFY(CommandUnit::finishPending(folder.file(DataFileName), folder.path()));
+
+    QCOMPARE(recordIn(folder), std::nullopt);
+    QCOMPARE(folder.read(TreeFile), SampleTree);
+    QCOMPARE(folder.read(SettingsFile), SampleSettings);
+    QCOMPARE(folder.entries(), entries);
+    QCOMPARE(folder.read(QStringLiteral("sub/myitems.dat.AbCdEf")), QByteArray("Elsewhere\r\n"));
+}
+
+QTEST_MAIN(TestCommandUnit)
+#include "tst_commandunit.moc"
