@@ -136,7 +136,13 @@ public:
     {
         flush();
         requireOpen();
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
+        // The bytes and what it takes to read them back (the size, the
+        // blocks); the times can go without waiting for the disk, as
+        // QSaveFile lets them go.
+        if (::fdatasync(m_file->handle()) != 0)
+            fail(qt_error_string(errno));
+#elif defined(Q_OS_UNIX)
         if (::fsync(m_file->handle()) != 0)
             fail(qt_error_string(errno));
 #endif

@@ -1,20 +1,28 @@
 #include "ProgramIcon.h"
 
-#include <QImageReader>
+#include <QFile>
+#include <QImage>
 #include <QPixmap>
 
 namespace {
 
-// The renderings, read as the PNGs they are: a reader that is told the format
-// and not to guess does not load every image plugin to ask it first.
-QIcon decodedIcon()
+// One rendering: its pixels as the build made them, copied as they are.
+QImage rendering(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    QFile file(QStringLiteral(":/icon/%1.argb").arg(size));
+    if (!file.open(QIODevice::ReadOnly) || file.size() != image.sizeInBytes() ||
+        file.read(reinterpret_cast<char *>(image.bits()), image.sizeInBytes()) !=
+            image.sizeInBytes())
+        return {};
+    return image;
+}
+
+QIcon renderedIcon()
 {
     QIcon icon;
-    for (const int size : {ORVANTA_ICON_SIZES}) {
-        QImageReader reader(QStringLiteral(":/icon/%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
-    }
+    for (const int size : {ORVANTA_ICON_SIZES})
+        icon.addPixmap(QPixmap::fromImage(rendering(size)));
     return icon;
 }
 
@@ -22,7 +30,7 @@ QIcon decodedIcon()
 
 QIcon programIcon()
 {
-    // Decoded once for every window that shows it; the copies share it.
-    static const QIcon icon = decodedIcon();
+    // Made once for every window that shows it; the copies share it.
+    static const QIcon icon = renderedIcon();
     return icon;
 }

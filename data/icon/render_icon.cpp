@@ -1,5 +1,8 @@
 // Renders the program's SVG icon into PNGs of the given sizes, N.png each,
-// and a Windows icon (orvanta.ico) that holds the same pictures.
+// the same pictures as the program's windows take them, N.argb each (the
+// premultiplied 32-bit pixels row by row, in this machine's byte order: no
+// decoding at start-up), and a Windows icon (orvanta.ico) that holds the
+// same pictures.
 //   orvanta_render_icon ICON.svg OUTDIR SIZE...
 #include <QBuffer>
 #include <QCoreApplication>
@@ -21,7 +24,7 @@ namespace {
     std::exit(EXIT_FAILURE);
 }
 
-QByteArray render(QSvgRenderer &svg, int size)
+QImage render(QSvgRenderer &svg, int size)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -29,10 +32,15 @@ QByteArray render(QSvgRenderer &svg, int size)
     painter.setRenderHint(QPainter::Antialiasing);
     svg.render(&painter);
     painter.end();
+    return image;
+}
+
+QByteArray pngOf(const QImage &image)
+{
     QByteArray png;
     QBuffer out(&png);
     if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG"))
-        fail(QStringLiteral("cannot encode the %1 px picture").arg(size));
+        fail(QStringLiteral("cannot encode the %1 px picture").arg(image.width()));
     return png;
 }
 
@@ -83,8 +91,12 @@ int main(int argc, char **argv)
         const int size = arg.toInt(&ok);
         if (!ok || size <= 0 || size > 256)
             fail(QStringLiteral("not a size: %1").arg(arg));
-        const QByteArray png = render(svg, size);
+        const QImage image = render(svg, size);
+        const QByteArray png = pngOf(image);
         writeFile(args[2] + QStringLiteral("/%1.png").arg(size), png);
+        writeFile(
+            args[2] + QStringLiteral("/%1.argb").arg(size),
+            QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
         if (size == 16 || size == 24 || size == 32 || size == 48 || size == 256)
             icoPictures.emplace_back(size, png);
     }

@@ -43,7 +43,8 @@ void TestProgramIcon::everySizeAsRendered()
         expected << QSize(size, size);
     QCOMPARE(icon.availableSizes(), expected);
     for (int size : sizes) {
-        const QImage rendered(QStringLiteral(":/icon/%1.png").arg(size));
+        // The PNG that the icon theme gets, rendered in the same run.
+        const QImage rendered(QStringLiteral(ORVANTA_ICON_RENDERED_PATH "/%1.png").arg(size));
         QVERIFY(!rendered.isNull());
         QCOMPARE(icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(rendered.format()),
                  rendered);
