@@ -115,11 +115,20 @@ void Catalogue::open()
     // A tree of the root alone means a fresh start: the rows of an earlier
     // catalogue belong to no node any more. They are kept in a backup first,
     // for a data file brought back without its tree files.
-    if (m_nodes->count() == 1) {
-        if (m_affiliates->rowCount() > 0 || m_programs->rowCount() > 0)
-            backUpDataFile(dataFile, programFile(BackupFileName));
-        m_affiliates->deleteAll();
-        m_programs->deleteAll();
+    // Both tables are emptied in one transaction, so that a stop leaves both
+    // as they were.
+    if (m_nodes->count() == 1 && (m_affiliates->rowCount() > 0 || m_programs->rowCount() > 0)) {
+        const QStringList tables{AffiliatesTable::Table, ProgramsTable::Table};
+        backUpDataFile(dataFile, programFile(BackupFileName), tables);
+        // Taken while the key may still be on its way: passwords the file
+        // holds as plain text are sealed in the copy too when it comes.
+        m_passwords->sealCopyToo(programFile(BackupFileName));
+        // The tables read what is left, also after a refused delete.
+        const auto reread = qScopeGuard([this] {
+            m_affiliates->refresh();
+            m_programs->refresh();
+        });
+        emptyTables(dataFile, tables);
     }
 
     CatalogueNode *root = m_nodes->root();

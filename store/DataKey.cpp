@@ -104,6 +104,20 @@ private:
     ScopedConnection m_connection;
 };
 
+} // namespace
+
+std::optional<QString> recordedKeyIdentifier(const QString &dataFilePath)
+{
+    return KeyRecord(dataFilePath).read();
+}
+
+void recordKeyIdentifier(const QString &dataFilePath, const QString &identifier)
+{
+    KeyRecord(dataFilePath).record(identifier);
+}
+
+namespace {
+
 DataKey unavailable(const QString &identifier, const QString &reason)
 {
     DataKey result;

@@ -36,6 +36,14 @@ struct DataKey
 // gets no key made); the key goes to the credential store, or when the store
 // is absent or refuses, to a key file at once; only then is the record kept,
 // so that it never names a key that was never stored.
+// The key identifier a data file, or a copy of one, records; std::nullopt
+// when it records none. Reads only; throws StoreError with the engine's text.
+std::optional<QString> recordedKeyIdentifier(const QString &dataFilePath);
+// Records this identifier in a copy of a data file that records none, for
+// the key of the data file it was copied from (which is stored by then).
+// Throws StoreError with the engine's text.
+void recordKeyIdentifier(const QString &dataFilePath, const QString &identifier);
+
 class DataKeyFetch : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,8 @@
 #include "StoreError.h"
 #include "Table.h"
 
+#include <QFileInfo>
+
 #include <memory>
 #include <utility>
 
@@ -48,11 +50,38 @@ void PasswordColumn::keyArrived()
     try {
         if (!m_writeNothing)
             encryptPlainPasswords(m_dataFile, *codec);
+        sealCopy(dataKey, *codec);
         m_table.setSealedColumn(Column, std::move(codec));
     } catch (const StoreError &error) {
         const QString message = QString::fromUtf8(error.what());
         m_table.setSealedColumn(
             Column, nullptr, QStringLiteral("The passwords could not be readied: %1").arg(message));
         emit failed(message);
+    }
+}
+
+void PasswordColumn::sealCopyToo(const QString &copyPath)
+{
+    if (!m_fetch->isFinished())
+        m_copy = copyPath;
+}
+
+// The copy's own failure leaves the data file's passwords open: it is told,
+// and the copy stays as it was.
+void PasswordColumn::sealCopy(const DataKey &dataKey, const PasswordCodec &codec)
+{
+    if (m_writeNothing || m_copy.isEmpty() || !QFileInfo(m_copy).isFile() ||
+        dataKey.identifier.isEmpty())
+        return;
+    try {
+        const std::optional<QString> recorded = recordedKeyIdentifier(m_copy);
+        if (recorded && *recorded != dataKey.identifier)
+            return;
+        if (!recorded)
+            recordKeyIdentifier(m_copy, dataKey.identifier);
+        encryptPlainPasswords(m_copy, codec);
+    } catch (const StoreError &error) {
+        emit failed(QStringLiteral("The passwords in \"%1\" could not be encrypted: %2")
+                        .arg(m_copy, QString::fromUtf8(error.what())));
     }
 }

@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 
+struct DataKey;
 class DataKeyFetch;
+class PasswordCodec;
 class Table;
 
 // The "password" column of the affiliates' table and its key. Start-up tells
@@ -27,6 +29,13 @@ public:
     // comes later opens the passwords, but those the file holds as plain text
     // stay so, and no new key is kept.
     void writeNothing();
+    // A copy of the data file taken while its key was still on its way (the
+    // backup start-up keeps before it empties the file): when the key comes,
+    // the copy's passwords that are plain text are encrypted too, so that no
+    // copy keeps them in clear; a copy that records no key is given the data
+    // file's record first, one that records another key is left alone. A
+    // key that came already sealed the data file before it was copied.
+    void sealCopyToo(const QString &copyPath);
 
 signals:
     // The key came, but the file refused the encryption of its plain text:
@@ -39,6 +48,9 @@ private:
 
     Table &m_table;
     DataKeyFetch *m_fetch;
+    void sealCopy(const DataKey &dataKey, const PasswordCodec &codec);
+
     QString m_dataFile;
+    QString m_copy;
     bool m_writeNothing = false;
 };

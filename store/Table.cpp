@@ -469,43 +469,6 @@ void Table::putBack(const StoredRow &row)
     showRow();
 }
 
-void Table::deleteAll()
-{
-    file().beginTransaction();
-    disableControls();
-    // Rows emptied for good: none of them goes back, so their keys are free.
-    const auto showEnd = qScopeGuard([this, highest = m_highestDeletedKey] {
-        m_highestDeletedKey = highest;
-        enableControls();
-    });
-    try {
-        for (int row = rowCount(); row >= 1; --row) {
-            moveTo(row);
-            deleteCurrent();
-        }
-    } catch (const StoreError &) {
-        commitDeletes(false);
-        throw;
-    }
-    commitDeletes(true);
-}
-
-void Table::commitDeletes(bool reportFailure)
-{
-    try {
-        file().commit();
-    } catch (const StoreError &) {
-        file().rollback();
-        const int position = m_current;
-        readKeys();
-        m_current = m_keys.empty() ? -1 : std::clamp(position, 0, rowCount() - 1);
-        m_eof = m_keys.empty();
-        showRow();
-        if (reportFailure)
-            throw;
-    }
-}
-
 void Table::refresh()
 {
     writeOrDrop();

@@ -154,13 +154,6 @@ public:
     // during the run can always go back.
     void putBack(const StoredRow &row);
 
-    // Empties the table: from the last row to the first, moves to each and
-    // deletes it as deleteCurrent() does, all in one transaction, with the
-    // bound boxes shown the end once. A delete refused on the way ends it
-    // with the error, and the rows deleted before it stay deleted, as if
-    // each had been written on its own.
-    void deleteAll();
-
     // Writes or drops the pending edit, then reads every row's key again;
     // the same row stays current.
     void refresh();
@@ -224,9 +217,6 @@ private:
     // Reads every row's key again, keeping the current row where the file
     // still has it, else the one now at its place, or the last.
     void readKeysKeepingRow();
-    // Ends deleteAll()'s transaction, keeping what it deleted; when the file
-    // refuses, nothing of it is kept and the keys are read again.
-    void commitDeletes(bool reportFailure);
     // The current row's values as the file holds them; throws StoreError
     // when the file does not give them.
     const std::vector<FieldValue> &storedValues() const;

@@ -9,6 +9,8 @@
 #include "MainWindow.h"
 #include "PasswordCodec.h"
 #include "PasswordEdit.h"
+#include "Paths.h"
+#include "ScopedConnection.h"
 #include "Table.h"
 #include "WindowTesting.h"
 
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -42,6 +45,7 @@ private slots:
     void cleanup();
     void windowOpensWhileTheKeyIsOnItsWay();
     void readOnlyRunSealsNothing();
+    void backupTakenBeforeTheKeySealedWhenItComes();
     void closedWhileTheKeyIsOnItsWay();
 
 private:
@@ -217,6 +221,38 @@ void TestKeyArrival::closedWhileTheKeyIsOnItsWay()
     click(QStringLiteral("ShopB"));
     QCOMPARE(box()->text(), QStringLiteral("plain-b"));
     QVERIFY(PasswordCodec::isCiphertext(stored(Password, 1)));
+    QCOMPARE(m_window->messages(), QStringList());
+}
+
+// A start that empties the data file (its tree files gone) keeps its rows in
+// the backup while the key is still on its way: when the key comes, the
+// password the file held as plain text is sealed in the backup as well,
+// which keeps the key's record, and the sealed one stays as it was.
+void TestKeyArrival::backupTakenBeforeTheKeySealedWhenItComes()
+{
+    QVERIFY(QFile::remove(m_window->folder().file(QStringLiteral("myitems.dat"))));
+    QVERIFY(QFile::remove(m_window->folder().file(QStringLiteral("settings.dat"))));
+    const QString sealedA = stored(Password, 0);
+    const QString backup = m_window->folder().file(BackupFileName);
+    const auto backedUp = [&](int row) {
+        const ScopedConnection connection(backup);
+        QSqlQuery query(connection.db());
+        query.exec(QStringLiteral("SELECT password FROM affilates ORDER BY id"));
+        for (int i = 0; i <= row; ++i)
+            query.next();
+        return query.value(0).toString();
+    };
+    KeyringPause pause;
+    QVERIFY(pause.holds());
+    showWindows();
+    QCOMPARE(m_window->folder().rowCount(Affilates), 0);
+    QCOMPARE(backedUp(1), QStringLiteral("plain-b"));
+
+    pause.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(!affiliates().codecPending(), answerWithin);
+
+    QVERIFY(PasswordCodec::isCiphertext(backedUp(1)));
+    QCOMPARE(backedUp(0), sealedA);
     QCOMPARE(m_window->messages(), QStringList());
 }
 

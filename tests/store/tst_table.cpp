@@ -122,8 +122,6 @@ private slots:
     void deleteCurrent_data();
     void deleteCurrent();
     void deleteCurrent_fromLastToFirst_emptiesTheTable();
-    void deleteAll_data();
-    void deleteAll();
     void deleteCurrent_withoutCurrentRow_throws();
     void putBack_undoesTheDelete_data();
     void putBack_undoesTheDelete();
@@ -429,47 +427,6 @@ void TstTable::deleteCurrent_fromLastToFirst_emptiesTheTable()
     QCOMPARE(table->rowCount(), 0);
     QVERIFY(!table->hasCurrentRow());
     QCOMPARE(folder.rowCount(Affilates), 0);
-}
-
-// Emptying a table in one transaction: what was deleted before a refusal
-// stays deleted, and the boxes are shown the end once.
-void TstTable::deleteAll_data()
-{
-    QTest::addColumn<QString>("refused");
-    QTest::addColumn<QString>("error");
-    QTest::addColumn<QStringList>("remaining");
-
-    QTest::newRow("every row") << QString() << "<no error>" << QStringList();
-    QTest::newRow("refused on the way: the later rows stay deleted")
-        << "b"
-        << "kept for the test" << QStringList({"a", "b"});
-    QTest::newRow("refused on the last row: none deleted")
-        << "c"
-        << "kept for the test" << QStringList({"a", "b", "c"});
-}
-
-void TstTable::deleteAll()
-{
-    QFETCH(QString, refused);
-    QFETCH(QString, error);
-    QFETCH(QStringList, remaining);
-
-    ProgramFolder folder;
-    folder.addRows(Affilates, {"a", "b", "c"});
-    if (!refused.isEmpty())
-        folder.exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON affilates WHEN "
-                                   "old.name = '%1' BEGIN SELECT RAISE(ABORT, 'kept for the "
-                                   "test'); END")
-                        .arg(refused));
-    auto table = openTable(folder, Affilates);
-    QSignalSpy shows(table.get(), &Table::rowChanged);
-
-    QCOMPARE(errorOf([&] { table->deleteAll(); }), error);
-    QCOMPARE(shows.size(), 1);
-    QCOMPARE(folder.names(Affilates), remaining);
-    QCOMPARE(table->rowCount(), remaining.size());
-    QCOMPARE(table->recNo(), remaining.size());
-    QCOMPARE(namesThroughCursor(*table), remaining);
 }
 
 void TstTable::deleteCurrent_withoutCurrentRow_throws()
