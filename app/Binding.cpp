@@ -228,6 +228,14 @@ Table *Binding::table() const
     return m_table;
 }
 
+ColumnLock Binding::lockOf(const QString &column) const
+{
+    if (!m_table || !m_table->isOpen() || !m_table->isLocked(column))
+        return {};
+    return {m_table->codecPending() ? ColumnLock::State::KeyComing : ColumnLock::State::Locked,
+            m_table->whyNoCodec()};
+}
+
 void Binding::refuseEdits(const QString &reason)
 {
     m_refusal = reason;

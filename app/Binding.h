@@ -8,6 +8,20 @@
 class Table;
 class DataLink;
 
+// Whether the current row's value of a sealed column (the passwords) opens,
+// as a box that shows it needs to know.
+struct ColumnLock
+{
+    enum class State {
+        Open,      // the value shows and takes typing
+        Locked,    // no key for it here, another key, or a damaged value
+        KeyComing, // locked while the key is on its way
+    };
+    State state = State::Open;
+    // Why this computer holds no key, when that is known; else empty.
+    QString whyNoKey;
+};
+
 // Binds boxes to one table: every bound box shows its column of the table's
 // current row, and typing in a box opens the table's pending edit.
 class Binding : public QObject
@@ -21,6 +35,9 @@ public:
     // box's text shows this reason in the application error box instead.
     void refuseEdits(const QString &reason);
     QString editRefusal() const { return m_refusal; }
+    // The current row's lock of this column; open for a column that is not
+    // sealed and while the table is closed.
+    ColumnLock lockOf(const QString &column) const;
 
 signals:
     // The table moved, re-read its rows or dropped its edit: show it anew.

@@ -6,16 +6,19 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QToolTip>
 
 #include <utility>
 
-CatalogueView::CatalogueView(CatalogueModel &nodes, QWidget *parent)
-    : QTreeView(parent), m_nodes(&nodes)
+CatalogueView::CatalogueView(QItemSelectionModel &selection, QWidget *parent)
+    : QTreeView(parent), m_nodes(static_cast<CatalogueModel *>(selection.model()))
 {
     setModel(m_nodes);
+    // The catalogue's selection, not one of the view's own.
+    QItemSelectionModel *own = selectionModel();
+    setSelectionModel(&selection);
+    delete own;
     setHeaderHidden(true);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
@@ -47,23 +50,18 @@ CatalogueNode *CatalogueView::selected() const
 
 void CatalogueView::setSelected(CatalogueNode *node)
 {
-    selectSilently(node);
+    if (node)
+        selectionModel()->setCurrentIndex(m_nodes->indexOf(node),
+                                          QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->clear();
+    showNode(node);
 }
 
-void CatalogueView::deleteNode(CatalogueNode *node)
+void CatalogueView::showNode(CatalogueNode *node)
 {
-    CatalogueNode *parent = node->parent();
-    const int row = node->row();
-    const int siblings = parent ? parent->childCount() : m_nodes->topLevelCount();
-    auto sibling = [&](int r) { return parent ? parent->child(r) : m_nodes->topLevel(r); };
-    CatalogueNode *next = row + 1 < siblings ? sibling(row + 1)
-                          : row > 0          ? sibling(row - 1)
-                                             : parent;
-
-    ++m_silent;
-    const auto done = qScopeGuard([this] { --m_silent; });
-    m_nodes->deleteNode(node);
-    selectSilently(next);
+    if (node)
+        scrollTo(m_nodes->indexOf(node));
 }
 
 void CatalogueView::expand(CatalogueNode *node)
@@ -85,37 +83,8 @@ void CatalogueView::updateGeometries()
         setViewportMargins(0, 0, 0, m_roomBelow);
 }
 
-void CatalogueView::beginUpdate()
-{
-    if (m_updateCount++ == 0)
-        setUpdatesEnabled(false);
-}
-
-void CatalogueView::endUpdate()
-{
-    if (m_updateCount == 0 || --m_updateCount > 0)
-        return;
-    setUpdatesEnabled(true);
-    viewport()->update();
-}
-
-void CatalogueView::selectSilently(CatalogueNode *node)
-{
-    ++m_silent;
-    const auto done = qScopeGuard([this] { --m_silent; });
-    if (!node) {
-        selectionModel()->clear();
-        return;
-    }
-    const QModelIndex index = m_nodes->indexOf(node);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    scrollTo(index);
-}
-
 void CatalogueView::selectionChangedBy()
 {
-    if (m_silent > 0)
-        return;
     if (m_press != Press::None) {
         // The release of this press reports it.
         m_changedDuringPress = true;
@@ -125,7 +94,10 @@ void CatalogueView::selectionChangedBy()
         m_changedDuringKey = true;
         return;
     }
-    emit selectionMoved();
+    // Outside the user's press or key, only the view's own collapse rule is
+    // the user's doing; the rest is the program's.
+    if (m_selectingCollapsed)
+        emit selectionMoved();
 }
 
 void CatalogueView::selectIfHidden(const QModelIndex &collapsed)
@@ -135,6 +107,7 @@ void CatalogueView::selectIfHidden(const QModelIndex &collapsed)
     const CatalogueNode *folded = CatalogueModel::nodeOf(collapsed);
     for (const CatalogueNode *up = selected(); up; up = up->parent()) {
         if (up->parent() == folded) {
+            const QScopedValueRollback selecting(m_selectingCollapsed, true);
             selectionModel()->setCurrentIndex(collapsed, QItemSelectionModel::ClearAndSelect);
             return;
         }

@@ -2,19 +2,22 @@
 
 #include <QTreeView>
 
+class QItemSelectionModel;
 class QMenu;
 class CatalogueNode;
 class CatalogueModel;
 
-// The catalogue tree control over nodes it is given: read-only, one selected node,
-// dotted connecting lines, and a selection that shows only while the tree
-// has the focus (or a field over it, the find field, has it).
+// The catalogue tree control over nodes and a selection it is given (the
+// catalogue's, which it shares): read-only, one selected node, dotted
+// connecting lines, and a selection that shows only while the tree has the
+// focus (or a field over it, the find field, has it).
 //
-// leftClicked() comes once for each completed left click in the tree (press and
-// release inside it, on a node, an expand button or empty space; a
+// leftClicked() comes once for each completed left click in the tree (press
+// and release inside it, on a node, an expand button or empty space; a
 // double-click gives one), after the press has been applied to the
-// selection. selectionMoved() comes when the selection changed by anything else (the
-// keyboard, the view on its own), never for setSelected() or deleteNode().
+// selection. selectionMoved() comes when the user changed the selection by
+// anything else (the keyboard, a collapse), never when the program changes
+// it (the catalogue's commands, setSelected(), a node removed).
 //
 // As the platform's tree control does, a collapse that hides the selected
 // node selects the collapsed node, reported as the click or the key that
@@ -27,8 +30,9 @@ class CatalogueView : public QTreeView
 {
     Q_OBJECT
 public:
-    // The nodes must outlive the view.
-    explicit CatalogueView(CatalogueModel &nodes, QWidget *parent = nullptr);
+    // The selection, over a CatalogueModel, and its nodes must outlive the
+    // view.
+    explicit CatalogueView(QItemSelectionModel &selection, QWidget *parent = nullptr);
     ~CatalogueView() override;
 
     CatalogueModel &nodes() const { return *m_nodes; }
@@ -36,20 +40,12 @@ public:
     // The selected node, or null. Not the current index: the view sets that
     // on focus-in without selecting anything.
     CatalogueNode *selected() const;
-    // Selects the node (null: none) without leftClicked() or selectionMoved(), its path
-    // expanded and its row scrolled into sight.
+    // Selects the node (null: none), then shows it as showNode() does.
     void setSelected(CatalogueNode *node);
-
-    // Removes the node with its subtree, then selects its next sibling, else
-    // its previous sibling, else its parent; without leftClicked() or selectionMoved().
-    void deleteNode(CatalogueNode *node);
+    // Brings the node into sight: its path expanded, its row scrolled to.
+    void showNode(CatalogueNode *node);
 
     void expand(CatalogueNode *node);
-
-    // Redrawing is suspended while many nodes change; nests by count, and
-    // the outermost endUpdate() redraws.
-    void beginUpdate();
-    void endUpdate();
 
     // The menu a right click in the tree opens.
     void setPopupMenu(QMenu *menu) { m_popupMenu = menu; }
@@ -88,12 +84,11 @@ private:
     // node's row, scrolled into view; the tree's top left with none.
     QPoint keyboardMenuPosition();
     bool captionCut(const QModelIndex &index) const;
-    void selectSilently(CatalogueNode *node);
 
     CatalogueModel *m_nodes;
     QMenu *m_popupMenu = nullptr;
-    int m_updateCount = 0;
-    int m_silent = 0;
+    // The collapse rule is selecting the collapsed node.
+    bool m_selectingCollapsed = false;
     Press m_press = Press::None;
     bool m_changedDuringPress = false;
     // A key in progress, and whether it changed the selection.

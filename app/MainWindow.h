@@ -1,11 +1,10 @@
 #pragma once
 
-#include "CatalogueDisplay.h"
+#include "Catalogue.h"
 
 #include <QWidget>
 
 class AddDialog;
-class Catalogue;
 class FindField;
 class PictureList;
 class QAction;
@@ -14,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSessionManager;
 class Binding;
 class BoundLineEdit;
 class BoundTextEdit;
@@ -22,21 +22,20 @@ class CatalogueView;
 
 // The main window: the catalogue tree on the left, on the right the
 // placeholder pane and the two detail panes bound to the catalogue's tables.
-// It owns the catalogue and shows it: its handlers give the catalogue's
-// commands and show their outcomes. Its construction runs the start-up
-// (start).
+// It shows an opened catalogue: its handlers give the catalogue's commands
+// and show their outcomes, and it follows the catalogue's signals.
 //
 // Besides, for everyday use: "Copy username" in the Username box's
 // context menu, "Open link" (and Ctrl+Return) in the two URL boxes', the
 // whole text of a cut box in its tooltip, the find field over the tree
 // (Ctrl+F), Ctrl+S for the shown pane's "Save changes", and a window that
 // grows from its designed size and opens as it was last closed.
-class MainWindow : public QWidget, private CatalogueDisplay
+class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
-    ~MainWindow() override;
+    // The catalogue, opened already, must outlive the window.
+    explicit MainWindow(Catalogue &catalogue, QWidget *parent = nullptr);
 
     QFrame *treePanel;
     CatalogueView *tree;
@@ -78,7 +77,6 @@ public:
 
     FindField *findField;
 
-    void start();
     void showSelectedEntry();
     // "Delete affilate", "Delete program" and "Remove selected".
     void deleteSelectedEntry();
@@ -97,10 +95,6 @@ public:
     // (addDialogsWanted) and opens its dialog once they are.
     void setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram);
 
-    // True when start-up found no data file: the program ends without
-    // showing a window.
-    bool startupEnded() const { return m_startupEnded; }
-
 signals:
     // The window's first frame is drawn whole: what it does not show can be
     // made from now on without delaying it.
@@ -110,18 +104,13 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
-    // Remembers the window's size and place for the next start.
+    // Asks about the edits not saved yet (the window stays open on Cancel),
+    // then remembers the window's size and place for the next start.
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The catalogue's display.
-    CatalogueNode *selected() const override;
-    void select(CatalogueNode *node) override;
-    void expand(CatalogueNode *node) override;
-    void remove(CatalogueNode *node) override;
-    void beginUpdate() override;
-    void endUpdate() override;
-    void showPane(Pane pane) override;
+    // Shows this pane and hides the other two.
+    void showPane(Catalogue::Pane pane);
 
     void buildLayout();
     // The size and place of the last run, else the designed size centred.
@@ -135,11 +124,13 @@ private:
     void buildFindField();
     void buildShortcuts();
     void connectHandlers();
+    // The session is ending: the edits not saved yet are asked about as at
+    // the close box.
+    void commitData(QSessionManager &manager);
 
     Catalogue *m_catalogue;
     QWidget *m_client; // the client area, inside the window's 5-pixel border
     AddDialog *m_addAffiliateDialog = nullptr;
     AddDialog *m_addProgramDialog = nullptr;
-    bool m_startupEnded = false;
     bool m_painted = false;
 };

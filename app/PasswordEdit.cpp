@@ -3,7 +3,6 @@
 #include "BoxMenu.h"
 #include "PictureList.h"
 #include "SecretClipboard.h"
-#include "Table.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -80,17 +79,18 @@ void PasswordEdit::reveal(bool on)
 void PasswordEdit::showRow()
 {
     m_reveal->setChecked(false);
-    const Table *table = lockedTable();
-    const bool locked = table != nullptr;
+    const ColumnLock lock = currentLock();
+    const bool locked = lock.state != ColumnLock::State::Open;
     if (locked)
         setReadOnly(true);
     m_reveal->setVisible(!locked);
     setPlaceholderText(locked ? LockedNotice : QString());
     // Where the computer has no key, the tooltip says why.
-    const QString why = locked ? table->whyNoCodec() : QString();
-    setToolTip(locked ? LockedExplanation + (why.isEmpty() ? QString() : QLatin1Char('\n') + why)
-                      : QString());
-    if (locked && table->codecPending())
+    setToolTip(locked
+                   ? LockedExplanation +
+                         (lock.whyNoKey.isEmpty() ? QString() : QLatin1Char('\n') + lock.whyNoKey)
+                   : QString());
+    if (lock.state == ColumnLock::State::KeyComing)
         showKeyOnItsWay();
 }
 
@@ -131,8 +131,14 @@ void PasswordEdit::keyPressEvent(QKeyEvent *event)
 
 void PasswordEdit::copyPassword()
 {
-    if (const Table *table = lockedTable()) {
-        setPlaceholderText(table->codecPending() ? NotCopiedYetNotice : NotCopiedNotice);
+    switch (currentLock().state) {
+    case ColumnLock::State::Open:
+        break;
+    case ColumnLock::State::Locked:
+        setPlaceholderText(NotCopiedNotice);
+        return;
+    case ColumnLock::State::KeyComing:
+        setPlaceholderText(NotCopiedYetNotice);
         return;
     }
     // An empty box leaves the clipboard as it is.
@@ -140,9 +146,8 @@ void PasswordEdit::copyPassword()
         m_clipboard->copy(text());
 }
 
-const Table *PasswordEdit::lockedTable() const
+ColumnLock PasswordEdit::currentLock() const
 {
     const Binding *source = dataSource();
-    const Table *table = source ? source->table() : nullptr;
-    return table && table->isOpen() && table->isLocked(dataField()) ? table : nullptr;
+    return source ? source->lockOf(dataField()) : ColumnLock();
 }

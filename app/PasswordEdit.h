@@ -4,7 +4,6 @@
 
 class QAction;
 class SecretClipboard;
-class Table;
 
 // The password box: a bound box that masks its text. The reveal action at its
 // end (the eye, or Ctrl+Shift+R while the box has the focus) shows the text
@@ -45,8 +44,8 @@ private:
     void reveal(bool on);
     void setUpCopy();
     void copyPassword();
-    // The table, when the shown row's password is locked; else null.
-    const Table *lockedTable() const;
+    // Whether the shown row's password opens.
+    ColumnLock currentLock() const;
 
     QAction *m_reveal;
     SecretClipboard *m_clipboard = nullptr;

@@ -2,12 +2,14 @@
 
 #include "AddAffiliateDialog.h"
 #include "AddProgramDialog.h"
+#include "Catalogue.h"
 #include "FlatLook.h"
 #include "MainWindow.h"
 #include "Messages.h"
 #include "Paths.h"
 #include "ProgramIcon.h"
 #include "SingleInstance.h"
+#include "StartUp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,8 +29,9 @@ int runProgram()
     QApplication::setWindowIcon(programIcon());
     FlatLook::applyToApplication();
     // An installed program keeps its files in the user's data folder.
+    QString folder;
     try {
-        settleProgramFolder();
+        folder = findProgramFolder();
     } catch (const FolderError &e) {
         showApplicationError(QString::fromUtf8(e.what()));
         return EXIT_FAILURE;
@@ -36,7 +39,7 @@ int runProgram()
 
     // One running copy per catalogue: a second one on this folder hands over
     // to the first and ends without opening anything.
-    SingleInstance instance(programFolder());
+    SingleInstance instance(folder);
     switch (instance.claim()) {
     case SingleInstance::Claim::Won:
         break;
@@ -45,29 +48,30 @@ int runProgram()
     case SingleInstance::Claim::Unreachable:
         showError(QStringLiteral("Orvanta is already running with this catalogue (%1), but it "
                                  "does not answer; end that copy before you start Orvanta again.")
-                      .arg(QDir::toNativeSeparators(programFolder())));
+                      .arg(QDir::toNativeSeparators(folder)));
         return EXIT_FAILURE;
     case SingleInstance::Claim::Failed:
         showApplicationError(instance.errorString());
         return EXIT_FAILURE;
     }
 
-    // Start-up runs inside the main window's construction. The dialogs come
-    // after it, in this order, over its catalogue, and stay hidden until a
-    // popup item shows one: they are made once the main window has painted,
-    // or sooner if a popup item asks for them, so that its first paint does
-    // not wait for them.
-    MainWindow mainWindow;
-    instance.setWindow(&mainWindow);
-    if (mainWindow.startupEnded())
+    // Start-up first; then the windows over the opened catalogue. The
+    // dialogs come after the main window, in this order, and stay hidden
+    // until a popup item shows one: they are made once the main window has
+    // painted, or sooner if a popup item asks for them, so that its first
+    // paint does not wait for them.
+    Catalogue catalogue(folder);
+    if (!openCatalogue(catalogue))
         return EXIT_FAILURE;
+    MainWindow mainWindow(catalogue);
+    instance.setWindow(&mainWindow);
     std::optional<AddAffiliateDialog> addAffiliateDialog;
     std::optional<AddProgramDialog> addProgramDialog;
     const auto makeDialogs = [&] {
         if (addAffiliateDialog)
             return;
-        addAffiliateDialog.emplace(mainWindow.catalogue());
-        addProgramDialog.emplace(mainWindow.catalogue());
+        addAffiliateDialog.emplace(catalogue);
+        addProgramDialog.emplace(catalogue);
         mainWindow.setAddDialogs(*addAffiliateDialog, *addProgramDialog);
     };
     QObject::connect(&mainWindow, &MainWindow::firstPainted, makeDialogs);

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QList>
 #include <QSaveFile>
 #include <QTest>
@@ -125,7 +126,8 @@ public:
 private:
     PictureList m_pictures;
     CatalogueModel m_nodes;
-    CatalogueView m_view{m_nodes};
+    QItemSelectionModel m_selection{&m_nodes};
+    CatalogueView m_view{m_selection};
 };
 
 void fillTreeControl(const GeneratedCatalogue &catalogue, const QString &folder,

@@ -12,7 +12,7 @@
 #include "CatalogueView.h"
 #include "MainWindow.h"
 #include "Messages.h"
-#include "Paths.h"
+#include "StartUp.h"
 #include "Table.h"
 #include "TreeFiles.h"
 
@@ -49,14 +49,14 @@ class RunningProgram
 public:
     explicit RunningProgram(const QString &folder)
     {
-        setProgramFolderForTests(folder);
         setMessageHook(
             [this](MessageKind, const QString &, const QString &text) { m_messages << text; });
-        m_mainWindow = std::make_unique<MainWindow>();
-        check(!m_mainWindow->startupEnded(), QStringLiteral("start-up found no data file"));
+        m_catalogue = std::make_unique<Catalogue>(folder);
+        check(openCatalogue(*m_catalogue), QStringLiteral("start-up found no data file"));
         requireNoMessage("start-up");
-        m_addAffiliateDialog = std::make_unique<AddAffiliateDialog>(m_mainWindow->catalogue());
-        m_addProgramDialog = std::make_unique<AddProgramDialog>(m_mainWindow->catalogue());
+        m_mainWindow = std::make_unique<MainWindow>(*m_catalogue);
+        m_addAffiliateDialog = std::make_unique<AddAffiliateDialog>(*m_catalogue);
+        m_addProgramDialog = std::make_unique<AddProgramDialog>(*m_catalogue);
         m_mainWindow->setAddDialogs(*m_addAffiliateDialog, *m_addProgramDialog);
         m_mainWindow->show();
         check(QTest::qWaitForWindowExposed(m_mainWindow.get()),
@@ -68,8 +68,8 @@ public:
         m_addProgramDialog.reset();
         m_addAffiliateDialog.reset();
         m_mainWindow.reset();
+        m_catalogue.reset();
         setMessageHook({});
-        setProgramFolderForTests({});
     }
 
     MainWindow *mainWindow() const { return m_mainWindow.get(); }
@@ -84,6 +84,7 @@ public:
 
 private:
     QStringList m_messages;
+    std::unique_ptr<Catalogue> m_catalogue;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<AddAffiliateDialog> m_addAffiliateDialog;
     std::unique_ptr<AddProgramDialog> m_addProgramDialog;

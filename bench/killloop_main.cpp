@@ -32,6 +32,7 @@
 #include "Paths.h"
 #include "ProgramsTable.h"
 #include "ScopedConnection.h"
+#include "StartUp.h"
 #include "Table.h"
 
 #include <QApplication>
@@ -126,20 +127,19 @@ private:
 
 int runChild(const QString &folder, int round)
 {
-    setProgramFolderForTests(folder);
     setMessageHook(
         [](MessageKind, const QString &, const QString &text) { tell("message " + text); });
-    MainWindow mainWindow;
-    if (mainWindow.startupEnded()) {
+    Catalogue catalogue(folder);
+    if (!openCatalogue(catalogue)) {
         tell(QStringLiteral("ended"));
         return 1;
     }
-    AddAffiliateDialog addAffiliateDialog(mainWindow.catalogue());
-    AddProgramDialog addProgramDialog(mainWindow.catalogue());
+    MainWindow mainWindow(catalogue);
+    AddAffiliateDialog addAffiliateDialog(catalogue);
+    AddProgramDialog addProgramDialog(catalogue);
     mainWindow.setAddDialogs(addAffiliateDialog, addProgramDialog);
     mainWindow.show();
     check(QTest::qWaitForWindowExposed(&mainWindow), QStringLiteral("main window not shown"));
-    const Catalogue &catalogue = mainWindow.catalogue();
     tell(QStringLiteral("ready %1")
              .arg(catalogue.affiliates().rowCount() + catalogue.programs().rowCount()));
 

@@ -10,6 +10,7 @@
 #include "Paths.h"
 #include "PendingCommand.h"
 #include "ProgramsTable.h"
+#include "RemovedEntry.h"
 #include "Table.h"
 #include "TreeFileFormat.h"
 #include "TreeFiles.h"
@@ -17,42 +18,20 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include <algorithm>
-
 #include <optional>
 #include <stdexcept>
 
-// An entry as it was before its delete: its node's place and properties, and
-// its row as the file held it (none when no row bore the caption).
-struct Catalogue::RemovedEntry
-{
-    // The parent node; invalid for a top-level node, and once the parent is
-    // gone. While the parent's own delete waits to be undone, that delete's
-    // number is in parentRemoval instead.
-    QPersistentModelIndex parent;
-    bool topLevel;
-    QString parentCaption;
-    quint64 removal; // this delete's number
-    quint64 parentRemoval;
-    int row;
-    QString caption;
-    NodeKind kind;
-    int recordNumber;
-    Table *table;
-    std::optional<Table::StoredRow> stored;
-};
-
-Catalogue::Catalogue(CatalogueDisplay &display, QObject *parent)
-    : QObject(parent), m_display(display), m_affiliates(new Table(this)),
+Catalogue::Catalogue(const QString &programFolder, QObject *parent)
+    : QObject(parent), m_programFolder(programFolder), m_affiliates(new Table(this)),
       m_programs(new Table(this)), m_nodes(new CatalogueModel(this)),
+      m_selection(new QItemSelectionModel(m_nodes, this)),
       m_passwords(new PasswordColumn(*m_affiliates, this))
 {
     connect(m_passwords, &PasswordColumn::failed, this, &Catalogue::passwordsFailed);
-    // The tree files are read on a thread of their own while the windows
-    // are built and the tables open; only a folder with its data file is
-    // read at all.
-    if (QFileInfo(programFile(DataFileName)).isFile())
-        m_treeRead = std::async(std::launch::async, TreeFiles::readAtStartup, programFolder());
+    // The tree files are read on a thread of their own while the tables
+    // open; only a folder with its data file is read at all.
+    if (QFileInfo(m_programFolder + DataFileName).isFile())
+        m_treeRead = std::async(std::launch::async, TreeFiles::readAtStartup, m_programFolder);
     m_affiliates->setObjectName(QStringLiteral("ADOTable1"));
     m_affiliates->setTableName(AffiliatesTable::Table);
     m_programs->setObjectName(QStringLiteral("ADOTable2"));
@@ -66,7 +45,7 @@ Catalogue::Start Catalogue::start()
 {
     // What start-up did not take is waited for and dropped, however it ended.
     const auto readDone = qScopeGuard([this] { m_treeRead = {}; });
-    if (!QFileInfo(programFile(DataFileName)).isFile())
+    if (!QFileInfo(m_programFolder + DataFileName).isFile())
         return Start::NoDataFile;
     try {
         open();
@@ -82,7 +61,7 @@ Catalogue::Start Catalogue::start()
 
 void Catalogue::open()
 {
-    const QString dataFile = programFile(DataFileName);
+    const QString dataFile = m_programFolder + DataFileName;
     // Before anything touches the file: a lock held by another program is
     // waited for once, and a damaged file or a missing table is reported in
     // the engine's words, with nothing written to it.
@@ -93,9 +72,9 @@ void Catalogue::open()
     // leftovers of saves that never reached that point go.
     if (PendingCommand::readFrom(dataFile)) {
         m_treeRead = {};
-        CommandUnit::finishPending(dataFile, programFolder());
+        CommandUnit::finishPending(dataFile, m_programFolder);
     }
-    TreeFiles::removeLeftovers(programFolder());
+    TreeFiles::removeLeftovers(m_programFolder);
     m_affiliates->setDataFile(dataFile);
     m_programs->setDataFile(dataFile);
     // The passwords' key is sent for before the tables open: from a key file
@@ -110,7 +89,7 @@ void Catalogue::open()
     // one fails.
     TreeFiles::applyAtStartup(*m_nodes, m_treeRead.valid()
                                             ? m_treeRead.get()
-                                            : TreeFiles::readAtStartup(programFolder()));
+                                            : TreeFiles::readAtStartup(m_programFolder));
 
     // A tree of the root alone means a fresh start: the rows of an earlier
     // catalogue belong to no node any more. They are kept in a backup first,
@@ -119,10 +98,10 @@ void Catalogue::open()
     // as they were.
     if (m_nodes->count() == 1 && (m_affiliates->rowCount() > 0 || m_programs->rowCount() > 0)) {
         const QStringList tables{AffiliatesTable::Table, ProgramsTable::Table};
-        backUpDataFile(dataFile, programFile(BackupFileName), tables);
+        backUpDataFile(dataFile, m_programFolder + BackupFileName, tables);
         // Taken while the key may still be on its way: passwords the file
         // holds as plain text are sealed in the copy too when it comes.
-        m_passwords->sealCopyToo(programFile(BackupFileName));
+        m_passwords->sealCopyToo(m_programFolder + BackupFileName);
         // The tables read what is left, also after a refused delete.
         const auto reread = qScopeGuard([this] {
             m_affiliates->refresh();
@@ -131,9 +110,22 @@ void Catalogue::open()
         emptyTables(dataFile, tables);
     }
 
-    CatalogueNode *root = m_nodes->root();
-    m_display.expand(root);
-    m_nodes->setKind(root, NodeKind::Root);
+    m_nodes->setKind(m_nodes->root(), NodeKind::Root);
+}
+
+CatalogueNode *Catalogue::selected() const
+{
+    const QModelIndexList indexes = m_selection->selectedIndexes();
+    return indexes.isEmpty() ? nullptr : CatalogueModel::nodeOf(indexes.first());
+}
+
+void Catalogue::select(CatalogueNode *node)
+{
+    if (node)
+        m_selection->setCurrentIndex(m_nodes->indexOf(node), QItemSelectionModel::ClearAndSelect);
+    else
+        m_selection->clear();
+    emit nodeSelected(node);
 }
 
 void Catalogue::requireWritable() const
@@ -144,7 +136,7 @@ void Catalogue::requireWritable() const
 
 void Catalogue::showEntry()
 {
-    CatalogueNode *node = m_display.selected();
+    CatalogueNode *node = selected();
     if (!node)
         return;
     switch (node->kind()) {
@@ -157,7 +149,7 @@ void Catalogue::showEntry()
     default:
         // The root and a node without a kind have no row; leaving another
         // node's pane open would let its row be edited from here.
-        m_display.showPane(Pane::Placeholder);
+        emit paneShown(Pane::Placeholder);
         break;
     }
 }
@@ -165,7 +157,7 @@ void Catalogue::showEntry()
 void Catalogue::showRowOf(CatalogueNode *node, Table &table, QPersistentModelIndex &shownFor,
                           Pane pane)
 {
-    m_display.showPane(pane);
+    emit paneShown(pane);
     bool found = false;
     try {
         found = locateByName(table, node->caption());
@@ -174,15 +166,15 @@ void Catalogue::showRowOf(CatalogueNode *node, Table &table, QPersistentModelInd
         // give it back its own node, so the typing shows where it belongs
         // and can be corrected, and no other node's pane edits that row.
         if (CatalogueNode *owner = CatalogueModel::nodeOf(shownFor)) {
-            m_display.select(owner);
-            m_display.showPane(pane);
+            select(owner);
+            emit paneShown(pane);
         } else {
-            m_display.showPane(Pane::Placeholder);
+            emit paneShown(Pane::Placeholder);
         }
         throw;
     }
     if (!found) {
-        m_display.showPane(Pane::Placeholder);
+        emit paneShown(Pane::Placeholder);
         return;
     }
     shownFor = m_nodes->indexOf(node);
@@ -208,9 +200,9 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
     // in the tree, or cut it short at the next start.
     if (!TreeFiles::carries(name))
         return Addition::NotCarried;
-    CatalogueNode *selected = m_display.selected();
+    CatalogueNode *selectedBefore = selected();
     CatalogueNode *root = m_nodes->root();
-    CatalogueNode *parent = under == NewNodeParent::Root ? root : selected;
+    CatalogueNode *parent = under == NewNodeParent::Root ? root : selectedBefore;
     // A program under the root would come back as an affiliate at the next
     // start, with no row of that kind.
     if (!parent || (under == NewNodeParent::Selected && parent == root))
@@ -227,19 +219,13 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
     CommandUnit unit(table);
     CatalogueNode *added = nullptr;
     try {
-        m_display.beginUpdate();
-        {
-            // Also when the store refuses the row: the tree must go on
-            // redrawing.
-            const auto endUpdate = qScopeGuard([this] { m_display.endUpdate(); });
-            table.appendRow(name);
-            added = m_nodes->addChild(parent, name);
-            m_nodes->setRecordNumber(added, table.rowCount());
-            m_nodes->setKind(added, kind);
-            m_display.expand(parent);
-            m_display.select(added);
-        }
-        unit.writeTreeFiles(*m_nodes, programFolder());
+        table.appendRow(name);
+        added = m_nodes->addChild(parent, name);
+        m_nodes->setRecordNumber(added, table.rowCount());
+        m_nodes->setKind(added, kind);
+        emit nodeExpanded(parent);
+        select(added);
+        unit.writeTreeFiles(*m_nodes, m_programFolder);
         unit.commit();
         unit.finish([&] {
             if (locateByName(table, name))
@@ -250,7 +236,7 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
         // row is gone again: so goes the node.
         unit.rollBack();
         if (added && !unit.standsOnFile())
-            undoAdd(added, selected);
+            undoAdd(added, selectedBefore);
         throw;
     }
     showEntry();
@@ -259,11 +245,24 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
 
 void Catalogue::undoAdd(CatalogueNode *added, CatalogueNode *selected)
 {
-    m_display.remove(added);
+    removeNode(added);
     // As when the store refuses the row: the node selected before and the
     // placeholder shown.
-    m_display.select(selected);
-    m_display.showPane(Pane::Placeholder);
+    select(selected);
+    emit paneShown(Pane::Placeholder);
+}
+
+void Catalogue::removeNode(CatalogueNode *node)
+{
+    CatalogueNode *parent = node->parent();
+    const int row = node->row();
+    const int siblings = parent ? parent->childCount() : m_nodes->topLevelCount();
+    const auto sibling = [&](int r) { return parent ? parent->child(r) : m_nodes->topLevel(r); };
+    CatalogueNode *next = row + 1 < siblings ? sibling(row + 1)
+                          : row > 0          ? sibling(row - 1)
+                                             : parent;
+    m_nodes->deleteNode(node);
+    select(next);
 }
 
 Table *Catalogue::tableOf(NodeKind kind) const
@@ -281,7 +280,7 @@ Table *Catalogue::tableOf(NodeKind kind) const
 Catalogue::Deletion Catalogue::deleteSelected()
 {
     requireWritable();
-    CatalogueNode *node = m_display.selected();
+    CatalogueNode *node = selected();
     if (!node)
         return Deletion::NothingDeleted;
     if (node->hasChildren())
@@ -335,9 +334,9 @@ Catalogue::Deletion Catalogue::deleteSelected()
             if (waiting.parentRemoval == 0 && !waiting.topLevel && waiting.parent == going)
                 waiting.parentRemoval = removed.removal;
         }
-        m_display.remove(node);
+        removeNode(node);
         nodeRemoved = true;
-        unit.writeTreeFiles(*m_nodes, programFolder());
+        unit.writeTreeFiles(*m_nodes, m_programFolder);
         unit.commit();
         unit.finish([&] {
             if (removed.stored)
@@ -362,208 +361,13 @@ Catalogue::Deletion Catalogue::deleteSelected()
     return Deletion::Deleted;
 }
 
-// Row and node back where they were, the node selected. A row the file
-// refuses ends it before the node is touched.
-CatalogueNode *Catalogue::putBack(const RemovedEntry &removed)
-{
-    if (removed.stored)
-        removed.table->putBack(*removed.stored);
-    return putBackNode(removed);
-}
-
-CatalogueNode *Catalogue::putBackNode(const RemovedEntry &removed)
-{
-    CatalogueNode *parent = CatalogueModel::nodeOf(removed.parent);
-    const int siblings = parent ? parent->childCount() : m_nodes->topLevelCount();
-    CatalogueNode *node =
-        m_nodes->insertChild(parent, std::min(removed.row, siblings), removed.caption);
-    m_nodes->setKind(node, removed.kind);
-    m_nodes->setRecordNumber(node, removed.recordNumber);
-    if (parent)
-        m_display.expand(parent);
-    m_display.select(node);
-    return node;
-}
-
-void Catalogue::adoptOrphans(quint64 removal, CatalogueNode *node)
-{
-    for (RemovedEntry &waiting : m_deleted) {
-        if (waiting.parentRemoval == removal) {
-            waiting.parent = m_nodes->indexOf(node);
-            waiting.parentRemoval = 0;
-        }
-    }
-}
-
-Catalogue::Undoing Catalogue::undoDelete()
-{
-    requireWritable();
-    if (m_deleted.empty())
-        return Undoing::NothingToUndo;
-    const RemovedEntry &removed = m_deleted.back();
-    // A refused one is given up, so that the deletes before it can still
-    // come back.
-    if (removed.parentRemoval != 0 || (!removed.topLevel && !removed.parent.isValid())) {
-        m_deleted.pop_back();
-        return Undoing::ParentGone;
-    }
-    // The name would then stand for two entries; the lookup writes or drops
-    // the table's pending edit, as the add's does.
-    if (locateByName(*removed.table, removed.caption)) {
-        m_deleted.pop_back();
-        return Undoing::NameTaken;
-    }
-
-    CatalogueNode *node = nullptr;
-    try {
-        node = putBack(removed);
-        showEntry();
-        saveTree();
-    } catch (...) {
-        // The tree files still hold the catalogue without the entry: it stays
-        // deleted, row and node, and can be brought back later.
-        if (node) {
-            if (removed.stored && locateByName(*removed.table, removed.caption))
-                removed.table->deleteCurrent();
-            m_display.remove(node);
-            m_display.showPane(Pane::Placeholder);
-        }
-        throw;
-    }
-    const quint64 removal = removed.removal;
-    m_deleted.pop_back();
-    adoptOrphans(removal, node);
-    return Undoing::Undone;
-}
-
-QString Catalogue::nextUndoName() const
-{
-    return m_deleted.empty() ? QString() : m_deleted.back().caption;
-}
-
-QString Catalogue::nextUndoParentName() const
-{
-    return m_deleted.empty() ? QString() : m_deleted.back().parentCaption;
-}
-
-Catalogue::Renaming Catalogue::renameSelected(const QString &name)
-{
-    requireWritable();
-    CatalogueNode *node = m_display.selected();
-    if (!node || node == m_nodes->root())
-        return Renaming::NothingRenamed;
-    Table *table = tableOf(node->kind());
-    const QString oldName = node->caption();
-    if (!table || name == oldName)
-        return Renaming::NothingRenamed;
-    if (name.isEmpty())
-        return Renaming::EmptyOrTaken;
-    if (!TreeFiles::carries(name))
-        return Renaming::NotCarried;
-    // The same checks as an add's, the lookup writing or dropping the
-    // table's pending edit as its does.
-    if (locateByName(*table, name))
-        return Renaming::EmptyOrTaken;
-
-    // The row first: a name the file refuses ends the command with nothing
-    // renamed. A node that no row bears is renamed alone.
-    const bool rowRenamed = locateByName(*table, oldName);
-    if (rowRenamed) {
-        try {
-            table->setValue(NameColumn, name);
-            table->postIfChanged();
-        } catch (...) {
-            table->cancel();
-            throw;
-        }
-    }
-    m_nodes->setCaption(node, name);
-    try {
-        showEntry();
-        saveTree();
-    } catch (...) {
-        // The tree files still hold the old name, and so must the row.
-        undoRename(table, node, oldName, name, rowRenamed);
-        throw;
-    }
-    return Renaming::Renamed;
-}
-
-void Catalogue::undoRename(Table *table, CatalogueNode *node, const QString &oldName,
-                           const QString &newName, bool rowRenamed)
-{
-    m_nodes->setCaption(node, oldName);
-    if (rowRenamed && locateByName(*table, newName)) {
-        table->setValue(NameColumn, oldName);
-        table->postIfChanged();
-    }
-}
-
-bool Catalogue::mayMove(const CatalogueNode *node, const CatalogueNode *parent) const
-{
-    // The root stays the first node, alone at the top.
-    if (!node || !parent || node == m_nodes->root())
-        return false;
-    if (parent == node->parent())
-        return true;
-    switch (node->kind()) {
-    case NodeKind::Program:
-        return parent->kind() == NodeKind::Affiliate;
-    case NodeKind::Affiliate:
-        return parent == m_nodes->root();
-    default:
-        return false;
-    }
-}
-
-Catalogue::Moving Catalogue::move(CatalogueNode *node, CatalogueNode *parent, int position)
-{
-    requireWritable();
-    if (!mayMove(node, parent))
-        return Moving::NotMoved;
-    CatalogueNode *from = node->parent();
-    const int fromRow = node->row();
-    const int others = parent->childCount() - (parent == from ? 1 : 0);
-    if (position < 0 || position > others)
-        position = others;
-    if (parent == from && position == fromRow)
-        return Moving::NotMoved;
-
-    const bool wasSelected = m_display.selected() == node;
-    m_nodes->moveNode(node, parent, position);
-    m_display.expand(parent);
-    if (wasSelected)
-        m_display.select(node);
-    try {
-        saveTree();
-    } catch (...) {
-        // The tree files still have it where it was.
-        m_nodes->moveNode(node, from, fromRow);
-        if (wasSelected)
-            m_display.select(node);
-        throw;
-    }
-    return Moving::Moved;
-}
-
-Catalogue::Moving Catalogue::moveSelectedBy(int step)
-{
-    CatalogueNode *node = m_display.selected();
-    if (!node || !node->parent())
-        return Moving::NotMoved;
-    const int position = node->row() + step;
-    if (position < 0 || position >= node->parent()->childCount())
-        return Moving::NotMoved;
-    return move(node, node->parent(), position);
-}
-
 void Catalogue::saveTree()
 {
     requireWritable();
     // The pair as one unit too, with no row change: a stop between the two
     // renames is finished at the next start.
     CommandUnit unit(*m_affiliates);
-    unit.writeTreeFiles(*m_nodes, programFolder());
+    unit.writeTreeFiles(*m_nodes, m_programFolder);
     unit.commit();
     unit.finish({});
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CatalogueDisplay.h"
 #include "TreeFiles.h"
 
+#include <QItemSelectionModel>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QString>
@@ -22,9 +22,11 @@ inline const QString ReadOnlyMessage = QStringLiteral(
     "started again and its data file opens.");
 
 // The catalogue: the data file's two tables ("affilates" and "program") and
-// the tree of nodes, and what the commands do to them, step by step in the
-// order the user sees. It holds no widget: the selection, the tree's
-// redrawing and the panes are its display's, told at each step.
+// the tree of nodes with its selection, and what the commands do to them,
+// step by step in the order the user sees. It holds no widget: the tree
+// control shows the nodes and shares the selection; what else the windows
+// show follows its signals (the node selected, a node expanded, the pane
+// that shows).
 //
 // Each operation returns its outcome or throws the error of the store, the
 // tree or a file, for the application error box; an operation that writes
@@ -33,27 +35,38 @@ class Catalogue : public QObject
 {
     Q_OBJECT
 public:
-    using Pane = CatalogueDisplay::Pane;
+    // The pane on the right that shows the selected entry.
+    enum class Pane { Placeholder, Affiliate, Program };
 
-    // The tables closed and the tree of a fresh catalogue, the root alone. The
-    // tree files begin to be read at once, while the windows are built.
-    explicit Catalogue(CatalogueDisplay &display, QObject *parent = nullptr);
+    // The catalogue in this program folder (with its trailing separator):
+    // the tables closed and the tree of a fresh catalogue, the root alone.
+    // The tree files begin to be read at once, while the tables open.
+    explicit Catalogue(const QString &programFolder, QObject *parent = nullptr);
     ~Catalogue() override;
 
     Table &affiliates() const { return *m_affiliates; }
     Table &programs() const { return *m_programs; }
     CatalogueModel &nodes() const { return *m_nodes; }
+    // One node selected at most; the tree control shares it.
+    QItemSelectionModel &selection() const { return *m_selection; }
+    // The selected node, or null.
+    CatalogueNode *selected() const;
+    // Selects the node (null: none), as the commands do: no pane follows on
+    // its own, the command shows the entry when it needs to.
+    void select(CatalogueNode *node);
 
     // Start-up, once: without a data file nothing is read and nothing
     // changes. Else the tables open, the tree files load, a tree of the root
     // alone empties both tables (their rows kept in a backup first), and the
-    // root is expanded and given its kind. The passwords' key is sent for
+    // root is given its kind. The passwords' key is sent for
     // first, but never waited for: the passwords open when it comes. An error
     // ends start-up at that step and leaves the catalogue read-only for the
     // run; a key that comes then opens the passwords for reading, and writes
     // nothing.
     enum class Start { Opened, NoDataFile };
     Start start();
+    // Whether start-up failed: nothing is written in this run.
+    bool isReadOnly() const { return m_readOnly; }
     void requireWritable() const;
 
     // Shows the pane of the selected node and puts its table on the node's
@@ -73,10 +86,10 @@ public:
     Addition addProgram(const QString &name);
 
     // Deletes the entry of the selected node, its row first and then its
-    // node, shows the pane of the node selected next and writes the tree
-    // files. A node with sub-items is refused; the root node and a node
-    // without a kind are left alone. When the tree files cannot be written,
-    // the row and the node are put back before the error.
+    // node, selects its next sibling, else its previous one, else its parent,
+    // shows that node's pane and writes the tree files. A node with sub-items is refused; the root
+    // node and a node without a kind are left alone. When the tree files cannot be written, the row
+    // and the node are put back before the error.
     enum class Deletion { Deleted, NothingDeleted, HasSubItems };
     Deletion deleteSelected();
 
@@ -124,6 +137,14 @@ public:
     void saveChanges(Table &table);
 
 signals:
+    // The catalogue selected this node (null: none), which the selection
+    // model shows: the tree control brings it into sight.
+    void nodeSelected(CatalogueNode *node);
+    // The node's children are to show: the parent of a node added or put
+    // back. (An opened catalogue shows its root's.)
+    void nodeExpanded(CatalogueNode *node);
+    // This pane shows, the other two are hidden.
+    void paneShown(Catalogue::Pane pane);
     // The passwords' key came, during start-up or after it, but the data file
     // refused to encrypt the passwords it holds as plain text: they stay
     // locked. For the application error box.
@@ -136,6 +157,9 @@ private:
     void open();
     void showRowOf(CatalogueNode *node, Table &table, QPersistentModelIndex &shownFor, Pane pane);
     Addition add(Table &table, NewNodeParent under, NodeKind kind, const QString &name);
+    // Removes the node with its subtree and selects the node after it by the
+    // rule of a delete.
+    void removeNode(CatalogueNode *node);
     void undoAdd(CatalogueNode *added, CatalogueNode *selected);
     CatalogueNode *putBack(const RemovedEntry &removed);
     // The node alone, its row left as the file holds it.
@@ -147,12 +171,13 @@ private:
                     const QString &newName, bool rowRenamed);
     Table *tableOf(NodeKind kind) const;
 
-    CatalogueDisplay &m_display;
+    const QString m_programFolder;
     // The tree files read for start-up, begun before the windows are built.
     std::future<TreeFiles::StartupRead> m_treeRead;
     Table *m_affiliates;
     Table *m_programs;
     CatalogueModel *m_nodes;
+    QItemSelectionModel *m_selection;
     // The affiliates' passwords and their key, which may come after start-up.
     PasswordColumn *m_passwords;
     // The node each table's current row was last shown for. An edit is typed

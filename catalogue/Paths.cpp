@@ -8,19 +8,6 @@
 
 namespace {
 
-QString &testFolder()
-{
-    static QString folder;
-    return folder;
-}
-
-// Empty while the program uses its own folder.
-QString &userFolder()
-{
-    static QString folder;
-    return folder;
-}
-
 QString withSeparator(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -32,20 +19,6 @@ bool holdsDataFile(const QString &folder)
 }
 
 } // namespace
-
-QString programFolder()
-{
-    if (!testFolder().isEmpty())
-        return testFolder();
-    if (!userFolder().isEmpty())
-        return userFolder();
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
-}
-
-QString programFile(const QString &name)
-{
-    return programFolder() + name;
-}
 
 QString chooseProgramFolder(const QString &own, const QString &userData,
                             const QString &freshDataFile)
@@ -75,17 +48,10 @@ QString chooseProgramFolder(const QString &own, const QString &userData,
     return userData;
 }
 
-void settleProgramFolder()
+QString findProgramFolder()
 {
     const QString own = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     const QString userData = UserFolder::path();
     const QString fresh = own + QStringLiteral(ORVANTA_SHARED_DATA_FROM_PROGRAM "/") + DataFileName;
-    const QString chosen =
-        chooseProgramFolder(own, userData.isEmpty() ? own : withSeparator(userData), fresh);
-    userFolder() = chosen == own ? QString() : chosen;
-}
-
-void setProgramFolderForTests(const QString &folder)
-{
-    testFolder() = folder;
+    return chooseProgramFolder(own, userData.isEmpty() ? own : withSeparator(userData), fresh);
 }

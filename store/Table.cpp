@@ -303,6 +303,22 @@ void Table::postIfChanged()
     showRow();
 }
 
+bool Table::hasChanges()
+{
+    if (m_state == State::Browse)
+        return false;
+    if (editShown())
+        emit aboutToWrite();
+    return pendingChanged();
+}
+
+FieldValue Table::pendingName() const
+{
+    if (m_state == State::Browse || m_nameColumn < 0)
+        return std::nullopt;
+    return m_pending.values[static_cast<std::size_t>(m_nameColumn)];
+}
+
 void Table::cancel()
 {
     if (m_state == State::Browse)

@@ -118,6 +118,12 @@ public:
     void setValue(const QString &column, const FieldValue &value);
     // Writes the pending edit if it changed anything, else drops it.
     void postIfChanged();
+    // Whether the pending edit would change anything once written: the text
+    // typed in the bound boxes is carried into it first, as before a write.
+    bool hasChanges();
+    // The pending edit's name: the name of the row it is an edit of (null
+    // for a new row, and without a pending edit).
+    FieldValue pendingName() const;
     // Drops the pending edit; the table shows its stored values again.
     void cancel();
     // Drops the pending edit as cancel() does when it is an edit of the row

@@ -11,6 +11,12 @@ MessageHook &hook()
     return h;
 }
 
+QuestionHook &questionHook()
+{
+    static QuestionHook h;
+    return h;
+}
+
 void show(MessageKind kind, const QString &title, const QString &text)
 {
     if (hook()) {
@@ -38,7 +44,32 @@ void showApplicationError(const QString &text)
          addPeriod ? text + QLatin1Char('.') : text);
 }
 
+SaveAnswer askToSave(const QString &text)
+{
+    if (questionHook())
+        return questionHook()(ApplicationTitle, text);
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle, text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::Discard;
+    default:
+        return SaveAnswer::Cancel;
+    }
+}
+
 void setMessageHook(MessageHook h)
 {
     hook() = std::move(h);
+}
+
+void setQuestionHook(QuestionHook h)
+{
+    questionHook() = std::move(h);
 }

@@ -20,7 +20,16 @@ void showError(const QString &text);
 // character comes after "." in the code table.
 void showApplicationError(const QString &text);
 
+// Asks whether to save changes not written yet before they would be lost:
+// titled with the application title, with Save (the default), Discard and
+// Cancel (also Esc and the box's close box).
+enum class SaveAnswer { Save, Discard, Cancel };
+SaveAnswer askToSave(const QString &text);
+
 // Tests record the messages here instead of blocking on a modal box; an empty
 // hook shows the boxes again.
 using MessageHook = std::function<void(MessageKind, const QString &title, const QString &text)>;
 void setMessageHook(MessageHook hook);
+// The same for the questions, which the hook answers.
+using QuestionHook = std::function<SaveAnswer(const QString &title, const QString &text)>;
+void setQuestionHook(QuestionHook hook);

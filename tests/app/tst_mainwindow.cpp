@@ -12,6 +12,7 @@
 #include "Paths.h"
 #include "PictureList.h"
 #include "ProgramFolder.h"
+#include "StartUp.h"
 #include "Table.h"
 #include "UserSettingsFolder.h"
 
@@ -58,6 +59,7 @@ private:
 
     std::unique_ptr<UserSettingsFolder> m_userSettings;
     std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<Catalogue> m_catalogue;
     std::unique_ptr<MainWindow> m_form;
 };
 
@@ -65,18 +67,19 @@ void TestMainWindow::init()
 {
     m_userSettings = std::make_unique<UserSettingsFolder>();
     m_folder = std::make_unique<ProgramFolder>();
-    setProgramFolderForTests(m_folder->path());
     setMessageHook([](MessageKind, const QString &, const QString &text) {
         QFAIL(qPrintable(QStringLiteral("unexpected message: ") + text));
     });
-    m_form = std::make_unique<MainWindow>();
+    m_catalogue = std::make_unique<Catalogue>(m_folder->path());
+    QVERIFY(openCatalogue(*m_catalogue));
+    m_form = std::make_unique<MainWindow>(*m_catalogue);
 }
 
 void TestMainWindow::cleanup()
 {
     m_form.reset();
+    m_catalogue.reset();
     setMessageHook({});
-    setProgramFolderForTests({});
     m_folder.reset();
     m_userSettings.reset();
 }
@@ -114,8 +117,6 @@ void TestMainWindow::objectNames()
         {"Button4", f.saveProgramButton},
         {"DataSource1", f.affiliateBinding},
         {"DataSource2", f.programBinding},
-        {"ADOTable1", &f.catalogue().affiliates()},
-        {"ADOTable2", &f.catalogue().programs()},
         {"ImageList1", f.nodePictures},
         {"Label9", f.placeholderLabel},
         {"Label10", f.treeHint},
@@ -129,6 +130,13 @@ void TestMainWindow::objectNames()
         QVERIFY2(object, name);
         QCOMPARE(f.findChild<QObject *>(QString::fromLatin1(name)), object);
     }
+    // The tables are the catalogue's, which the window is given.
+    const std::pair<const char *, QObject *> tables[] = {
+        {"ADOTable1", &f.catalogue().affiliates()},
+        {"ADOTable2", &f.catalogue().programs()},
+    };
+    for (const auto &[name, table] : tables)
+        QCOMPARE(f.catalogue().findChild<QObject *>(QString::fromLatin1(name)), table);
     QCOMPARE(f.objectName(), QStringLiteral("Form1"));
 }
 
@@ -246,7 +254,9 @@ void TestMainWindow::closeAndReopen()
 {
     QVERIFY(m_form->close());
     m_form.reset();
-    m_form = std::make_unique<MainWindow>();
+    m_catalogue = std::make_unique<Catalogue>(m_folder->path());
+    QVERIFY(openCatalogue(*m_catalogue));
+    m_form = std::make_unique<MainWindow>(*m_catalogue);
 }
 
 void TestMainWindow::sizeAndPlaceAreRemembered()

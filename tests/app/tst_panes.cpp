@@ -89,7 +89,8 @@ private slots:
     void saveChanges_data();
     void saveChanges();
     void ctrlSOnThePlaceholderDoesNothing();
-    void editLostWhenTheWindowCloses();
+    void closeAsksAboutUnsavedEdits_data();
+    void closeAsksAboutUnsavedEdits();
     void singleLineBoxesStopAtTheColumnWidth_data();
     void singleLineBoxesStopAtTheColumnWidth();
     void nameBoxesTakeNeitherFocusNorTyping_data();
@@ -559,20 +560,112 @@ void TestPanes::ctrlSOnThePlaceholderDoesNothing()
     QCOMPARE(shown(), (QStringList{"Panel2", AffilateNotFound}));
 }
 
-void TestPanes::editLostWhenTheWindowCloses()
+void TestPanes::closeAsksAboutUnsavedEdits_data()
 {
+    // "X": a click on node X; "DBEdit2+text": text typed at the end of that
+    // box; "DBEdit2-2": two Backspaces in it. The focus stays where the
+    // last step leaves it.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("refuseBad");      // the file refuses values holding "bad"
+    QTest::addColumn<QString>("answers");     // in turn: Save, Discard, Cancel
+    QTest::addColumn<QStringList>("asked");   // the names asked about
+    QTest::addColumn<QStringList>("refused"); // the errors shown after the questions
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("mainUrl"); // ShopA's stored "mainurl" afterwards
+    QTest::addColumn<QString>("codes");   // PlanA1's stored "codes"
+
+    const QString a = QStringLiteral("http://a.example");
+    const QString typedA = a + QStringLiteral("/new");
+    const QString c = QStringLiteral("code A1");
+    const QString typedC = c + QStringLiteral("/new");
+    const QStringList none;
+    const QStringList typeA{"ShopA", "DBEdit2+/new"};
+    const QStringList typeBoth{"ShopA", "DBEdit2+/new", "PlanA1", "DBMemo2+/new"};
+
+    QTest::newRow("nothing typed: closes at once")
+        << QStringList{"ShopA"} << false << "" << none << none << true << a << c;
+    QTest::newRow("typing undone: nothing to ask")
+        << QStringList{"ShopA", "DBEdit2+/x", "DBEdit2-2"} << false << "" << none << none << true
+        << a << c;
+    QTest::newRow("Save, the focus still in the box")
+        << typeA << false << "S" << QStringList{"ShopA"} << none << true << typedA << c;
+    QTest::newRow("Discard") << typeA << false << "D" << QStringList{"ShopA"} << none << true << a
+                             << c;
+    QTest::newRow("Cancel: the window stays")
+        << typeA << false << "C" << QStringList{"ShopA"} << none << false << a << c;
+    QTest::newRow("Save refused: the window stays")
+        << QStringList{"ShopA", "DBEdit2+/bad"} << true << "S" << QStringList{"ShopA"}
+        << QStringList{Refused} << false << a << c;
+    QTest::newRow("an edit of a hidden pane, across the root")
+        << QStringList{"ShopA", "DBEdit2+/new", Root} << false << "S" << QStringList{"ShopA"}
+        << none << true << typedA << c;
+    QTest::newRow("both panes: Save, then Discard")
+        << typeBoth << false << "SD" << QStringList{"ShopA", "PlanA1"} << none << true << typedA
+        << c;
+    QTest::newRow("both panes: Discard, then Save")
+        << typeBoth << false << "DS" << QStringList{"ShopA", "PlanA1"} << none << true << a
+        << typedC;
+    // The edit answered Discard stays until the window really closes.
+    QTest::newRow("both panes: Discard, then Cancel")
+        << typeBoth << false << "DC" << QStringList{"ShopA", "PlanA1"} << none << false << a << c;
+}
+
+void TestPanes::closeAsksAboutUnsavedEdits()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, refuseBad);
+    QFETCH(QString, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, refused);
+    QFETCH(bool, closed);
+    QFETCH(QString, mainUrl);
+    QFETCH(QString, codes);
+
     start();
-    click(QStringLiteral("ShopA"));
-    typeInto(m_window->mainWindow()->mainUrlEdit, QStringLiteral("/lost"));
-    click(QStringLiteral("PlanA1"));
-    typeInto(m_window->mainWindow()->codesEdit,
-             QStringLiteral("/lost")); // the focus stays in the box
-    m_window->mainWindow()->close();
+    if (refuseBad)
+        run(m_window->folder(), RefuseBadValues);
+    for (const QString &step : steps) {
+        const qsizetype at = step.indexOf(QRegularExpression(QStringLiteral("[+-]")));
+        if (at < 0) {
+            click(step);
+            continue;
+        }
+        QWidget *target = box(step.left(at));
+        if (step[at] == QLatin1Char('+')) {
+            typeInto(target, step.mid(at + 1));
+        } else {
+            for (int i = step.mid(at + 1).toInt(); i > 0; --i)
+                QTest::keyClick(target, Qt::Key_Backspace);
+        }
+    }
+    const QStringList shownBefore = shown();
+    for (const QChar answer : answers)
+        m_window->answers() << (answer == u'S'   ? SaveAnswer::Save
+                                : answer == u'D' ? SaveAnswer::Discard
+                                                 : SaveAnswer::Cancel);
+
+    QCOMPARE(m_window->mainWindow()->close(), closed);
+
+    QStringList expected;
+    for (const QString &name : asked)
+        expected << QStringLiteral("Orvanta|Save changes to \"%1\" before closing?").arg(name);
+    QCOMPARE(m_window->messages(), expected + refused);
+    QCOMPARE(m_window->answers(), QList<SaveAnswer>());
+    QCOMPARE(m_window->mainWindow()->isVisible(), !closed);
+    QCOMPARE(stored(Affilates, QStringLiteral("mainurl"), QStringLiteral("ShopA")), mainUrl);
+    QCOMPARE(stored(Program, QStringLiteral("codes"), QStringLiteral("PlanA1")), codes);
+    if (!closed) {
+        // Everything typed is still there, to be saved or corrected.
+        QCOMPARE(shown(), shownBefore);
+        QCOMPARE(tableOf(Affilates)->state(), Table::State::Edit);
+        m_window->messages().clear();
+        QCOMPARE(m_window->mainWindow()->close(), false); // asked again, and Cancel
+        QCOMPARE(m_window->messages().size(), 1);
+    }
     m_window->closeWindows();
-    QCOMPARE(stored(Affilates, QStringLiteral("mainurl"), QStringLiteral("ShopA")),
-             "http://a.example");
-    QCOMPARE(stored(Program, QStringLiteral("codes"), QStringLiteral("PlanA1")), "code A1");
-    QCOMPARE(m_window->messages(), QStringList());
+    // Nothing more is written when the program ends.
+    QCOMPARE(stored(Affilates, QStringLiteral("mainurl"), QStringLiteral("ShopA")), mainUrl);
+    QCOMPARE(stored(Program, QStringLiteral("codes"), QStringLiteral("PlanA1")), codes);
 }
 
 void TestPanes::singleLineBoxesStopAtTheColumnWidth_data()

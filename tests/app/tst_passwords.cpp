@@ -352,6 +352,8 @@ void TestPasswords::leavingTheProgram()
         chooseMenuItem(openContextMenu(username), QStringLiteral("Copy username"));
     }
 
+    // Quitting closes the main window, which asks about the typed password.
+    m_window->answers() << SaveAnswer::Discard;
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCOMPARE(QCoreApplication::exec(), 0);
     QCOMPARE(QGuiApplication::clipboard()->text(),

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "Paths.h"
 #include "ProgramFolder.h"
+#include "StartUp.h"
 #include "Table.h"
 #include "WindowTesting.h"
 
@@ -67,7 +68,6 @@ void TestStartup::init()
 void TestStartup::cleanup()
 {
     m_recorder.reset();
-    setProgramFolderForTests({});
 }
 
 void TestStartup::startup_data()
@@ -140,9 +140,10 @@ void TestStartup::startup()
     if (settingsFile.isValid())
         folder.write(QStringLiteral("settings.dat"), settingsFile.toByteArray());
     const QStringList entriesBefore = folder.entries();
-    setProgramFolderForTests(folder.path());
 
-    auto form = std::make_unique<MainWindow>();
+    auto catalogue = std::make_unique<Catalogue>(folder.path());
+    QVERIFY(openCatalogue(*catalogue));
+    auto form = std::make_unique<MainWindow>(*catalogue);
 
     QCOMPARE(m_recorder->messages.size(), messages.size());
     for (qsizetype i = 0; i < messages.size(); ++i) {
@@ -153,7 +154,6 @@ void TestStartup::startup()
         else
             QCOMPARE(m_recorder->messages[i], messages[i]);
     }
-    QVERIFY(!form->startupEnded());
     QCOMPARE(dumpTree(*form->tree), tree);
     // Start-up selects nothing: the placeholder shows until the first click.
     QCOMPARE(form->tree->selected(), nullptr);
@@ -162,6 +162,7 @@ void TestStartup::startup()
         QVERIFY(!form->catalogue().affiliates().isOpen());
         QVERIFY(!form->catalogue().programs().isOpen());
         form.reset();
+        catalogue.reset();
         QCOMPARE(folder.read(DataFileName), NotADatabaseBytes);
         QCOMPARE(folder.entries(), entriesBefore);
         return;
@@ -169,6 +170,7 @@ void TestStartup::startup()
     QVERIFY(form->catalogue().affiliates().isOpen());
     QVERIFY(form->catalogue().programs().isOpen());
     form.reset();
+    catalogue.reset();
     QCOMPARE(folder.names(QStringLiteral("affilates")),
              rowsKept ? SampleAffiliates : QStringList());
     QCOMPARE(folder.names(QStringLiteral("program")), rowsKept ? SamplePrograms : QStringList());
@@ -201,15 +203,14 @@ void TestStartup::missingDataFile()
     // Even a save's leftover stays: without a data file nothing is touched.
     folder.write(QStringLiteral("myitems.dat.AbCdEf"), "My Affilates\r\n");
     const QStringList entriesBefore = folder.entries();
-    setProgramFolderForTests(folder.path());
 
-    auto form = std::make_unique<MainWindow>();
+    auto catalogue = std::make_unique<Catalogue>(folder.path());
+    QVERIFY(!openCatalogue(*catalogue));
 
     QCOMPARE(m_recorder->messages, QStringList{"Error|Can't find data file, please re-install"});
-    QVERIFY(form->startupEnded());
-    QVERIFY(!form->catalogue().affiliates().isOpen());
-    QVERIFY(!form->catalogue().programs().isOpen());
-    form.reset();
+    QVERIFY(!catalogue->affiliates().isOpen());
+    QVERIFY(!catalogue->programs().isOpen());
+    catalogue.reset();
     QCOMPARE(folder.entries(), entriesBefore);
     QCOMPARE(folder.read(QStringLiteral("myitems.dat")),
              QByteArray("My Affilates\r\n\t\tDeep\r\n"));

@@ -36,9 +36,7 @@ private slots:
     void keyboardSelectionGivesAChange();
     void focusAloneSelectsNothing();
     void setSelectedIsSilent();
-    void deleteNodeSelectsANeighbour_data();
-    void deleteNodeSelectsANeighbour();
-    void updatesNestByCount();
+    void removingTheSelectedNodeIsSilent();
     void selectionShowsOnlyWithTheFocus();
     void selectionShowsWhileAFieldOverTheTreeHasTheFocus();
     void cutCaptionShowsWholeInItsTooltip_data();
@@ -52,6 +50,7 @@ private:
     QColor pixelAt(const QPoint &pos) const;
 
     std::unique_ptr<CatalogueModel> m_nodes;
+    std::unique_ptr<QItemSelectionModel> m_selection;
     std::unique_ptr<CatalogueView> m_tree;
     std::unique_ptr<QSignalSpy> m_clicks;
     std::unique_ptr<QSignalSpy> m_changes;
@@ -67,7 +66,8 @@ private:
 void TestTreeView::init()
 {
     m_nodes = std::make_unique<CatalogueModel>();
-    m_tree = std::make_unique<CatalogueView>(*m_nodes);
+    m_selection = std::make_unique<QItemSelectionModel>(m_nodes.get());
+    m_tree = std::make_unique<CatalogueView>(*m_selection);
     m_tree->setIndentation(19);
     m_tree->resize(205, 280);
     CatalogueModel &nodes = m_tree->nodes();
@@ -90,6 +90,7 @@ void TestTreeView::cleanup()
     m_clicks.reset();
     m_changes.reset();
     m_tree.reset();
+    m_selection.reset();
     m_nodes.reset();
 }
 
@@ -350,39 +351,17 @@ void TestTreeView::setSelectedIsSilent()
     QCOMPARE(m_changes->count(), 0);
 }
 
-void TestTreeView::deleteNodeSelectsANeighbour_data()
+// The program removes nodes (a delete, an add undone) and selects the next
+// one itself: the view reports none of it as the user's.
+void TestTreeView::removingTheSelectedNodeIsSilent()
 {
-    QTest::addColumn<QStringList>("deleted"); // in turn, each selected first
-    QTest::addColumn<QString>("selectedAfter");
-    QTest::newRow("next sibling") << QStringList{"ShopB"} << "ShopC";
-    QTest::newRow("previous sibling when last") << QStringList{"ShopC"} << "ShopB";
-    QTest::newRow("first child: its next sibling") << QStringList{"PlanA"} << "PlanB";
-    QTest::newRow("with its subtree") << QStringList{"ShopA"} << "ShopB";
-    QTest::newRow("only child: its parent") << QStringList{"PlanA", "PlanB"} << "ShopA";
-}
-
-void TestTreeView::deleteNodeSelectsANeighbour()
-{
-    QFETCH(QStringList, deleted);
-    QFETCH(QString, selectedAfter);
-    for (const QString &caption : deleted) {
-        CatalogueNode *node = called(caption);
-        m_tree->setSelected(node);
-        m_tree->deleteNode(node);
-        QVERIFY(!called(caption));
-    }
-    QCOMPARE(m_tree->selected(), called(selectedAfter));
+    m_tree->setSelected(m_planA);
+    m_nodes->deleteNode(m_planA);
+    m_tree->setSelected(m_shopA);
+    m_nodes->deleteNode(m_shopA); // with its subtree
+    QVERIFY(!called(QStringLiteral("ShopA")));
+    QCOMPARE(m_clicks->count(), 0);
     QCOMPARE(m_changes->count(), 0);
-}
-
-void TestTreeView::updatesNestByCount()
-{
-    m_tree->beginUpdate();
-    m_tree->beginUpdate();
-    m_tree->endUpdate();
-    QVERIFY(!m_tree->updatesEnabled());
-    m_tree->endUpdate();
-    QVERIFY(m_tree->updatesEnabled());
 }
 
 void TestTreeView::selectionShowsOnlyWithTheFocus()

@@ -16,6 +16,15 @@
 
 namespace {
 
+// The caption of the i-th of the long affiliates that make a catalogue's
+// tree files take room.
+QString paddingCaption(int i)
+{
+    return QStringLiteral("Padding %1").arg(i) + QString(80, u'.');
+}
+// The last of them, in a catalogue padded with 2000.
+const QString LastPadding = paddingCaption(1999);
+
 enum class Entry { Affiliate, Program };
 
 const QString TreeFile = QStringLiteral("myitems.dat");
@@ -100,7 +109,7 @@ void TestCatalogue::sampleCatalogue(int padding)
     QByteArray tree = SampleTree;
     QByteArray settings = SampleSettings;
     for (int i = 0; i < padding; ++i) {
-        tree += "\tPadding " + QByteArray::number(i) + QByteArray(80, '.') + "\r\n";
+        tree += '\t' + paddingCaption(i).toUtf8() + "\r\n";
         settings += "-1\r\n";
     }
     ProgramFolder &folder = m_fixture->folder();
@@ -114,16 +123,17 @@ void TestCatalogue::start()
 {
     sampleCatalogue();
     Catalogue &opened = m_fixture->open();
-    // As designed, before start-up: the root alone, the tables closed.
+    // Before start-up: the root alone, the tables closed.
     QCOMPARE(m_fixture->dumpNodes(), QStringList{"My Affilates [1] #-1"});
     QVERIFY(!opened.affiliates().isOpen());
 
     QCOMPARE(opened.start(), Catalogue::Start::Opened);
-    QCOMPARE(m_fixture->display().steps, QStringList{"expand My Affilates"});
+    // Start-up announces nothing: the window shows an opened catalogue.
+    QCOMPARE(m_fixture->display().steps, QStringList());
     QCOMPARE(m_fixture->dumpNodes(), SampleNodes);
     QCOMPARE(opened.affiliates().rowCount(), 2);
     QCOMPARE(opened.programs().rowCount(), 2);
-    QCOMPARE(m_fixture->display().selected(), nullptr);
+    QCOMPARE(m_fixture->catalogue().selected(), nullptr);
 }
 
 void TestCatalogue::startWithoutDataFile()
@@ -258,21 +268,18 @@ void TestCatalogue::add_data()
     QTest::newRow("affiliate: under the root while a program is selected")
         << Entry::Affiliate << "PlanA"
         << "ShopD" << A::Added
-        << QStringList{"begin update", "expand My Affilates", "select ShopD", "end update",
-                       "pane Affiliate"}
+        << QStringList{"expand My Affilates", "select ShopD", "pane Affiliate"}
         << SampleNodes + QStringList{"\tShopD [2] #3 *"} << SampleTree + "\tShopD\r\n"
         << SampleSettings + "3\r\n";
     QTest::newRow("affiliate: named like a program")
         << Entry::Affiliate << "ShopB"
         << "PlanA" << A::Added
-        << QStringList{"begin update", "expand My Affilates", "select PlanA", "end update",
-                       "pane Affiliate"}
+        << QStringList{"expand My Affilates", "select PlanA", "pane Affiliate"}
         << SampleNodes + QStringList{"\tPlanA [2] #3 *"} << SampleTree + "\tPlanA\r\n"
         << SampleSettings + "3\r\n";
     QTest::newRow("program: under the selected program")
         << Entry::Program << "PlanA"
-        << "PlanC" << A::Added
-        << QStringList{"begin update", "expand PlanA", "select PlanC", "end update", "pane Program"}
+        << "PlanC" << A::Added << QStringList{"expand PlanA", "select PlanC", "pane Program"}
         << QStringList{"My Affilates [1] #-1", "\tShopA [2] #1",   "\t\tPlanA [3] #1",
                        "\t\t\tPlanC [3] #3 *", "\t\tPlanB [3] #2", "\tShopB [2] #2",
                        "\tShopC [2] #3"}
@@ -282,8 +289,7 @@ void TestCatalogue::add_data()
     QTest::newRow("affiliate: under the root with nothing selected")
         << Entry::Affiliate << ""
         << "ShopD" << A::Added
-        << QStringList{"begin update", "expand My Affilates", "select ShopD", "end update",
-                       "pane Affiliate"}
+        << QStringList{"expand My Affilates", "select ShopD", "pane Affiliate"}
         << SampleNodes + QStringList{"\tShopD [2] #3 *"} << SampleTree + "\tShopD\r\n"
         << SampleSettings + "3\r\n";
 }
@@ -335,7 +341,7 @@ void TestCatalogue::refusedInsertAddsNothing()
     QVERIFY_THROWS_EXCEPTION(StoreError, catalogue().addProgram(QStringLiteral("PlanC")));
 
     // The tree redraws again all the same.
-    QCOMPARE(m_fixture->display().steps, (QStringList{"begin update", "end update"}));
+    QCOMPARE(m_fixture->display().steps, QStringList());
     QCOMPARE(m_fixture->dumpNodes(), nodesBefore);
     QCOMPARE(catalogueOnFile(m_fixture->folder()), before);
     QCOMPARE(catalogue().programs().state(), Table::State::Browse);
@@ -346,14 +352,12 @@ void TestCatalogue::failedSaveUndoesTheAdd_data()
     QTest::addColumn<Entry>("entry");
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("affiliate") << Entry::Affiliate
-                               << QStringList{"begin update",    "expand My Affilates",
-                                              "select ShopD",    "end update",
-                                              "remove ShopD",    "select ShopA",
-                                              "pane Placeholder"};
+                               << QStringList{"expand My Affilates", "select ShopD",
+                                              "remove ShopD",        "select " + LastPadding,
+                                              "select ShopA",        "pane Placeholder"};
     QTest::newRow("program") << Entry::Program
-                             << QStringList{"begin update",    "expand ShopA", "select ShopD",
-                                            "end update",      "remove ShopD", "select ShopA",
-                                            "pane Placeholder"};
+                             << QStringList{"expand ShopA", "select ShopD", "remove ShopD",
+                                            "select PlanB", "select ShopA", "pane Placeholder"};
 }
 
 // The tree files cannot be written (a full disk): the new row and node go
@@ -408,23 +412,27 @@ void TestCatalogue::deleteSelected_data()
     kept("affiliate with programs", QStringLiteral("ShopA"), false, D::HasSubItems);
     kept("root with children", RootCaption, false, D::HasSubItems);
     kept("program without a kind", QStringLiteral("PlanA"), true, D::NothingDeleted);
-    // This display selects the parent next: the root shows the placeholder.
+    // The node selected next: the next sibling, else the previous one, else
+    // the parent.
     QTest::newRow("program")
-        << "PlanA" << false << D::Deleted << QStringList{"remove PlanA", "pane Affiliate"}
-        << QStringList{"My Affilates [1] #-1", "\tShopA [2] #1 *", "\t\tPlanB [3] #2",
+        << "PlanA" << false << D::Deleted
+        << QStringList{"remove PlanA", "select PlanB", "pane Program"}
+        << QStringList{"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #2 *",
                        "\tShopB [2] #2", "\tShopC [2] #3"}
         << SampleAffiliates << QStringList{"PlanB"}
         << QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\tShopB\r\n\tShopC\r\n");
     QTest::newRow("affiliate")
-        << "ShopB" << false << D::Deleted << QStringList{"remove ShopB", "pane Placeholder"}
-        << QStringList{"My Affilates [1] #-1 *", "\tShopA [2] #1", "\t\tPlanA [3] #1",
-                       "\t\tPlanB [3] #2", "\tShopC [2] #3"}
+        << "ShopB" << false << D::Deleted
+        << QStringList{"remove ShopB", "select ShopC", "pane Affiliate", "pane Placeholder"}
+        << QStringList{"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanA [3] #1",
+                       "\t\tPlanB [3] #2", "\tShopC [2] #3 *"}
         << QStringList{"ShopA"} << SamplePrograms
         << QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\t\tPlanB\r\n\tShopC\r\n");
     QTest::newRow("affiliate without a row: the node goes alone")
-        << "ShopC" << false << D::Deleted << QStringList{"remove ShopC", "pane Placeholder"}
-        << QStringList{"My Affilates [1] #-1 *", "\tShopA [2] #1", "\t\tPlanA [3] #1",
-                       "\t\tPlanB [3] #2", "\tShopB [2] #2"}
+        << "ShopC" << false << D::Deleted
+        << QStringList{"remove ShopC", "select ShopB", "pane Affiliate"}
+        << QStringList{"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanA [3] #1",
+                       "\t\tPlanB [3] #2", "\tShopB [2] #2 *"}
         << SampleAffiliates << SamplePrograms
         << QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\t\tPlanB\r\n\tShopB\r\n");
 }
@@ -499,7 +507,8 @@ void TestCatalogue::failedSavePutsTheEntryBack()
     }
 
     QCOMPARE(m_fixture->display().steps,
-             (QStringList{"remove PlanA", "expand ShopA", "select PlanA", "pane Program"}));
+             (QStringList{"remove PlanA", "select PlanB", "expand ShopA", "select PlanA",
+                          "pane Program"}));
     QCOMPARE(m_fixture->dumpNodes(), nodesBefore);
     QCOMPARE(catalogueOnFile(m_fixture->folder()), before);
     QCOMPARE(catalogue().programs().name(), QStringLiteral("PlanA"));

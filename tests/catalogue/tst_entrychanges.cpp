@@ -217,7 +217,7 @@ void TestEntryChanges::rename()
             line.replace(select, name);
     }
     QCOMPARE(m_fixture->dumpNodes(), nodes);
-    Table &table = m_fixture->display().selected()->kind() == NodeKind::Affiliate
+    Table &table = m_fixture->catalogue().selected()->kind() == NodeKind::Affiliate
                        ? catalogue().affiliates()
                        : catalogue().programs();
     QCOMPARE(table.name(), name);
@@ -349,7 +349,7 @@ void TestEntryChanges::move()
     QCOMPARE(folder().read(SettingsFile), numbers);
     // The same node, still selected, its parent expanded to show it.
     QCOMPARE(m_fixture->node(node), moving);
-    QCOMPARE(m_fixture->display().selected(), moving);
+    QCOMPARE(m_fixture->catalogue().selected(), moving);
     QVERIFY(m_fixture->display().steps.contains(QStringLiteral("expand ") + parent));
 }
 
@@ -435,7 +435,7 @@ void TestEntryChanges::undoBringsBackEachDeleteNewestFirst()
     QStringList broughtBack;
     while (catalogue().canUndoDelete()) {
         QCOMPARE(catalogue().undoDelete(), Undoing::Undone);
-        broughtBack << m_fixture->display().selected()->caption();
+        broughtBack << m_fixture->catalogue().selected()->caption();
     }
     QCOMPARE(broughtBack, (QStringList{"Alpha", "Basic", "Gold", "Beta", "Solo"}));
     QCOMPARE(onFile(), before);

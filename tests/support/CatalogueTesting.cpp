@@ -1,7 +1,6 @@
 #include "CatalogueTesting.h"
 
 #include "CatalogueModel.h"
-#include "Paths.h"
 
 #include <QtTest>
 
@@ -14,61 +13,37 @@ QString captionOf(const CatalogueNode *node)
 
 } // namespace
 
-void RecordingDisplay::select(CatalogueNode *node)
+void DisplayRecorder::follow(Catalogue &catalogue)
 {
-    steps << QStringLiteral("select ") + captionOf(node);
-    m_selected = node;
+    QObject::connect(&catalogue, &Catalogue::nodeSelected, [this](const CatalogueNode *node) {
+        steps << QStringLiteral("select ") + captionOf(node);
+    });
+    QObject::connect(&catalogue, &Catalogue::nodeExpanded, [this](const CatalogueNode *node) {
+        steps << QStringLiteral("expand ") + captionOf(node);
+    });
+    QObject::connect(&catalogue.nodes(), &QAbstractItemModel::rowsAboutToBeRemoved,
+                     [this, &catalogue](const QModelIndex &parent, int first, int last) {
+                         for (int row = first; row <= last; ++row) {
+                             const CatalogueNode *node =
+                                 CatalogueModel::nodeOf(catalogue.nodes().index(row, 0, parent));
+                             steps << QStringLiteral("remove ") + captionOf(node);
+                         }
+                     });
+    QObject::connect(&catalogue, &Catalogue::paneShown, [this](Catalogue::Pane shown) {
+        const char *names[] = {"Placeholder", "Affiliate", "Program"};
+        steps << QStringLiteral("pane ") + QLatin1String(names[static_cast<int>(shown)]);
+        pane = shown;
+    });
 }
 
-void RecordingDisplay::expand(CatalogueNode *node)
-{
-    steps << QStringLiteral("expand ") + captionOf(node);
-}
+CatalogueFixture::CatalogueFixture(bool withDataFile) : m_folder(withDataFile) {}
 
-void RecordingDisplay::remove(CatalogueNode *node)
-{
-    steps << QStringLiteral("remove ") + captionOf(node);
-    for (const CatalogueNode *up = m_selected; up; up = up->parent()) {
-        if (up == node) {
-            m_selected = node->parent();
-            break;
-        }
-    }
-    m_nodes->deleteNode(node);
-}
-
-void RecordingDisplay::beginUpdate()
-{
-    steps << QStringLiteral("begin update");
-}
-
-void RecordingDisplay::endUpdate()
-{
-    steps << QStringLiteral("end update");
-}
-
-void RecordingDisplay::showPane(Pane shown)
-{
-    const char *names[] = {"Placeholder", "Affiliate", "Program"};
-    steps << QStringLiteral("pane ") + QLatin1String(names[static_cast<int>(shown)]);
-    pane = shown;
-}
-
-CatalogueFixture::CatalogueFixture(bool withDataFile) : m_folder(withDataFile)
-{
-    setProgramFolderForTests(m_folder.path());
-}
-
-CatalogueFixture::~CatalogueFixture()
-{
-    m_catalogue.reset();
-    setProgramFolderForTests({});
-}
+CatalogueFixture::~CatalogueFixture() = default;
 
 Catalogue &CatalogueFixture::open()
 {
-    m_catalogue = std::make_unique<Catalogue>(m_display);
-    m_display.setNodes(m_catalogue->nodes());
+    m_catalogue = std::make_unique<Catalogue>(m_folder.path());
+    m_display.follow(*m_catalogue);
     return *m_catalogue;
 }
 
@@ -90,7 +65,13 @@ void CatalogueFixture::choose(const QString &caption)
 {
     CatalogueNode *chosen = caption.isEmpty() ? nullptr : node(caption);
     QVERIFY2(chosen || caption.isEmpty(), qPrintable(caption));
-    m_display.choose(chosen);
+    // As the tree control does, through the shared selection: nothing is
+    // announced.
+    if (chosen)
+        m_catalogue->selection().setCurrentIndex(nodes().indexOf(chosen),
+                                                 QItemSelectionModel::ClearAndSelect);
+    else
+        m_catalogue->selection().clear();
 }
 
 QStringList dumpNodes(const CatalogueModel &nodes, const CatalogueNode *selected)
@@ -109,5 +90,5 @@ QStringList dumpNodes(const CatalogueModel &nodes, const CatalogueNode *selected
 
 QStringList CatalogueFixture::dumpNodes() const
 {
-    return ::dumpNodes(nodes(), m_display.selected());
+    return ::dumpNodes(nodes(), m_catalogue->selected());
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Catalogue.h"
-#include "CatalogueDisplay.h"
 #include "ProgramFolder.h"
 
 #include <QString>
@@ -12,32 +11,16 @@
 class CatalogueModel;
 class CatalogueNode;
 
-// A display without windows. It keeps the selection, carries out removals
-// (the removed node's parent is selected next: a rule of its own) and
-// records each step the catalogue asks of it as a line: "select ShopA"
-// ("select -" for none), "expand My Affilates", "remove PlanB", "begin
-// update", "end update", "pane Affiliate".
-class RecordingDisplay : public CatalogueDisplay
+// What the windows would follow of a catalogue, recorded as a line per
+// announcement: "select ShopA" ("select -" for none), "expand My Affilates",
+// "remove PlanB" (a node leaving the tree), "pane Affiliate".
+class DisplayRecorder
 {
 public:
-    void setNodes(CatalogueModel &nodes) { m_nodes = &nodes; }
-    // Selects as the user does, unrecorded.
-    void choose(CatalogueNode *node) { m_selected = node; }
-
-    CatalogueNode *selected() const override { return m_selected; }
-    void select(CatalogueNode *node) override;
-    void expand(CatalogueNode *node) override;
-    void remove(CatalogueNode *node) override;
-    void beginUpdate() override;
-    void endUpdate() override;
-    void showPane(Pane pane) override;
+    void follow(Catalogue &catalogue);
 
     QStringList steps;
-    Pane pane = Pane::Placeholder;
-
-private:
-    CatalogueModel *m_nodes = nullptr;
-    CatalogueNode *m_selected = nullptr;
+    Catalogue::Pane pane = Catalogue::Pane::Placeholder;
 };
 
 // The first node of this caption in absolute order, or null.
@@ -47,8 +30,7 @@ CatalogueNode *nodeCalled(const CatalogueModel &nodes, const QString &caption);
 // the selected one.
 QStringList dumpNodes(const CatalogueModel &nodes, const CatalogueNode *selected);
 
-// A catalogue over a fixture program folder, shown on a RecordingDisplay.
-// The folder is the program's until the fixture goes.
+// A catalogue over a fixture program folder, its announcements recorded.
 class CatalogueFixture
 {
 public:
@@ -57,7 +39,7 @@ public:
     Q_DISABLE_COPY_MOVE(CatalogueFixture)
 
     ProgramFolder &folder() { return m_folder; }
-    RecordingDisplay &display() { return m_display; }
+    DisplayRecorder &display() { return m_display; }
     // Made over the folder as it stands now, not started yet.
     Catalogue &open();
     // Opened and started without an error, the steps of start-up forgotten.
@@ -69,11 +51,11 @@ public:
     // Selects the node of this caption as the user does (none for an empty
     // caption).
     void choose(const QString &caption);
-    // The nodes as ::dumpNodes() gives them, with this display's selection.
+    // The nodes as ::dumpNodes() gives them, with the catalogue's selection.
     QStringList dumpNodes() const;
 
 private:
     ProgramFolder m_folder;
-    RecordingDisplay m_display;
+    DisplayRecorder m_display;
     std::unique_ptr<Catalogue> m_catalogue;
 };

@@ -7,9 +7,14 @@ MessageRecorder::MessageRecorder()
     setMessageHook([this](MessageKind, const QString &title, const QString &text) {
         messages << title + QLatin1Char('|') + text;
     });
+    setQuestionHook([this](const QString &title, const QString &text) {
+        messages << title + QLatin1Char('|') + text;
+        return answers.isEmpty() ? SaveAnswer::Cancel : answers.takeFirst();
+    });
 }
 
 MessageRecorder::~MessageRecorder()
 {
     setMessageHook({});
+    setQuestionHook({});
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Messages.h"
+
+#include <QList>
 #include <QStringList>
 
 // Records each message box as "title|text" instead of showing it, while it
-// lives.
+// lives; a question is recorded the same way and given the next of the
+// answers (Cancel once none is left).
 class MessageRecorder
 {
 public:
@@ -12,4 +16,5 @@ public:
     Q_DISABLE_COPY_MOVE(MessageRecorder)
 
     QStringList messages;
+    QList<SaveAnswer> answers;
 };

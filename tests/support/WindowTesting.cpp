@@ -7,7 +7,7 @@
 #include "CatalogueTesting.h"
 #include "CatalogueView.h"
 #include "MainWindow.h"
-#include "Paths.h"
+#include "StartUp.h"
 #include "Table.h"
 
 #include <QContextMenuEvent>
@@ -16,29 +16,29 @@
 #include <QToolTip>
 #include <QtTest>
 
-WindowFixture::WindowFixture()
-{
-    setProgramFolderForTests(m_folder.path());
-}
+WindowFixture::WindowFixture() = default;
 
 WindowFixture::~WindowFixture()
 {
     closeWindows();
-    setProgramFolderForTests({});
 }
 
-void WindowFixture::openWindows()
+bool WindowFixture::openWindows()
 {
-    m_mainWindow = std::make_unique<MainWindow>();
-    m_addAffiliateDialog = std::make_unique<AddAffiliateDialog>(m_mainWindow->catalogue());
-    m_addProgramDialog = std::make_unique<AddProgramDialog>(m_mainWindow->catalogue());
+    closeWindows();
+    m_catalogue = std::make_unique<Catalogue>(m_folder.path());
+    if (!openCatalogue(*m_catalogue))
+        return false;
+    m_mainWindow = std::make_unique<MainWindow>(*m_catalogue);
+    m_addAffiliateDialog = std::make_unique<AddAffiliateDialog>(*m_catalogue);
+    m_addProgramDialog = std::make_unique<AddProgramDialog>(*m_catalogue);
     m_mainWindow->setAddDialogs(*m_addAffiliateDialog, *m_addProgramDialog);
+    return true;
 }
 
 void WindowFixture::openExpanded()
 {
-    openWindows();
-    QVERIFY(!m_mainWindow->startupEnded());
+    QVERIFY(openWindows());
     m_mainWindow->tree->expandAll();
     m_mainWindow->show();
     QVERIFY(QTest::qWaitForWindowActive(m_mainWindow.get()));
@@ -53,6 +53,7 @@ void WindowFixture::closeWindows()
     m_addProgramDialog.reset();
     m_addAffiliateDialog.reset();
     m_mainWindow.reset();
+    m_catalogue.reset();
 }
 
 CatalogueNode *nodeCalled(const CatalogueView &tree, const QString &caption)

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class Catalogue;
 class MainWindow;
 class AddAffiliateDialog;
 class AddProgramDialog;
@@ -21,7 +22,7 @@ class QWidget;
 
 // The program's windows over a fixture program folder (with a data file),
 // their messages recorded, and the user's settings in a folder of their own.
-// The folders are the program's until the fixture goes.
+// The catalogue is given the program folder.
 class WindowFixture
 {
 public:
@@ -32,17 +33,22 @@ public:
     ProgramFolder &folder() { return m_folder; }
     const UserSettingsFolder &userSettings() const { return m_userSettings; }
     QStringList &messages() { return m_recorder.messages; }
+    // The answers the questions are given, in turn.
+    QList<SaveAnswer> &answers() { return m_recorder.answers; }
 
-    // The main window and the two add dialogs in the program's order, none
-    // of them shown.
-    void openWindows();
+    // The catalogue's start-up, then the main window and the two add dialogs
+    // over it, in the program's order, none of them shown. False when
+    // start-up found no data file: the program would end, and no window is
+    // made.
+    bool openWindows();
     // The windows opened as above and the main one active, every node
     // expanded; start-up went through without a message, and the passwords'
     // key has come.
     void openExpanded();
     void closeWindows();
 
-    // The open windows; null while they are closed.
+    // The catalogue and the open windows; null while they are closed.
+    Catalogue *catalogue() const { return m_catalogue.get(); }
     MainWindow *mainWindow() const { return m_mainWindow.get(); }
     AddAffiliateDialog *addAffiliateDialog() const { return m_addAffiliateDialog.get(); }
     AddProgramDialog *addProgramDialog() const { return m_addProgramDialog.get(); }
@@ -51,6 +57,7 @@ private:
     ProgramFolder m_folder;
     UserSettingsFolder m_userSettings;
     MessageRecorder m_recorder;
+    std::unique_ptr<Catalogue> m_catalogue;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<AddAffiliateDialog> m_addAffiliateDialog;
     std::unique_ptr<AddProgramDialog> m_addProgramDialog;

@@ -1,0 +1,54 @@
+#include "CloseQuestion.h"
+
+#include "Catalogue.h"
+#include "Guard.h"
+#include "Messages.h"
+#include "Table.h"
+
+#include <vector>
+
+namespace CloseQuestion {
+
+bool settle(Catalogue &catalogue)
+{
+    std::vector<Table *> discarded;
+    for (Table *table : {&catalogue.affiliates(), &catalogue.programs()}) {
+        if (!table->hasChanges())
+            continue;
+        const QString name = table->pendingName().value_or(QString());
+        switch (askToSave(QStringLiteral("Save changes to \"%1\" before closing?").arg(name))) {
+        case SaveAnswer::Save: {
+            bool saved = false;
+            guarded([&] {
+                catalogue.saveChanges(*table);
+                saved = true;
+            });
+            if (!saved)
+                return false;
+            break;
+        }
+        case SaveAnswer::Discard:
+            discarded.push_back(table);
+            break;
+        case SaveAnswer::Cancel:
+            return false;
+        }
+    }
+    for (Table *table : discarded)
+        table->cancel();
+    return true;
+}
+
+void saveUnasked(Catalogue &catalogue)
+{
+    for (Table *table : {&catalogue.affiliates(), &catalogue.programs()}) {
+        try {
+            if (table->hasChanges())
+                catalogue.saveChanges(*table);
+        } catch (const std::exception &) {
+            // Nothing can be shown any more: the edit stays as the file refused it.
+        }
+    }
+}
+
+} // namespace CloseQuestion
