@@ -54,6 +54,15 @@ QStringList keyFiles()
 
 } // namespace
 
+// The cases of a key kept in the key file, which stands in for a missing
+// credential store: Linux may have none, Windows always has its Credential
+// Manager (tests/store/tst_wincredentials.cpp tries it).
+#ifdef Q_OS_WIN
+#define NEEDS_KEY_FILE() QSKIP("Windows always has a credential store: no key file is made")
+#else
+#define NEEDS_KEY_FILE() ((void)0)
+#endif
+
 class TestPasswords : public QObject
 {
     Q_OBJECT
@@ -159,6 +168,7 @@ QString TestPasswords::stored(const QString &column, int row) const
 // opens what the first wrote.
 void TestPasswords::keyFileAtStartupAndReadBack()
 {
+    NEEDS_KEY_FILE();
     folder().exec(QStringLiteral("UPDATE affilates SET password = 'plain-c' WHERE name = 'ShopC'"));
     const QStringList entriesBefore = folder().entries();
     m_window->openWindows();
@@ -372,9 +382,7 @@ void TestPasswords::lockedRow_data()
 // the stored value stays byte for byte, the row's other fields are saved.
 void TestPasswords::lockedRow()
 {
-#ifdef Q_OS_WIN
-    QSKIP("the key file stands in for a credential store on Linux alone: Windows always has one");
-#endif
+    NEEDS_KEY_FILE();
     QFETCH(QString, cause);
     m_window->openExpanded();
     click(QStringLiteral("ShopA"));
@@ -462,9 +470,7 @@ void TestPasswords::lockedRow()
 // locked and says why, and the other fields are saved as ever.
 void TestPasswords::refusedSealingIsShown()
 {
-#ifdef Q_OS_WIN
-    QSKIP("the key file stands in for a credential store on Linux alone: Windows always has one");
-#endif
+    NEEDS_KEY_FILE();
     m_window->openExpanded();
     m_window->closeWindows();
     folder().exec(QStringLiteral("UPDATE affilates SET password = 'plain-c' WHERE name = 'ShopC'"));

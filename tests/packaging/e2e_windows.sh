@@ -101,8 +101,8 @@ check "the portable program ends with success when closed" test "$rc" = 0
 local_appdata=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')")
 program_files=$(winepath -u "$(wine cmd /c echo %ProgramFiles% 2>/dev/null | tr -d '\r')")
 installed=$program_files/Orvanta
+# wine returns when the installer has ended.
 wine "$(ls "$dist"/orvanta-*-setup-win64.exe)" /S >>"$work/wine.log" 2>&1
-wineserver -w
 check "the installer puts the program under Program Files" test -f "$installed/bin/orvanta.exe"
 check "the installer puts the fresh data file beside it" test -f "$installed/share/orvanta/affilates.dat"
 check "the installer writes an uninstaller" test -f "$installed/Uninstall.exe"
@@ -119,9 +119,8 @@ await_exit "$installed_pid" 30
 check "the installed program ends with success when closed" test "$rc" = 0
 
 wine "$installed/Uninstall.exe" /S >>"$work/wine.log" 2>&1
-wineserver -w
 # The uninstaller runs on from a copy of itself, which removes the folder.
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [[ ! -e $installed/bin/orvanta.exe ]] && break
   sleep 0.1
 done

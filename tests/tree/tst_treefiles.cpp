@@ -546,7 +546,9 @@ void TestTreeFiles::loadAtStartup()
 
     const QString got = errorOf([&] { loadAsStartUpDoes(nodes, folder.path()); });
 
-    QCOMPARE(got, error.contains(QStringLiteral("%1")) ? error.arg(folder.path()) : error);
+    QCOMPARE(
+        withSystemReason(got),
+        withSystemReason(error.contains(QStringLiteral("%1")) ? error.arg(folder.path()) : error));
     QCOMPARE(TreeShape::of(nodes), loaded);
     QCOMPARE(folder.entries(), entries);
 }
@@ -606,7 +608,7 @@ void TestTreeFiles::failedSaveKeepsOldFiles()
     const QString got = errorOf([&] { saveAll(nodes, target); });
     limit.reset();
 
-    QCOMPARE(got, error.arg(folder.path()));
+    QCOMPARE(withSystemReason(got), withSystemReason(error.arg(folder.path())));
     QCOMPARE(folder.entries(), entries);
     if (obstacle != TreeFileName)
         QCOMPARE(folder.read(TreeFileName), oldTree);
@@ -625,10 +627,13 @@ void TestTreeFiles::leftoversGoAtStartup()
                                    "settings.dat.QwErTy"};
     // Named alike but not the writer's: other lengths, cases or names, a
     // folder, a link, the data file's own.
-    const QStringList others = {
-        "affilates.dat",        "affilates.dat.AbCdEf", "Myitems.dat.AbCdEf", "myitems.dat.AbCdE",
-        "myitems.dat.AbCdEfG",  "myitems.dat.bak",      "myitems.dat.Ab-dEf", "myitems.datxAbCdEf",
-        "settings.dat.QwErTy~", "settings.dat.LinkIt"};
+    QStringList others = {"affilates.dat",       "affilates.dat.AbCdEf", "myitems.dat.AbCdE",
+                          "myitems.dat.AbCdEfG", "myitems.dat.bak",      "myitems.dat.Ab-dEf",
+                          "myitems.datxAbCdEf",  "settings.dat.QwErTy~"};
+#ifndef Q_OS_WIN
+    // Windows' names ignore case, and its links are not QFile::link's shortcuts.
+    others << QStringLiteral("Myitems.dat.AbCdEf") << QStringLiteral("settings.dat.LinkIt");
+#endif
     for (const QString &name : leftovers + others) {
         if (name == QStringLiteral("settings.dat.LinkIt"))
             QVERIFY(QFile::link(folder.file(RecordNumberFileName), folder.file(name)));
