@@ -9,6 +9,8 @@ class QLineEdit;
 // program's below it, after a separator. The actions stay the caller's.
 namespace BoxMenu {
 
-void addItems(QLineEdit *box, const QList<QAction *> &items);
+// copy, when given, is what the menu's own "Copy" does instead of the box's
+// copy, and it is always enabled: for a box whose Ctrl+C does the same.
+void addItems(QLineEdit *box, const QList<QAction *> &items, QAction *copy = nullptr);
 
 } // namespace BoxMenu

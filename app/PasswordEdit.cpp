@@ -113,7 +113,8 @@ void PasswordEdit::setUpCopy()
             &SecretClipboard::clearIfStillHeld);
     auto *copy = new QAction(QStringLiteral("Copy password"), this);
     connect(copy, &QAction::triggered, this, &PasswordEdit::copyPassword);
-    BoxMenu::addItems(this, {copy});
+    // The menu's own "Copy" copies as Ctrl+C does, not greyed out beside it.
+    BoxMenu::addItems(this, {copy}, copy);
 }
 
 // Ctrl+C copies the password as "Copy password" does; the box's own copy

@@ -9,9 +9,8 @@ class SecretClipboard;
 // end (the eye, or Ctrl+Shift+R while the box has the focus) shows the text
 // while it is on; the box masks again whenever it is given the row anew
 // (another row, a re-read, a written or dropped edit, Esc) and whenever it is
-// hidden. While masked nothing can be copied out of it by the box's own
-// copy; "Copy password" in its context menu, or Ctrl+C, copies the whole
-// password, shown or not, as a secret for clipboard managers that is taken
+// hidden. "Copy password" in its context menu, the menu's own "Copy", or
+// Ctrl+C, copies the whole password, shown or not, as a secret for clipboard managers that is taken
 // off the clipboard again after a while or when the program ends.
 // A password the table cannot open is locked: the box shows a notice instead,
 // takes no typing, has nothing to reveal and nothing to copy. So it is while

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <limits>
@@ -30,7 +31,7 @@ const QString KindsNotKept =
 } // namespace
 
 AddDialog::AddDialog(const AddDialogDesign &design, Catalogue &catalogue, QWidget *parent)
-    : QWidget(parent,
+    : QDialog(parent,
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_design(design), m_catalogue(catalogue)
 {
@@ -64,16 +65,12 @@ AddDialog::AddDialog(const AddDialogDesign &design, Catalogue &catalogue, QWidge
     // The prompt names the box, for a screen reader too.
     nameLabel->setBuddy(nameEdit);
 
-    // Enter in the edit box and Esc press no button: this is a plain
-    // window, not a QDialog, and Ok is never a default button.
     okButton = new QPushButton(QStringLiteral("Ok"), client);
     okButton->setObjectName(QStringLiteral("Button1"));
     okButton->setGeometry(200, 56, 75, 25);
-    okButton->setAutoDefault(false);
-    okButton->setDefault(false);
+    okButton->setDefault(true);
 
     setTabOrder(nameEdit, okButton);
-
 
     // Centred once; later showings leave it where the user put it.
     if (const QScreen *desktop = screen())
@@ -87,21 +84,28 @@ void AddDialog::showModeless()
     show();
     raise();
     activateWindow();
+    // Not Ok, where the last showing may have left the focus: the first
+    // space typed would press it.
+    nameEdit->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void AddDialog::closeEvent(QCloseEvent *event)
-{
-    clearName();
-    QWidget::closeEvent(event);
-}
-
-void AddDialog::clearName()
+void AddDialog::reject()
 {
     nameEdit->clear();
+    QDialog::reject();
 }
 
 void AddDialog::accept()
 {
+    // Whatever refused the name (a message, or an error on the way), the
+    // dialog stays in front with the name to correct.
+    const auto backToName = qScopeGuard([this] {
+        if (isVisible()) {
+            raise();
+            activateWindow();
+            nameEdit->setFocus(Qt::OtherFocusReason);
+        }
+    });
     // A run that cannot write refuses before the placeholder shows.
     m_catalogue.requireWritable();
     emit placeholderShown(PleaseWait);

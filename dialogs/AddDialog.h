@@ -2,9 +2,9 @@
 
 #include "Catalogue.h"
 
+#include <QDialog>
 #include <QSize>
 #include <QString>
-#include <QWidget>
 
 class QFrame;
 class QLabel;
@@ -29,8 +29,10 @@ struct AddDialogDesign
 
 // A small modeless window that asks for one name and has the catalogue add
 // an entry of that name. The placeholder pane it needs while it works is the
-// main window's: the dialog tells it through its signals.
-class AddDialog : public QWidget
+// main window's: the dialog tells it through its signals. As any dialog:
+// Enter presses Ok, its default button; Esc closes it as its close box does;
+// whenever it shows, and after a refusal, the name box has the focus.
+class AddDialog : public QDialog
 {
     Q_OBJECT
 public:
@@ -40,9 +42,9 @@ public:
     QPushButton *okButton;
 
     // Ok: the add command.
-    void accept();
-    // The close event: the next showing starts empty.
-    void clearName();
+    void accept() override;
+    // Esc and the close box: the next showing starts empty.
+    void reject() override;
 
     // Shows the dialog without waiting for it, and brings it to the front
     // when it is open already; the text typed so far stays.
@@ -56,7 +58,6 @@ signals:
 
 protected:
     AddDialog(const AddDialogDesign &design, Catalogue &catalogue, QWidget *parent);
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     const AddDialogDesign m_design;

@@ -67,7 +67,6 @@ void Table::open()
     m_nameColumn = int(m_file->columns().indexOf(NameColumn));
     m_sealed.attach(m_file->columns());
     m_current = m_keys.empty() ? -1 : 0;
-    m_eof = m_keys.empty();
     showRow();
 }
 
@@ -87,7 +86,6 @@ void Table::closeQuietly()
     m_keys.clear();
     forgetReadRow();
     m_current = -1;
-    m_eof = false;
     m_highestDeletedKey = 0;
     m_state = State::Browse;
     m_pending = {};
@@ -145,31 +143,10 @@ int Table::fieldWidth(const QString &column) const
     return index < 0 ? 0 : file().widths()[index];
 }
 
-int Table::recNo() const
-{
-    return m_current + 1;
-}
-
-bool Table::hasCurrentRow() const
-{
-    return m_current >= 0;
-}
-
 void Table::first()
 {
     writeOrDrop();
     m_current = m_keys.empty() ? -1 : 0;
-    m_eof = m_keys.empty();
-    showRow();
-}
-
-void Table::next()
-{
-    writeOrDrop();
-    if (m_current + 1 < rowCount())
-        ++m_current;
-    else
-        m_eof = true;
     showRow();
 }
 
@@ -179,7 +156,6 @@ void Table::moveTo(int recNo)
         throw StoreError(
             QStringLiteral("Row %1 does not exist in table \"%2\"").arg(recNo).arg(m_tableName));
     m_current = recNo - 1;
-    m_eof = false;
     showRow();
 }
 
@@ -192,12 +168,7 @@ bool Table::seekName(const QString &text)
     // until they are read again.
     const std::optional<qint64> key = file().firstNamed(text, m_keys[m_current]);
     const int row = key ? indexOfKey(*key) : -1;
-    if (row >= 0) {
-        m_current = row;
-    } else {
-        m_current = rowCount() - 1;
-        m_eof = true;
-    }
+    m_current = row >= 0 ? row : rowCount() - 1;
     showRow();
     return row >= 0;
 }
@@ -402,7 +373,6 @@ void Table::insertPending()
     const int index = keepInserted(key, std::move(stored));
     if (m_current < 0) {
         m_current = index; // the new row was the one shown
-        m_eof = false;
     } else if (m_current >= index) {
         ++m_current;
     }
@@ -466,7 +436,6 @@ void Table::deleteCurrent()
     if (m_readRow.key == key)
         forgetReadRow();
     m_current = std::min(m_current, rowCount() - 1);
-    m_eof = m_keys.empty();
     showRow();
 }
 
@@ -481,7 +450,6 @@ void Table::putBack(const StoredRow &row)
 {
     file().insert(row.values, row.key);
     m_current = keepInserted(row.key, row.values);
-    m_eof = false;
     showRow();
 }
 
@@ -501,7 +469,6 @@ void Table::readKeysKeepingRow()
     if (index < 0 && !m_keys.empty())
         index = std::clamp(position, 0, rowCount() - 1);
     m_current = index;
-    m_eof = m_keys.empty();
     showRow();
 }
 

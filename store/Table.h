@@ -73,16 +73,11 @@ public:
     int fieldWidth(const QString &column) const;
 
     int rowCount() const { return static_cast<int>(m_keys.size()); }
-    // 1-based number of the current row, 0 when there is none (or while a
-    // new row is being filled in).
-    int recNo() const;
-    bool eof() const { return m_eof; }
-    bool hasCurrentRow() const;
 
-    // Cursor moves. first(), next() write or drop the pending edit first;
-    // moveTo() leaves it alone and throws for a number outside 1..rowCount.
+    // Cursor moves, to a row by its 1-based number in browse order. first()
+    // writes or drops the pending edit first; moveTo() leaves it alone and
+    // throws for a number outside 1..rowCount.
     void first();
-    void next();
     void moveTo(int recNo);
 
     // The current row's value of a column; while an edit is open, the edited
@@ -95,9 +90,8 @@ public:
     // The name lookup, after first(): of the rows from the current one on,
     // the first in browse order whose "name" has exactly text's characters
     // (the file's own bytes, compared by the engine) becomes current; a null
-    // name matches nothing. When no row has it, the last row is current with
-    // end-of-table set. Writes or drops the pending edit first, as next()
-    // does.
+    // name matches nothing. When no row has it, the last row is current.
+    // Writes or drops the pending edit first, as first() does.
     bool seekName(const QString &text);
     // Whether the current row's value of the sealed column does not open:
     // no key, another key, moved from another row, or damaged. A locked
@@ -260,7 +254,6 @@ private:
     mutable ReadRow m_readRow;
     // Row number into m_keys; -1 for none, and while a new row is shown.
     int m_current = -1;
-    bool m_eof = false;
     // The highest key of a row deleted while the table was open; 0 for none.
     qint64 m_highestDeletedKey = 0;
 

@@ -17,7 +17,12 @@ enum class MessageKind {
 
 void showError(const QString &text);
 // Titled with the application title; a period is added when the text's last
-// character comes after "." in the code table.
+// character comes after "." in the code table. The texts come from the
+// database engine, the system and the tree files' reader, each ending its
+// sentences its own way: a text ending in a letter or a digit gets its full
+// stop, one ending in ".", "!", ")" or a blank is left as it is, so that no
+// message shows two. The rule is the one these boxes have always followed,
+// so a message reads exactly as it did, as users quote it.
 void showApplicationError(const QString &text);
 
 // Asks whether to save changes not written yet before they would be lost:

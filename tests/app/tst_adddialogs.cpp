@@ -96,7 +96,10 @@ private slots:
     void refusalsAndThePendingEdit_data();
     void refusalsAndThePendingEdit();
     void refusedNameThenGoodName();
-    void enterAndEscPressNoButton();
+    void enterPressesOkEscCloses_data();
+    void enterPressesOkEscCloses();
+    void theNameBoxHasTheFocus_data();
+    void theNameBoxHasTheFocus();
     void closeBoxEmptiesTheBoxAndKeepsThePlace();
     void choosingTheItemAgainKeepsTheText();
     void bothOpenBesideAUsableMainWindow();
@@ -255,8 +258,8 @@ void TestAddDialogs::layout()
     QVERIFY(w->nameEdit->text().isEmpty());
     QVERIFY(w->nameEdit->maxLength() >= std::numeric_limits<int>::max());
     QCOMPARE(w->okButton->text(), QStringLiteral("Ok"));
-    QVERIFY(!w->okButton->isDefault());
-    QVERIFY(!w->okButton->autoDefault());
+    // Enter presses it.
+    QVERIFY(w->okButton->isDefault());
 
     // Centred on the desktop the first time; nameEdit first, Ok second.
     open(d);
@@ -709,27 +712,110 @@ void TestAddDialogs::refusedNameThenGoodName()
     QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel3 ShopB"));
 }
 
-void TestAddDialogs::enterAndEscPressNoButton()
+void TestAddDialogs::enterPressesOkEscCloses_data()
 {
+    QTest::addColumn<Dialog>("d");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("added"); // the new node, ShopA selected
+    const QString affiliate = QStringLiteral("\tNew [2] #2 *");
+    const QString program = QStringLiteral("\t\tNew [3] #2 *");
+    QTest::newRow("affiliate, Return") << Dialog::Affiliate << int(Qt::Key_Return) << affiliate;
+    QTest::newRow("affiliate, Enter") << Dialog::Affiliate << int(Qt::Key_Enter) << affiliate;
+    QTest::newRow("program, Return") << Dialog::Program << int(Qt::Key_Return) << program;
+    QTest::newRow("program, Enter") << Dialog::Program << int(Qt::Key_Enter) << program;
+}
+
+// Ok is the default button: Enter in the name box presses it. Esc closes
+// the dialog as its close box does, the name box emptied.
+void TestAddDialogs::enterPressesOkEscCloses()
+{
+    QFETCH(Dialog, d);
+    QFETCH(int, key);
+    QFETCH(QString, added);
     sampleCatalogue();
     start();
     click(QStringLiteral("ShopA"));
-    for (Dialog d : {Dialog::Affiliate, Dialog::Program}) {
-        open(d);
-        QVERIFY(QTest::qWaitForWindowActive(dialog(d)));
-        type(d, QStringLiteral("New"));
-        QTest::keyClick(dialog(d)->nameEdit, Qt::Key_Return);
-        QTest::keyClick(dialog(d)->nameEdit, Qt::Key_Enter);
-        QTest::keyClick(dialog(d)->nameEdit, Qt::Key_Escape);
-        QVERIFY(dialog(d)->isVisible());
-        QCOMPARE(dialog(d)->nameEdit->text(), QStringLiteral("New"));
-    }
-    QCOMPARE(m_window->messages(), QStringList());
-    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), AffiliateDone); // no command ran
-    QCOMPARE(m_window->folder().rowCount(Affilates), 1);
-    QCOMPARE(m_window->folder().rowCount(Program), 1);
+
+    open(d);
+    QVERIFY(QTest::qWaitForWindowActive(dialog(d)));
+    QTest::keyClicks(dialog(d)->nameEdit, QStringLiteral("Half typed"));
+    QTest::keyClick(dialog(d)->nameEdit, Qt::Key_Escape);
+    QVERIFY(!dialog(d)->isVisible());
+    QVERIFY(dialog(d)->nameEdit->text().isEmpty());
     QCOMPARE(dumpTree(*m_window->mainWindow()->tree), SampleNodes);
-    QCOMPARE(m_window->folder().read(TreeFile), SampleTree);
+    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), AffiliateDone); // no command ran
+
+    open(d);
+    QVERIFY(QTest::qWaitForWindowActive(dialog(d)));
+    QVERIFY(dialog(d)->nameEdit->text().isEmpty());
+    QTest::keyClicks(dialog(d)->nameEdit, QStringLiteral("New"));
+    const Qt::KeyboardModifiers keypad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    QTest::keyClick(dialog(d)->nameEdit, Qt::Key(key), keypad);
+
+    QCOMPARE(m_window->messages(), QStringList());
+    QVERIFY(!dialog(d)->isVisible());
+    QVERIFY(dialog(d)->nameEdit->text().isEmpty());
+    QCOMPARE(dumpTree(*m_window->mainWindow()->tree).last(), added);
+    QCOMPARE(m_window->folder().names(d == Dialog::Affiliate ? Affilates : Program).last(),
+             QStringLiteral("New"));
+}
+
+void TestAddDialogs::theNameBoxHasTheFocus_data()
+{
+    QTest::addColumn<Dialog>("d");
+    QTest::newRow("affiliate") << Dialog::Affiliate;
+    QTest::newRow("program") << Dialog::Program;
+}
+
+// Each time the dialog shows, and after each refusal, the focus is in the
+// name box, never on Ok, where a space would press it; the dialog stays in
+// front.
+void TestAddDialogs::theNameBoxHasTheFocus()
+{
+    QFETCH(Dialog, d);
+    sampleCatalogue();
+    start();
+    click(QStringLiteral("ShopA"));
+    AddDialog *w = dialog(d);
+    const QString refusal = d == Dialog::Affiliate ? AffiliateRefusal : ProgramRefusal;
+    const QString taken =
+        d == Dialog::Affiliate ? QStringLiteral("ShopA") : QStringLiteral("PlanB");
+
+    open(d);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(QApplication::focusWidget(), w->nameEdit);
+
+    // Refused twice, by a click on Ok and by Enter.
+    QTest::keyClicks(w->nameEdit, taken);
+    ok(d);
+    QTest::keyClick(w->nameEdit, Qt::Key_Return);
+    QCOMPARE(m_window->messages(), (QStringList{refusal, refusal}));
+    QVERIFY(w->isVisible());
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w));
+    QCOMPARE(QApplication::focusWidget(), w->nameEdit);
+    QCOMPARE(w->nameEdit->text(), taken);
+
+    // Closed with the focus on Ok, then shown again.
+    QTest::keyClick(w->nameEdit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->okButton);
+    QVERIFY(w->windowHandle()->close()); // the close box
+    m_window->mainWindow()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window->mainWindow()));
+    open(d);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(QApplication::focusWidget(), w->nameEdit);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(w->nameEdit->text(), QStringLiteral(" "));
+    QCOMPARE(m_window->messages().size(), 2);
+
+    // Chosen again while open, the focus on Ok.
+    QTest::keyClick(w->nameEdit, Qt::Key_Tab);
+    m_window->mainWindow()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window->mainWindow()));
+    item(d)->trigger();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w));
+    QCOMPARE(QApplication::focusWidget(), w->nameEdit);
+    QCOMPARE(w->nameEdit->text(), QStringLiteral(" "));
 }
 
 void TestAddDialogs::closeBoxEmptiesTheBoxAndKeepsThePlace()

@@ -143,7 +143,7 @@ void TestDataAware::showsTheCurrentRowWhereverTheTableGoes()
     const QStringList beta{"http://beta.example", "", ""}; // nulls show empty
     const QStringList gamma{"http://gamma.example", "ga", "g"};
     QCOMPARE(f.texts(), alpha); // opening leaves the first row current
-    f.table.next();
+    f.table.moveTo(2);
     QCOMPARE(f.texts(), beta);
     f.table.moveTo(3);
     QCOMPARE(f.texts(), gamma);
@@ -367,7 +367,7 @@ void TestDataAware::typingUndoneLeavesANullColumnNull()
 {
     Fixture f;
     QVERIFY(f.shown());
-    f.table.next(); // Beta: username and notes are null
+    f.table.moveTo(2); // Beta: username and notes are null
     typeAtEnd(f.userBox, QStringLiteral("q"));
     QTest::keyClick(f.userBox, Qt::Key_Backspace);
     typeAtEnd(f.urlBox, QStringLiteral("/x"));

@@ -528,7 +528,8 @@ void TestPanes::saveChanges()
     } else {
         typeInto(target, typed);
     }
-    const int row = tableOf(table)->recNo();
+    // The row stays the one shown: the same key.
+    const qint64 row = tableOf(table)->storedRow().key;
 
     if (byKey)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
@@ -538,7 +539,7 @@ void TestPanes::saveChanges()
     QCOMPARE(stored(table, column, owner), shows);
     QCOMPARE(textOf(target), shows);
     QCOMPARE(tableOf(table)->state(), Table::State::Browse);
-    QCOMPARE(tableOf(table)->recNo(), row);
+    QCOMPARE(tableOf(table)->storedRow().key, row);
     QCOMPARE(m_window->mainWindow()->tree->selected(), node(owner));
     QCOMPARE(paneMismatch(), QString());
 }

@@ -281,21 +281,22 @@ void TestPasswords::maskedAgain()
 
 void TestPasswords::copyPassword_data()
 {
-    QTest::addColumn<QString>("how"); // a key, or "menu" for "Copy password"
+    QTest::addColumn<QString>("how"); // a key, or "menu:" and an item of the box's menu
     QTest::addColumn<bool>("revealed");
 
     for (const bool revealed : {false, true}) {
         const char *shown = revealed ? "shown" : "masked";
         QTest::addRow("Ctrl+C, %s", shown) << "Ctrl+C" << revealed;
         QTest::addRow("Ctrl+Insert, %s", shown) << "Ctrl+Ins" << revealed;
-        QTest::addRow("Copy password, %s", shown) << "menu" << revealed;
+        QTest::addRow("Copy password, %s", shown) << "menu:Copy password" << revealed;
+        QTest::addRow("the menu's own Copy, %s", shown) << "menu:Copy" << revealed;
     }
 }
 
 // The whole password, typed and not yet saved, reaches the clipboard marked
 // as a secret, whether the box shows it or not and whatever part of it is
-// selected; the box itself stays as it was. The box's own "Copy" copies
-// nothing while it masks, as before.
+// selected; the box itself stays as it was. The menu's own "Copy" does what
+// Ctrl+C does, never greyed out beside it.
 void TestPasswords::copyPassword()
 {
     QFETCH(QString, how);
@@ -310,13 +311,13 @@ void TestPasswords::copyPassword()
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("before"));
 
-    if (how == QLatin1String("menu")) {
+    if (how.startsWith(QLatin1String("menu:"))) {
         QMenu *menu = openContextMenu(box());
         QVERIFY(menu);
         const QAction *ownCopy = menuItem(*menu, QStringLiteral("Copy"));
         QVERIFY(ownCopy);
-        QCOMPARE(ownCopy->isEnabled(), revealed);
-        chooseMenuItem(menu, QStringLiteral("Copy password"));
+        QVERIFY(ownCopy->isEnabled());
+        chooseMenuItem(menu, how.mid(5));
         QTRY_VERIFY(!menu->isVisible());
     } else {
         QTest::keySequence(box(), QKeySequence(how));

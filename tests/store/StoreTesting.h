@@ -29,6 +29,25 @@ inline std::unique_ptr<Table> openTable(const ProgramFolder &folder, const QStri
     return openTable(folder.file(QStringLiteral("affilates.dat")), name);
 }
 
+// The table's current row as the file orders its rows: its 1-based number,
+// found by the row's key; 0 when the table has no current row (or while a new
+// row is being filled in).
+inline int rowNumber(const ProgramFolder &folder, const Table &table)
+{
+    qint64 key = 0;
+    try {
+        key = table.storedRow().key;
+    } catch (const StoreError &) {
+        return 0;
+    }
+    const auto keys = folder.column(table.tableName(), QStringLiteral("id"));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == QString::number(key))
+            return int(i) + 1;
+    }
+    return -1;
+}
+
 // The key as a start of the program finds or makes it, the credential store's
 // answer waited for.
 inline DataKey fetched(const QString &dataFile, int answerWithin = 5000)

@@ -59,42 +59,40 @@ void TstLookup::scan_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("found");
     QTest::addColumn<int>("recNo");
-    QTest::addColumn<bool>("eof");
 
+    // When no row has the name, the last row is current.
     const auto row = [](const char *name, const QStringList &rows, const QString &text, bool found,
-                        int recNo, bool eof) {
+                        int recNo) {
         for (const bool indexed : {true, false})
             QTest::addRow("%s, %s", name, indexed ? "indexed" : "scanned")
-                << indexed << rows << text << found << recNo << eof;
+                << indexed << rows << text << found << recNo;
     };
     const QStringList abc{"a", "b", "c"};
     const QString bom(QChar(0xFEFF));
     const QString odd = QStringLiteral("\U0001F6D2 \u5546\u5e97\u200d\u202e\tx\r\ny\u0301\u00a0");
-    row("empty table", {}, "a", false, 0, true);
-    row("on the first row", abc, "a", true, 1, false);
-    row("on the last row", abc, "c", true, 3, false);
-    row("absent: last row, end of table", abc, "d", false, 3, true);
-    row("differs in case", {"Alpha"}, "alpha", false, 1, true);
-    row("text has a trailing blank", {"Alpha"}, "Alpha ", false, 1, true);
-    row("name has a trailing blank", {"Alpha "}, "Alpha", false, 1, true);
-    row("composed against decomposed accent", {"Caf\u00e9"}, "Cafe\u0301", false, 1, true);
-    row("same letters beyond ASCII", {"x", "Caf\u00e9"}, "Caf\u00e9", true, 2, false);
-    row("two rows of the same name: the first wins", {"a", "dup", "b", "dup"}, "dup", true, 2,
-        false);
-    row("a null name against the empty text", {Null}, "", false, 1, true);
-    row("an empty name against the empty text", {Null, ""}, "", true, 2, false);
-    row("a leading byte-order mark on both", {"Shop", bom + "Shop"}, bom + "Shop", true, 2, false);
-    row("a leading byte-order mark on the name only", {bom + "Shop"}, "Shop", false, 1, true);
-    row("a leading byte-order mark on the text only", {"Shop"}, bom + "Shop", false, 1, true);
-    row("two leading byte-order marks against one", {bom + bom + "Shop"}, bom + "Shop", false, 1,
-        true);
+    row("empty table", {}, "a", false, 0);
+    row("on the first row", abc, "a", true, 1);
+    row("on the last row", abc, "c", true, 3);
+    row("absent: the last row", abc, "d", false, 3);
+    row("differs in case", {"Alpha"}, "alpha", false, 1);
+    row("text has a trailing blank", {"Alpha"}, "Alpha ", false, 1);
+    row("name has a trailing blank", {"Alpha "}, "Alpha", false, 1);
+    row("composed against decomposed accent", {"Caf\u00e9"}, "Cafe\u0301", false, 1);
+    row("same letters beyond ASCII", {"x", "Caf\u00e9"}, "Caf\u00e9", true, 2);
+    row("two rows of the same name: the first wins", {"a", "dup", "b", "dup"}, "dup", true, 2);
+    row("a null name against the empty text", {Null}, "", false, 1);
+    row("an empty name against the empty text", {Null, ""}, "", true, 2);
+    row("a leading byte-order mark on both", {"Shop", bom + "Shop"}, bom + "Shop", true, 2);
+    row("a leading byte-order mark on the name only", {bom + "Shop"}, "Shop", false, 1);
+    row("a leading byte-order mark on the text only", {"Shop"}, bom + "Shop", false, 1);
+    row("two leading byte-order marks against one", {bom + bom + "Shop"}, bom + "Shop", false, 1);
     row("odd characters: emoji, CJK, joiner, direction, controls, combining", {"x", odd}, odd, true,
-        2, false);
+        2);
     row("odd characters against the same without one", {odd}, QString(odd).remove(u'\u200d'), false,
-        1, true);
-    row("the replacement character", {"A?B", "A\uFFFDB"}, "A\uFFFDB", true, 2, false);
+        1);
+    row("the replacement character", {"A?B", "A\uFFFDB"}, "A\uFFFDB", true, 2);
     row("a lone surrogate matches nothing", {"A?B", "A\uFFFDB"},
-        QStringLiteral("A") + QChar(0xD800) + QStringLiteral("B"), false, 2, true);
+        QStringLiteral("A") + QChar(0xD800) + QStringLiteral("B"), false, 2);
 }
 
 void TstLookup::scan()
@@ -104,7 +102,6 @@ void TstLookup::scan()
     QFETCH(QString, text);
     QFETCH(bool, found);
     QFETCH(int, recNo);
-    QFETCH(bool, eof);
 
     ProgramFolder folder;
     addPrograms(folder, rows);
@@ -119,9 +116,7 @@ void TstLookup::scan()
         table->moveTo(table->rowCount()); // the lookup always starts from row 1
 
     QCOMPARE(locateByName(*table, text), found);
-    QCOMPARE(table->recNo(), recNo);
-    QCOMPARE(table->eof(), eof);
-    QCOMPARE(table->hasCurrentRow(), recNo > 0);
+    QCOMPARE(rowNumber(folder, *table), recNo);
     if (found)
         QCOMPARE(table->name(), FieldValue(text));
     full.reset();
@@ -135,7 +130,7 @@ void TstLookup::scan_countsRowsAfterWritingTheEdit()
     table->insert();
     table->setValue(QStringLiteral("name"), QStringLiteral("new"));
     QVERIFY(locateByName(*table, QStringLiteral("new")));
-    QCOMPARE(table->recNo(), 1);
+    QCOMPARE(rowNumber(folder, *table), 1);
     QCOMPARE(folder.names(Program), QStringList{"new"});
 }
 
@@ -147,7 +142,7 @@ void TstLookup::scan_writesTheEditOfItsTable()
     table->setValue(QStringLiteral("mainurl"), QStringLiteral("typed on a"));
     QVERIFY(locateByName(*table, QStringLiteral("b")));
     QCOMPARE(table->state(), Table::State::Browse);
-    QCOMPARE(table->recNo(), 2);
+    QCOMPARE(rowNumber(folder, *table), 2);
     QCOMPARE(shown(folder.column(Affilates, QStringLiteral("mainurl"))),
              QStringList({"typed on a", Null}));
 }
@@ -164,7 +159,7 @@ void TstLookup::scan_leavesTheOtherTablesEdit()
 
     QVERIFY(locateByName(*affilates, QStringLiteral("b")));
     QCOMPARE(program->state(), Table::State::Edit);
-    QCOMPARE(program->recNo(), 2);
+    QCOMPARE(rowNumber(folder, *program), 2);
     QCOMPARE(program->value(Codes), FieldValue(QStringLiteral("typed on p2")));
     QCOMPARE(shown(folder.column(Program, Codes)), QStringList({Null, Null}));
 
@@ -185,7 +180,7 @@ void TstLookup::scan_stopsAtARefusedWrite()
     QCOMPARE(errorOf([&] { locateByName(*table, QStringLiteral("p1")); }),
              QStringLiteral("locked for the test"));
     QCOMPARE(table->state(), Table::State::Edit);
-    QCOMPARE(table->recNo(), 2);
+    QCOMPARE(rowNumber(folder, *table), 2);
     QCOMPARE(table->value(Codes), FieldValue(QStringLiteral("typed")));
 
     // The failed scan holds nothing back: the boxes follow the next move.
@@ -290,7 +285,7 @@ void TstLookup::scan_followsChangedNames()
         }
     }
     QCOMPARE(locateByName(*table, text), found);
-    QCOMPARE(table->recNo(), recNo);
+    QCOMPARE(rowNumber(folder, *table), recNo);
 }
 
 // Names that are not valid UTF-8 in the file (left by another program) read
@@ -311,7 +306,7 @@ void TstLookup::scan_readsNamesAsQtSqlDoes()
         table->moveTo(row);
         QCOMPARE(table->name(), name);
         QCOMPARE(locateByName(*table, *name), valid[size_t(row - 1)]);
-        QCOMPARE(table->recNo(), valid[size_t(row - 1)] ? row : table->rowCount());
+        QCOMPARE(rowNumber(folder, *table), valid[size_t(row - 1)] ? row : table->rowCount());
     }
 }
 
@@ -335,9 +330,9 @@ void TstLookup::index_addedWhereMissing()
     QCOMPARE(indexes(folder), NameIndexes);
 
     QVERIFY(locateByName(*affilates, QStringLiteral("b")));
-    QCOMPARE(affilates->recNo(), 2);
+    QCOMPARE(rowNumber(folder, *affilates), 2);
     QVERIFY(locateByName(*program, QStringLiteral("p")));
-    QCOMPARE(program->recNo(), 1);
+    QCOMPARE(rowNumber(folder, *program), 1);
     QCOMPARE(folder.names(Affilates), QStringList({"a", "b"}));
     QCOMPARE(folder.names(Program), QStringList({"p", "q"}));
 
@@ -379,15 +374,14 @@ void TstLookup::index_fileThatCannotTakeIt()
         auto program = openTable(folder, Program);
         QCOMPARE(affilates->rowCount(), 4);
         QVERIFY(locateByName(*affilates, QStringLiteral("b")));
-        QCOMPARE(affilates->recNo(), 2);
+        QCOMPARE(rowNumber(folder, *affilates), 2);
         QVERIFY(!locateByName(*affilates, QStringLiteral("x")));
-        QCOMPARE(affilates->recNo(), 4);
-        QVERIFY(affilates->eof());
+        QCOMPARE(rowNumber(folder, *affilates), 4);
         QVERIFY(locateByName(*program, QStringLiteral("q")));
-        QCOMPARE(program->recNo(), 3);
+        QCOMPARE(rowNumber(folder, *program), 3);
         QCOMPARE(program->name(), FieldValue(QStringLiteral("q")));
         QVERIFY(!locateByName(*program, QString("")));
-        QCOMPARE(program->recNo(), 3);
+        QCOMPARE(rowNumber(folder, *program), 3);
     }
     QCOMPARE(indexes(folder), QStringList());
     QVERIFY(folder.read(DataFile) == before);

@@ -32,9 +32,9 @@ QStringList namesThroughCursor(Table &table)
 {
     QStringList names;
     table.first();
-    while (!table.eof()) {
+    for (int row = 1; row <= table.rowCount(); ++row) {
+        table.moveTo(row);
         names << shown(table.name());
-        table.next();
     }
     return names;
 }
@@ -63,8 +63,6 @@ void run(Table &t, const QString &script)
             t.edit();
         else if (op == QLatin1String("first"))
             t.first();
-        else if (op == QLatin1String("next"))
-            t.next();
         else if (op == QLatin1String("refresh"))
             t.refresh();
         else if (op == QLatin1String("post"))
@@ -116,7 +114,7 @@ private slots:
     void open_emptyTable();
     void open_errors_data();
     void open_errors();
-    void cursor_movesAndEof();
+    void cursor_moves();
     void cursor_onEmptyTable();
     void appendRow_addsTheLastRow();
     void deleteCurrent_data();
@@ -155,8 +153,7 @@ void TstTable::open_readsEveryRowInBrowseOrder()
     QCOMPARE(table->columns(),
              QStringList({"name", "mainurl", "membersurl", "username", "password", "notes"}));
     QCOMPARE(table->rowCount(), 4);
-    QCOMPARE(table->recNo(), 1);
-    QVERIFY(!table->eof());
+    QCOMPARE(rowNumber(folder, *table), 1);
     QCOMPARE(table->name(), FieldValue(QStringLiteral("Bravo")));
 
     table->moveTo(2);
@@ -250,9 +247,8 @@ void TstTable::open_emptyTable()
     auto table = openTable(folder, Program);
     QVERIFY(table->isOpen());
     QCOMPARE(table->rowCount(), 0);
-    QCOMPARE(table->recNo(), 0);
-    QVERIFY(!table->hasCurrentRow());
-    QVERIFY(table->eof());
+    QCOMPARE(rowNumber(folder, *table), 0);
+    QCOMPARE(rowNumber(folder, *table), 0);
     QCOMPARE(table->name(), FieldValue());
 }
 
@@ -304,37 +300,28 @@ void TstTable::open_errors()
         QCOMPARE(folder.read(QStringLiteral("affilates.dat")), fileBytes);
 }
 
-void TstTable::cursor_movesAndEof()
+void TstTable::cursor_moves()
 {
     ProgramFolder folder;
     folder.addRows(Affilates, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     auto table = openTable(folder, Affilates);
-    auto at = [&](int recNo, bool eof) {
-        return table->recNo() == recNo && table->eof() == eof &&
+    auto at = [&](int recNo) {
+        return rowNumber(folder, *table) == recNo &&
                table->name() == QString(QLatin1Char('a' + recNo - 1));
     };
 
-    QVERIFY(at(1, false));
-    table->next();
-    QVERIFY(at(2, false));
-    table->next();
-    QVERIFY(at(3, false));
-    table->next();
-    QVERIFY(at(3, true));
-    table->next();
-    QVERIFY(at(3, true));
-    table->first();
-    QVERIFY(at(1, false));
+    QVERIFY(at(1));
     table->moveTo(3);
-    QVERIFY(at(3, false));
-    table->next();
+    QVERIFY(at(3));
+    table->first();
+    QVERIFY(at(1));
     table->moveTo(2);
-    QVERIFY(at(2, false));
+    QVERIFY(at(2));
     QCOMPARE(errorOf([&] { table->moveTo(0); }),
              QStringLiteral("Row 0 does not exist in table \"affilates\""));
     QCOMPARE(errorOf([&] { table->moveTo(4); }),
              QStringLiteral("Row 4 does not exist in table \"affilates\""));
-    QVERIFY(at(2, false));
+    QVERIFY(at(2));
 }
 
 void TstTable::cursor_onEmptyTable()
@@ -342,11 +329,7 @@ void TstTable::cursor_onEmptyTable()
     ProgramFolder folder;
     auto table = openTable(folder, Program);
     table->first();
-    QCOMPARE(table->recNo(), 0);
-    QVERIFY(table->eof());
-    table->next();
-    QCOMPARE(table->recNo(), 0);
-    QVERIFY(table->eof());
+    QCOMPARE(rowNumber(folder, *table), 0);
     QVERIFY(errorOf([&] { table->moveTo(1); }) != QStringLiteral("<no error>"));
 }
 
@@ -359,8 +342,7 @@ void TstTable::appendRow_addsTheLastRow()
     const QString name = QStringLiteral("  \u00dcnicode \u00e9 name ");
     table->appendRow(name);
     QCOMPARE(table->rowCount(), 3);
-    QCOMPARE(table->recNo(), 3);
-    QVERIFY(!table->eof());
+    QCOMPARE(rowNumber(folder, *table), 3);
     QCOMPARE(stateName(table->state()), QStringLiteral("browse"));
     QCOMPARE(table->name(), FieldValue(name));
     QCOMPARE(folder.names(Affilates), QStringList({"a", "b", name}));
@@ -371,7 +353,7 @@ void TstTable::appendRow_addsTheLastRow()
     auto program = openTable(folder, Program);
     program->appendRow(QStringLiteral("first program"));
     QCOMPARE(program->rowCount(), 1);
-    QCOMPARE(program->recNo(), 1);
+    QCOMPARE(rowNumber(folder, *program), 1);
     QCOMPARE(folder.names(Program), QStringList({"first program"}));
 }
 
@@ -408,8 +390,7 @@ void TstTable::deleteCurrent()
     table->deleteCurrent();
 
     QCOMPARE(table->rowCount(), static_cast<int>(left.size()));
-    QCOMPARE(table->recNo(), recNo);
-    QCOMPARE(table->hasCurrentRow(), recNo > 0);
+    QCOMPARE(rowNumber(folder, *table), recNo);
     QCOMPARE(shown(table->name()), recNo > 0 ? left[recNo - 1] : Null);
     QCOMPARE(folder.names(Affilates), left);
     QCOMPARE(namesThroughCursor(*table), left);
@@ -425,7 +406,7 @@ void TstTable::deleteCurrent_fromLastToFirst_emptiesTheTable()
         table->deleteCurrent();
     }
     QCOMPARE(table->rowCount(), 0);
-    QVERIFY(!table->hasCurrentRow());
+    QCOMPARE(rowNumber(folder, *table), 0);
     QCOMPARE(folder.rowCount(Affilates), 0);
 }
 
@@ -470,18 +451,18 @@ void TstTable::putBack_undoesTheDelete()
     if (refused)
         folder.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON affilates BEGIN "
                                    "SELECT RAISE(ABORT, 'no room'); END"));
-    const int recNo = table->recNo();
+    const int recNo = rowNumber(folder, *table);
 
     QCOMPARE(errorOf([&] { table->putBack(row); }),
              refused ? QStringLiteral("no room") : QStringLiteral("<no error>"));
 
     if (refused) {
-        QCOMPARE(table->recNo(), recNo);
+        QCOMPARE(rowNumber(folder, *table), recNo);
         QCOMPARE(namesThroughCursor(*table), left);
         QCOMPARE(folder.names(Affilates), left);
         return;
     }
-    QCOMPARE(table->recNo(), at);
+    QCOMPARE(rowNumber(folder, *table), at);
     QCOMPARE(table->name(), FieldValue(QStringList({"a", "b", "c"})[at - 1]));
     QCOMPARE(ids(), idsBefore);
     QCOMPARE(shown(folder.column(Affilates, MainUrl)), urlsBefore);
@@ -526,9 +507,8 @@ void TstTable::refresh_keepsTheRow()
         folder.exec(outside);
     table->refresh();
     QCOMPARE(table->rowCount(), folder.rowCount(Affilates));
-    QCOMPARE(table->recNo(), recNo);
+    QCOMPARE(rowNumber(folder, *table), recNo);
     QCOMPARE(table->name(), FieldValue(name));
-    QVERIFY(!table->eof());
 }
 
 // The columns besides "name" are read from the file for the row shown: each
@@ -576,7 +556,7 @@ void TstTable::value_followsTheCurrentRow()
         folder.exec(outside);
         table->refresh();
     }
-    QCOMPARE(table->recNo(), recNo);
+    QCOMPARE(rowNumber(folder, *table), recNo);
     QCOMPARE(shown(table->value(MainUrl)), mainurl);
 }
 
@@ -598,8 +578,6 @@ void TstTable::pendingEdit_data()
     QTest::newRow("changed: first writes it")
         << "moveTo 2; edit; set x; first"
         << QStringList{"update b"} << bIsX << "browse" << 1 << Null;
-    QTest::newRow("changed: next writes it")
-        << "moveTo 2; set x; next" << QStringList{"update b"} << bIsX << "browse" << 3 << "url-c";
     QTest::newRow("changed: refresh writes it")
         << "moveTo 2; set x; refresh" << QStringList{"update b"} << bIsX << "browse" << 2 << "x";
     QTest::newRow("changed: postIfChanged writes it")
@@ -688,7 +666,7 @@ void TstTable::pendingEdit()
     QCOMPARE(folder.names(QStringLiteral("written")), written);
     QCOMPARE(shown(folder.column(Affilates, MainUrl)), mainUrls);
     QCOMPARE(stateName(table->state()), state);
-    QCOMPARE(table->recNo(), recNo);
+    QCOMPARE(rowNumber(folder, *table), recNo);
     QCOMPARE(shown(table->value(MainUrl)), shownUrl);
 }
 
@@ -750,7 +728,7 @@ void TstTable::edit_onEmptyTable_storesARowWithoutName()
     table->setValue(QStringLiteral("codes"), QStringLiteral("<a href=x>banner</a>"));
     table->refresh();
     QCOMPARE(table->rowCount(), 1);
-    QCOMPARE(table->recNo(), 1);
+    QCOMPARE(rowNumber(folder, *table), 1);
     QCOMPARE(table->name(), FieldValue());
     QCOMPARE(folder.names(Program), QStringList{Null});
     QCOMPARE(shown(folder.column(Program, QStringLiteral("codes"))),
@@ -760,7 +738,7 @@ void TstTable::edit_onEmptyTable_storesARowWithoutName()
 void TstTable::refusedWrite_keepsTheEdit_data()
 {
     QTest::addColumn<QString>("operation");
-    for (const char *operation : {"first", "next", "refresh", "insert", "post", "append d"})
+    for (const char *operation : {"first", "refresh", "insert", "post", "append d"})
         QTest::newRow(operation) << QString::fromLatin1(operation);
 }
 
@@ -780,7 +758,7 @@ void TstTable::refusedWrite_keepsTheEdit()
 
     QCOMPARE(errorOf([&] { run(*table, operation); }), QStringLiteral("mainurl refused"));
     QCOMPARE(stateName(table->state()), QStringLiteral("edit"));
-    QCOMPARE(table->recNo(), 2);
+    QCOMPARE(rowNumber(folder, *table), 2);
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(shown(table->value(MainUrl)), QStringLiteral("bad"));
     QCOMPARE(shown(table->value(QStringLiteral("username"))), QStringLiteral("bob"));
@@ -808,14 +786,14 @@ void TstTable::refusedAppend_cancelsTheNewRow()
              QStringLiteral("name refused"));
     QCOMPARE(stateName(table->state()), QStringLiteral("browse"));
     QCOMPARE(table->rowCount(), 2);
-    QCOMPARE(table->recNo(), 2);
+    QCOMPARE(rowNumber(folder, *table), 2);
     QCOMPARE(table->name(), FieldValue(QStringLiteral("p2")));
     QCOMPARE(folder.names(Program), QStringList({"p1", "p2"}));
 
     // Nothing of the refused row is left over to block the table.
     table->first();
     table->appendRow(QStringLiteral("p3"));
-    QCOMPARE(table->recNo(), 3);
+    QCOMPARE(rowNumber(folder, *table), 3);
     QCOMPARE(folder.names(Program), QStringList({"p1", "p2", "p3"}));
 }
 
@@ -834,7 +812,6 @@ void TstTable::rowChanged_followsWhatBoxesShow()
     };
 
     QVERIFY(emits([&] { table.open(); }));
-    QVERIFY(emits([&] { table.next(); }));
     QVERIFY(emits([&] { table.moveTo(3); }));
     QVERIFY(emits([&] { table.first(); }));
     QVERIFY(!emits([&] { table.setValue(MainUrl, QStringLiteral("x")); }));
