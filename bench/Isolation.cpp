@@ -17,9 +17,10 @@ void dropRaiseWarning(QtMsgType type, const QMessageLogContext &context, const Q
 
 } // namespace
 
-void isolate(const QTemporaryDir &user)
+void isolate(const QTemporaryDir &user, const QString &runtimeFolder)
 {
-    const QString run = user.filePath(QStringLiteral("run"));
+    const QString run =
+        runtimeFolder.isEmpty() ? user.filePath(QStringLiteral("run")) : runtimeFolder;
     QDir().mkpath(run);
     QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(run) + "/no-bus");
