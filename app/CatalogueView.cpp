@@ -4,12 +4,51 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include <utility>
+
+namespace {
+
+// Edits a caption in place for the view to report, never writing it into
+// the nodes: only Enter takes the text; leaving the editor any other way
+// drops it.
+class CaptionEditor : public QStyledItemDelegate
+{
+public:
+    using Taken = std::function<void(const QModelIndex &index, const QString &text)>;
+    CaptionEditor(QObject *parent, Taken taken) : QStyledItemDelegate(parent), m_taken(taken) {}
+
+    void setModelData(QWidget *editor, QAbstractItemModel *,
+                      const QModelIndex &index) const override
+    {
+        if (const auto *line = qobject_cast<QLineEdit *>(editor))
+            m_taken(index, line->text());
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            if (auto *editor = qobject_cast<QWidget *>(object)) {
+                emit const_cast<CaptionEditor *>(this)->closeEditor(editor, RevertModelCache);
+                return false;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    Taken m_taken;
+};
+
+} // namespace
 
 CatalogueView::CatalogueView(QItemSelectionModel &selection, QWidget *parent)
     : QTreeView(parent), m_nodes(static_cast<CatalogueModel *>(selection.model()))
@@ -21,6 +60,18 @@ CatalogueView::CatalogueView(QItemSelectionModel &selection, QWidget *parent)
     delete own;
     setHeaderHidden(true);
     setEditTriggers(NoEditTriggers);
+    // Reported once the editor has gone, so that whatever follows (a message
+    // box among others) finds the view as it is after editing.
+    setItemDelegate(new CaptionEditor(this, [this](const QModelIndex &index, const QString &text) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, node = QPersistentModelIndex(index), text] {
+                if (CatalogueNode *edited = CatalogueModel::nodeOf(node))
+                    emit captionEdited(edited, text);
+            },
+            Qt::QueuedConnection);
+    }));
+
     setSelectionMode(SingleSelection);
     setUniformRowHeights(true);
     setRootIsDecorated(true);
@@ -75,6 +126,95 @@ void CatalogueView::setRoomBelow(int height)
     setViewportMargins(0, 0, 0, height);
 }
 
+void CatalogueView::editCaption(CatalogueNode *node)
+{
+    const QModelIndex index = m_nodes->indexOf(node);
+    scrollTo(index);
+    edit(index);
+}
+
+CatalogueView::DropPlace CatalogueView::dropPlace(QPoint at) const
+{
+    CatalogueNode *node = CatalogueModel::nodeOf(m_dragged);
+    const QModelIndex index = indexAt(at);
+    CatalogueNode *target = CatalogueModel::nodeOf(index);
+    if (!node || !target || target == node || !m_mayMove)
+        return {};
+    const QRect row = visualRect(index);
+    // Onto a node that takes children (the root, an affiliate) in the
+    // middle of its row, at the end of its children; else between two
+    // siblings by the half of the row, a change of place among them only.
+    const bool takesChildren =
+        target->kind() == NodeKind::Root || target->kind() == NodeKind::Affiliate;
+    const int quarter = row.height() / 4;
+    DropPlace place;
+    if (takesChildren && at.y() >= row.top() + quarter && at.y() <= row.bottom() - quarter) {
+        place = {target, -1, row};
+    } else {
+        if (target->parent() != node->parent())
+            return {};
+        const bool below = at.y() > row.center().y();
+        int position = target->row() + (below ? 1 : 0);
+        if (position > node->row())
+            --position; // counted without the node where it was
+        const int y = below ? row.bottom() : row.top();
+        place = {target->parent(), position, QRect(row.left(), y, row.width(), 1)};
+    }
+    for (const CatalogueNode *up = place.parent; up; up = up->parent()) {
+        if (up == node)
+            return {};
+    }
+    return m_mayMove(node, place.parent) ? place : DropPlace{};
+}
+
+void CatalogueView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (!m_dragging && m_dragged.isValid() && (event->buttons() & Qt::LeftButton) &&
+        (at - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
+        m_dragging = true;
+        viewport()->setCursor(Qt::DragMoveCursor);
+    }
+    if (!m_dragging) {
+        QTreeView::mouseMoveEvent(event);
+        return;
+    }
+    // Near the top or bottom edge the rows scroll, so that the whole tree
+    // can be reached.
+    const int edge = viewport()->height() / 8;
+    if (at.y() < edge)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (at.y() > viewport()->height() - edge)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    m_dropMark = dropPlace(at).mark;
+    viewport()->update();
+    event->accept();
+}
+
+void CatalogueView::endDrag()
+{
+    m_dragging = false;
+    m_dragged = QPersistentModelIndex();
+    m_dropMark = QRect();
+    viewport()->unsetCursor();
+    viewport()->update();
+}
+
+void CatalogueView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (!m_dragging || m_dropMark.isNull())
+        return;
+    QPainter painter(viewport());
+    const QColor mark = palette().color(QPalette::Active, QPalette::Highlight);
+    if (m_dropMark.height() <= 1) {
+        painter.fillRect(m_dropMark.adjusted(0, -1, 0, 1), mark);
+    } else {
+        painter.setPen(QPen(mark, 2));
+        painter.drawRect(m_dropMark.adjusted(1, 1, -1, -1));
+    }
+}
+
 void CatalogueView::updateGeometries()
 {
     // The view sets the margins for its header, hidden here, each time.
@@ -116,6 +256,12 @@ void CatalogueView::selectIfHidden(const QModelIndex &collapsed)
 
 void CatalogueView::keyPressEvent(QKeyEvent *event)
 {
+    // Esc lets go of a drag where it is.
+    if (m_dragging && event->key() == Qt::Key_Escape) {
+        endDrag();
+        event->accept();
+        return;
+    }
     if (m_popupMenu && (event->key() == Qt::Key_Menu ||
                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier))) {
         m_popupMenu->popup(keyboardMenuPosition());
@@ -149,6 +295,14 @@ void CatalogueView::mousePressEvent(QMouseEvent *event)
         m_changedDuringPress = false;
     }
     QTreeView::mousePressEvent(event);
+    // A press on a node other than the root may start a drag of it.
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex pressed = indexAt(event->position().toPoint());
+        const CatalogueNode *node = CatalogueModel::nodeOf(pressed);
+        m_dragged = node && node->parent() && node == selected() ? QPersistentModelIndex(pressed)
+                                                                 : QPersistentModelIndex();
+        m_dragStart = event->position().toPoint();
+    }
 }
 
 void CatalogueView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -170,6 +324,28 @@ void CatalogueView::mouseReleaseEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    if (event->button() == Qt::LeftButton && m_dragging) {
+        // The nodes are never the view's to change: the drop only asks, once
+        // the press is over.
+        const DropPlace place = dropPlace(event->position().toPoint());
+        const QPersistentModelIndex moved = m_dragged;
+        endDrag();
+        m_press = Press::None;
+        QTreeView::mouseReleaseEvent(event);
+        if (place.parent)
+            QMetaObject::invokeMethod(
+                this,
+                [this, moved, parent = QPersistentModelIndex(m_nodes->indexOf(place.parent)),
+                 position = place.position] {
+                    if (moved.isValid() && parent.isValid())
+                        emit moveRequested(CatalogueModel::nodeOf(moved),
+                                           CatalogueModel::nodeOf(parent), position);
+                },
+                Qt::QueuedConnection);
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+        m_dragged = QPersistentModelIndex();
     QTreeView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || m_press == Press::None)
         return;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QTreeView>
+
+#include <functional>
 
 class QItemSelectionModel;
 class QMenu;
@@ -26,6 +29,13 @@ class CatalogueModel;
 // The popup menu opens on a right click where the mouse is, and from the
 // keyboard (Shift+F10, the Menu key) at the selected node. A caption the tree
 // shows cut short shows whole in its tooltip.
+//
+// Read-only for clicks and typing: a caption is edited in place only when
+// asked (editCaption()), and the view changes no node itself. A node dragged
+// with the left button onto an affiliate or the root, or between two of its
+// siblings, asks for the move (moveRequested()) where the move rule allows
+// it. The drag stays inside the tree: nothing from elsewhere drops here, and
+// no node leaves it.
 class CatalogueView : public QTreeView
 {
     Q_OBJECT
@@ -54,9 +64,23 @@ public:
     // shown there (the find field): no row hides under it. 0 gives it back.
     void setRoomBelow(int height);
 
+    // Opens the node's caption for editing in place: Enter gives
+    // captionEdited() once the editor has closed, Esc and a click elsewhere
+    // leave the caption as it is.
+    void editCaption(CatalogueNode *node);
+
+    // Whether a node may go under this parent; without a rule nothing drops.
+    using MoveRule = std::function<bool(const CatalogueNode *node, const CatalogueNode *parent)>;
+    void setMoveRule(MoveRule rule) { m_mayMove = std::move(rule); }
+
 signals:
     void leftClicked();
     void selectionMoved();
+    // The caption typed for the node, as typed.
+    void captionEdited(CatalogueNode *node, const QString &caption);
+    // The node dropped at a position among parent's children (the position
+    // it is to have there; -1 for the end), asked once the drag is over.
+    void moveRequested(CatalogueNode *node, CatalogueNode *parent, int position);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -70,6 +94,8 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
     void updateGeometries() override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // The left press in progress: a click gives leftClicked() at its release; the
@@ -85,7 +111,26 @@ private:
     QPoint keyboardMenuPosition();
     bool captionCut(const QModelIndex &index) const;
 
+    // Where letting go of the dragged node at this point puts it: its new
+    // parent and position, or no parent when it may not go there; and the
+    // mark that shows it (a row framed, or a line between two).
+    struct DropPlace
+    {
+        CatalogueNode *parent = nullptr;
+        int position = -1;
+        QRect mark;
+    };
+    DropPlace dropPlace(QPoint at) const;
+    void endDrag();
+
     CatalogueModel *m_nodes;
+    MoveRule m_mayMove;
+    // The node a left press is on, which moving the mouse far enough with
+    // the button held drags, and where the press was.
+    QPersistentModelIndex m_dragged;
+    QPoint m_dragStart;
+    bool m_dragging = false;
+    QRect m_dropMark;
     QMenu *m_popupMenu = nullptr;
     // The collapse rule is selecting the collapsed node.
     bool m_selectingCollapsed = false;

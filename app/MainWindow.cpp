@@ -4,12 +4,14 @@
 #include "Binding.h"
 #include "BoxMenu.h"
 #include "Catalogue.h"
+#include "CatalogueModel.h"
 #include "CatalogueView.h"
 #include "CloseQuestion.h"
 #include "FindField.h"
 #include "Guard.h"
 #include "LinkOpener.h"
 #include "Messages.h"
+#include "NameRefusals.h"
 #include "WholeTextTip.h"
 #include "WindowPlace.h"
 
@@ -96,6 +98,22 @@ void MainWindow::connectHandlers()
     connect(addAffiliateAction, &QAction::triggered, this,
             guardedSlot([this] { openAddAffiliate(); }));
     connect(addProgramAction, &QAction::triggered, this, guardedSlot([this] { openAddProgram(); }));
+    connect(renameAction, &QAction::triggered, this, guardedSlot([this] { renameSelected(); }));
+    connect(
+        tree, &CatalogueView::captionEdited, this,
+        [this](CatalogueNode *node, const QString &name) { guarded([&] { rename(node, name); }); });
+    connect(moveUpAction, &QAction::triggered, this, guardedSlot([this] { moveSelectedBy(-1); }));
+    connect(moveDownAction, &QAction::triggered, this, guardedSlot([this] { moveSelectedBy(1); }));
+    tree->setMoveRule([this](const CatalogueNode *node, const CatalogueNode *parent) {
+        return m_catalogue->mayMove(node, parent);
+    });
+    connect(tree, &CatalogueView::moveRequested, this,
+            [this](CatalogueNode *node, CatalogueNode *parent, int position) {
+                guarded([&] { moveEntry(node, parent, position); });
+            });
+    connect(undoDeleteAction, &QAction::triggered, this, guardedSlot([this] { undoDelete(); }));
+    connect(m_catalogue, &Catalogue::undoableDeletesChanged, this,
+            [this] { undoDeleteAction->setVisible(m_catalogue->canUndoDelete()); });
     // The tree and the panes follow what the catalogue's commands do.
     connect(m_catalogue, &Catalogue::nodeSelected, tree, &CatalogueView::showNode);
     connect(m_catalogue, &Catalogue::nodeExpanded, tree,
@@ -214,6 +232,95 @@ void MainWindow::deleteSelectedEntry()
 {
     if (m_catalogue->deleteSelected() == Catalogue::Deletion::HasSubItems)
         showError(QStringLiteral("You must delete the sub-items first"));
+}
+
+void MainWindow::renameSelected()
+{
+    CatalogueNode *node = tree->selected();
+    if (!node || node == m_catalogue->nodes().root() ||
+        (node->kind() != NodeKind::Affiliate && node->kind() != NodeKind::Program))
+        return;
+    // A run that cannot write says so before anything is typed.
+    m_catalogue->requireWritable();
+    tree->editCaption(node);
+}
+
+void MainWindow::rename(CatalogueNode *node, const QString &name)
+{
+    // The editor is the selected node's; it may have been selected away.
+    if (node != tree->selected())
+        return;
+    switch (m_catalogue->renameSelected(name)) {
+    case Catalogue::Renaming::Renamed:
+    case Catalogue::Renaming::NothingRenamed:
+        break;
+    case Catalogue::Renaming::EmptyOrTaken:
+        showError(node->kind() == NodeKind::Affiliate ? NameRefusals::AffiliateEmptyOrTaken
+                                                      : NameRefusals::ProgramEmptyOrTaken);
+        break;
+    case Catalogue::Renaming::NotCarried:
+        showError(NameRefusals::NotCarried);
+        break;
+    case Catalogue::Renaming::KindsNotKept:
+        showError(NameRefusals::KindsNotKept);
+        break;
+    }
+}
+
+void MainWindow::moveSelectedBy(int step)
+{
+    m_catalogue->moveSelectedBy(step);
+}
+
+void MainWindow::moveEntry(CatalogueNode *node, CatalogueNode *parent, int position)
+{
+    m_catalogue->move(node, parent, position);
+}
+
+void MainWindow::undoDelete()
+{
+    // Named before the undo, which gives a refused one up.
+    const QString name = m_catalogue->nextUndoName();
+    const QString parent = m_catalogue->nextUndoParentName();
+    switch (m_catalogue->undoDelete()) {
+    case Catalogue::Undoing::Undone:
+    case Catalogue::Undoing::NothingToUndo:
+        break;
+    case Catalogue::Undoing::NameTaken:
+        showError(QStringLiteral("\"%1\" cannot be brought back: an entry of that name has been "
+                                 "added since. Its delete is no longer undone.")
+                      .arg(name));
+        break;
+    case Catalogue::Undoing::ParentGone:
+        showError(QStringLiteral("\"%1\" cannot be brought back: \"%2\", the entry it was under, "
+                                 "is gone. Its delete is no longer undone.")
+                      .arg(name, parent));
+        break;
+    }
+}
+
+void MainWindow::fitPopupMenu()
+{
+    // "Move to..." for a program: the affiliates it may go under.
+    moveToMenu->clear();
+    CatalogueNode *node = tree->selected();
+    const bool program = node && node->kind() == NodeKind::Program;
+    moveToMenu->menuAction()->setVisible(program);
+    if (!program)
+        return;
+    for (CatalogueNode *affiliate : m_catalogue->nodes().root()->children()) {
+        if (affiliate == node->parent() || !m_catalogue->mayMove(node, affiliate))
+            continue;
+        QAction *item = moveToMenu->addAction(affiliate->caption());
+        connect(
+            item, &QAction::triggered, this,
+            guardedSlot([this, moved = QPersistentModelIndex(m_catalogue->nodes().indexOf(node)),
+                         to = QPersistentModelIndex(m_catalogue->nodes().indexOf(affiliate))] {
+                if (moved.isValid() && to.isValid())
+                    moveEntry(CatalogueModel::nodeOf(moved), CatalogueModel::nodeOf(to), -1);
+            }));
+    }
+    moveToMenu->menuAction()->setEnabled(!moveToMenu->isEmpty());
 }
 
 void MainWindow::showPane(Catalogue::Pane pane)

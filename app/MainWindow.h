@@ -74,12 +74,26 @@ public:
     QAction *addProgramAction;
     QAction *menuSeparator;
     QAction *removeSelectedAction;
+    // Beyond the design: "Rename" (F2), "Move to..." for a program, "Undo
+    // delete" (Ctrl+Z) while there is one; Ctrl+Up and Ctrl+Down in the tree.
+    QAction *renameAction;
+    QMenu *moveToMenu;
+    QAction *undoDeleteAction;
+    QAction *moveUpAction;
+    QAction *moveDownAction;
 
     FindField *findField;
 
     void showSelectedEntry();
     // "Delete affilate", "Delete program" and "Remove selected".
     void deleteSelectedEntry();
+    // Opens the selected entry's caption for editing in place.
+    void renameSelected();
+    // The caption typed for the node: its new name.
+    void rename(CatalogueNode *node, const QString &name);
+    void moveSelectedBy(int step);
+    void moveEntry(CatalogueNode *node, CatalogueNode *parent, int position);
+    void undoDelete();
     void saveAffiliate();
     void saveProgram();
     void openAddAffiliate();
@@ -120,6 +134,8 @@ private:
     void buildAffiliatePane();
     void buildProgramPane();
     void buildPopupMenu();
+    // The popup's items that depend on the selected node, before it opens.
+    void fitPopupMenu();
     void buildBoxActions();
     void buildFindField();
     void buildShortcuts();

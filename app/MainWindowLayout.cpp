@@ -298,4 +298,27 @@ void MainWindow::buildPopupMenu()
     menuSeparator->setObjectName(QStringLiteral("N1"));
     removeSelectedAction = treeMenu->addAction(QStringLiteral("Remove selected"));
     removeSelectedAction->setObjectName(QStringLiteral("Removeselected1"));
+
+    // The tree's own keys work while it has the focus; the items show them.
+    renameAction = treeMenu->addAction(QStringLiteral("Rename"));
+    renameAction->setObjectName(QStringLiteral("Rename1"));
+    renameAction->setShortcut(Qt::Key_F2);
+    moveToMenu = treeMenu->addMenu(QStringLiteral("Move to..."));
+    moveToMenu->setObjectName(QStringLiteral("Moveto1"));
+    undoDeleteAction = treeMenu->addAction(QStringLiteral("Undo delete"));
+    undoDeleteAction->setObjectName(QStringLiteral("Undodelete1"));
+    undoDeleteAction->setVisible(false);
+    // Ctrl+Z anywhere in the window; a box's own Ctrl+Z undoes its typing.
+    undoDeleteAction->setShortcut(QKeySequence::Undo);
+    addAction(undoDeleteAction);
+    moveUpAction = new QAction(QStringLiteral("Move up"), this);
+    moveUpAction->setShortcut(Qt::CTRL | Qt::Key_Up);
+    moveDownAction = new QAction(QStringLiteral("Move down"), this);
+    moveDownAction->setShortcut(Qt::CTRL | Qt::Key_Down);
+    for (QAction *key : {renameAction, moveUpAction, moveDownAction}) {
+        key->setShortcutContext(Qt::WidgetShortcut);
+        tree->addAction(key);
+    }
+    connect(treeMenu, &QMenu::aboutToShow, this, &MainWindow::fitPopupMenu);
+    fitPopupMenu();
 }

@@ -12,14 +12,37 @@
 #include "ProgramsTable.h"
 #include "RemovedEntry.h"
 #include "Table.h"
+#include "TreeError.h"
 #include "TreeFileFormat.h"
 #include "TreeFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 
 #include <optional>
 #include <stdexcept>
+
+namespace {
+
+// A tree file's error at start-up, and what the user can do about it: the
+// run that follows is only read, and starting again alone does not help.
+QString withAdvice(const TreeError &error, const QString &faultyFile, const QString &programFolder)
+{
+    QString message = QString::fromUtf8(error.what());
+    // The period the application error box would have added at the end.
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        message += QLatin1Char('.');
+    return message +
+           QStringLiteral("\n\n%1 in %2 cannot be read as it stands, so nothing will be changed "
+                          "in this run. To mend it, close Orvanta, then either bring back %3 and "
+                          "%4 together from a backup, or delete both of them to start over with "
+                          "an empty catalogue: the next start keeps the entries in %5 first.")
+               .arg(faultyFile, QDir::toNativeSeparators(programFolder), TreeFiles::TreeFileName,
+                    TreeFiles::RecordNumberFileName, BackupFileName);
+}
+
+} // namespace
 
 Catalogue::Catalogue(const QString &programFolder, QObject *parent)
     : QObject(parent), m_programFolder(programFolder), m_affiliates(new Table(this)),
@@ -87,9 +110,14 @@ void Catalogue::open()
 
     // The nodes go in only once both tables are open, and not at all when
     // one fails.
-    TreeFiles::applyAtStartup(*m_nodes, m_treeRead.valid()
-                                            ? m_treeRead.get()
-                                            : TreeFiles::readAtStartup(m_programFolder));
+    TreeFiles::StartupRead read =
+        m_treeRead.valid() ? m_treeRead.get() : TreeFiles::readAtStartup(m_programFolder);
+    const QString faultyFile = read.faultyFile;
+    try {
+        TreeFiles::applyAtStartup(*m_nodes, std::move(read));
+    } catch (const TreeError &error) {
+        throw TreeError(withAdvice(error, faultyFile, m_programFolder));
+    }
 
     // A tree of the root alone means a fresh start: the rows of an earlier
     // catalogue belong to no node any more. They are kept in a backup first,
@@ -126,6 +154,16 @@ void Catalogue::select(CatalogueNode *node)
     else
         m_selection->clear();
     emit nodeSelected(node);
+}
+
+void Catalogue::holdCredentialStore()
+{
+    m_passwords->holdStore();
+}
+
+void Catalogue::releaseCredentialStore()
+{
+    m_passwords->releaseStore();
 }
 
 void Catalogue::requireWritable() const
@@ -352,11 +390,13 @@ Catalogue::Deletion Catalogue::deleteSelected()
             showEntry();
         } else if (nodeRemoved) {
             m_deleted.push_back(std::move(removed));
+            emit undoableDeletesChanged();
         }
         throw;
     }
     m_nodes->setKind(m_nodes->root(), NodeKind::Root);
     m_deleted.push_back(std::move(removed));
+    emit undoableDeletesChanged();
     showEntry();
     return Deletion::Deleted;
 }

@@ -65,6 +65,12 @@ public:
     // nothing.
     enum class Start { Opened, NoDataFile };
     Start start();
+    // Before start(): the credential store is asked for the passwords' key
+    // only on releaseCredentialStore(), so that its first job does not delay
+    // the window's first paint; a key file is read at once all the same.
+    // Releasing again does nothing.
+    void holdCredentialStore();
+    void releaseCredentialStore();
     // Whether start-up failed: nothing is written in this run.
     bool isReadOnly() const { return m_readOnly; }
     void requireWritable() const;
@@ -97,11 +103,12 @@ public:
     // caption and its row's "name" together, every other column and the
     // node's programs as they were; then its pane shows and both tree files
     // are written. The add's refusals hold: an empty name, one its table
-    // holds already, one the tree file cannot carry; a refused name changes
-    // nothing. The root and a node without a kind are not renamed, nor is
-    // anything for the name it has. When the files cannot be written, the
-    // old name comes back before the error.
-    enum class Renaming { Renamed, NothingRenamed, EmptyOrTaken, NotCarried };
+    // holds already, one the tree file cannot carry, one whose entries would
+    // come back with other kinds; a refused name changes nothing. The root
+    // and a node without a kind are not renamed, nor is anything for the
+    // name it has. When the files cannot be written, the old name comes back
+    // before the error.
+    enum class Renaming { Renamed, NothingRenamed, EmptyOrTaken, NotCarried, KindsNotKept };
     Renaming renameSelected(const QString &name);
 
     // Moves the node with its programs to a position among parent's children
@@ -137,6 +144,8 @@ public:
     void saveChanges(Table &table);
 
 signals:
+    // A delete was added to those that can be undone, or one left them.
+    void undoableDeletesChanged();
     // The catalogue selected this node (null: none), which the selection
     // model shows: the tree control brings it into sight.
     void nodeSelected(CatalogueNode *node);
@@ -167,8 +176,8 @@ private:
     // The removal's children waiting on the stack of deletes get the node
     // that stands for it again.
     void adoptOrphans(quint64 removal, CatalogueNode *node);
-    void undoRename(Table *table, CatalogueNode *node, const QString &oldName,
-                    const QString &newName, bool rowRenamed);
+    void bringBack(CatalogueNode *node);
+    void renameCurrentRow(Table &table, const QString &name);
     Table *tableOf(NodeKind kind) const;
 
     const QString m_programFolder;

@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 
 #include "CatalogueModel.h"
+#include "CommandUnit.h"
 #include "NameColumn.h"
 #include "NameLookup.h"
 #include "RemovedEntry.h"
@@ -55,35 +56,54 @@ Catalogue::Undoing Catalogue::undoDelete()
     // come back.
     if (removed.parentRemoval != 0 || (!removed.topLevel && !removed.parent.isValid())) {
         m_deleted.pop_back();
+        emit undoableDeletesChanged();
         return Undoing::ParentGone;
     }
     // The name would then stand for two entries; the lookup writes or drops
     // the table's pending edit, as the add's does.
     if (locateByName(*removed.table, removed.caption)) {
         m_deleted.pop_back();
+        emit undoableDeletesChanged();
         return Undoing::NameTaken;
     }
 
+    // The row, its node and both tree files as one unit (CommandUnit).
+    Table &table = *removed.table;
+    CommandUnit unit(table);
     CatalogueNode *node = nullptr;
     try {
         node = putBack(removed);
-        showEntry();
-        saveTree();
+        unit.writeTreeFiles(*m_nodes, m_programFolder);
+        unit.commit();
+        unit.finish([&] {
+            if (removed.stored && locateByName(table, removed.caption))
+                table.deleteCurrent();
+        });
     } catch (...) {
-        // The tree files still hold the catalogue without the entry: it stays
-        // deleted, row and node, and can be brought back later.
-        if (node) {
-            if (removed.stored && locateByName(*removed.table, removed.caption))
-                removed.table->deleteCurrent();
+        // The tree files still hold the catalogue without the entry, and its
+        // row is gone again: it stays deleted, and can be brought back later.
+        unit.rollBack();
+        if (node && !unit.standsOnFile()) {
             removeNode(node);
             emit paneShown(Pane::Placeholder);
+        } else if (node) {
+            bringBack(node);
         }
         throw;
     }
-    const quint64 removal = removed.removal;
+    bringBack(node);
+    showEntry();
+    return Undoing::Undone;
+}
+
+// The delete undone, and off the stack; its children's deletes waiting
+// there get the node that stands for it again.
+void Catalogue::bringBack(CatalogueNode *node)
+{
+    const quint64 removal = m_deleted.back().removal;
     m_deleted.pop_back();
     adoptOrphans(removal, node);
-    return Undoing::Undone;
+    emit undoableDeletesChanged();
 }
 
 QString Catalogue::nextUndoName() const
@@ -110,42 +130,51 @@ Catalogue::Renaming Catalogue::renameSelected(const QString &name)
         return Renaming::EmptyOrTaken;
     if (!TreeFiles::carries(name))
         return Renaming::NotCarried;
+    if (!node->parent() ||
+        !TreeFiles::keepsKinds(node->kind(), node->parent()->captionView(), name))
+        return Renaming::KindsNotKept;
     // The same checks as an add's, the lookup writing or dropping the
     // table's pending edit as its does.
     if (locateByName(*table, name))
         return Renaming::EmptyOrTaken;
 
-    // The row first: a name the file refuses ends the command with nothing
+    // The row's name, the caption and both tree files as one unit
+    // (CommandUnit); a name the file refuses ends the command with nothing
     // renamed. A node that no row bears is renamed alone.
     const bool rowRenamed = locateByName(*table, oldName);
-    if (rowRenamed) {
-        try {
-            table->setValue(NameColumn, name);
-            table->postIfChanged();
-        } catch (...) {
-            table->cancel();
-            throw;
-        }
-    }
-    m_nodes->setCaption(node, name);
+    CommandUnit unit(*table);
+    bool captionChanged = false;
     try {
-        showEntry();
-        saveTree();
+        if (rowRenamed)
+            renameCurrentRow(*table, name);
+        m_nodes->setCaption(node, name);
+        captionChanged = true;
+        unit.writeTreeFiles(*m_nodes, m_programFolder);
+        unit.commit();
+        unit.finish([&] {
+            if (rowRenamed && locateByName(*table, name))
+                renameCurrentRow(*table, oldName);
+        });
     } catch (...) {
-        // The tree files still hold the old name, and so must the row.
-        undoRename(table, node, oldName, name, rowRenamed);
+        // The tree files still hold the old name, and so does the row again.
+        unit.rollBack();
+        if (captionChanged && !unit.standsOnFile())
+            m_nodes->setCaption(node, oldName);
         throw;
     }
+    showEntry();
     return Renaming::Renamed;
 }
 
-void Catalogue::undoRename(Table *table, CatalogueNode *node, const QString &oldName,
-                           const QString &newName, bool rowRenamed)
+void Catalogue::renameCurrentRow(Table &table, const QString &name)
 {
-    m_nodes->setCaption(node, oldName);
-    if (rowRenamed && locateByName(*table, newName)) {
-        table->setValue(NameColumn, oldName);
-        table->postIfChanged();
+    try {
+        table.setValue(NameColumn, name);
+        table.postIfChanged();
+    } catch (...) {
+        // No edit stays behind to write the name later.
+        table.cancel();
+        throw;
     }
 }
 
@@ -156,9 +185,12 @@ bool Catalogue::mayMove(const CatalogueNode *node, const CatalogueNode *parent) 
         return false;
     if (parent == node->parent())
         return true;
+    // A program under an affiliate, an affiliate under the root, each to
+    // come back with its kind at the next start.
     switch (node->kind()) {
     case NodeKind::Program:
-        return parent->kind() == NodeKind::Affiliate;
+        return parent->kind() == NodeKind::Affiliate &&
+               TreeFiles::keepsKinds(NodeKind::Program, parent->captionView(), node->captionView());
     case NodeKind::Affiliate:
         return parent == m_nodes->root();
     default:

@@ -1,5 +1,7 @@
 #include "AddAffiliateDialog.h"
 
+#include "NameRefusals.h"
+
 AddAffiliateDialog::AddAffiliateDialog(Catalogue &catalogue, QWidget *parent)
     : AddDialog(
           {
@@ -8,8 +10,7 @@ AddAffiliateDialog::AddAffiliateDialog(Catalogue &catalogue, QWidget *parent)
               .clientSize = QSize(281, 91),
               .prompt = QStringLiteral("Enter the name of the affilate and click Ok"),
               .promptWidth = 199,
-              .refusal =
-                  QStringLiteral("You didn't enter a affilate name or affilate already exists"),
+              .refusal = NameRefusals::AffiliateEmptyOrTaken,
               .doneCaption = QStringLiteral("Nothing selected or affilate not found"),
               .add = &Catalogue::addAffiliate,
           },

@@ -3,6 +3,7 @@
 #include "FlatLook.h"
 #include "Guard.h"
 #include "Messages.h"
+#include "NameRefusals.h"
 #include "ProgramIcon.h"
 #include "WindowRoles.h"
 
@@ -20,13 +21,8 @@ namespace {
 constexpr int BorderWidth = 5;
 
 const QString PleaseWait = QStringLiteral("Please wait, adding data");
-const QString UnsafeName =
-    QStringLiteral("A name cannot begin with a space or a tab, nor contain a line break");
 const QString NoAffiliateSelected =
     QStringLiteral("Select the affiliate to add the program to first, then click Ok again");
-const QString KindsNotKept =
-    QStringLiteral("\"My Affilates\" is the name of the tree's root: the programs under an entry "
-                   "of that name would turn into affiliates at the next start");
 
 } // namespace
 
@@ -119,13 +115,13 @@ void AddDialog::accept()
         showError(m_design.refusal);
         break;
     case Catalogue::Addition::NotCarried:
-        showError(UnsafeName);
+        showError(NameRefusals::NotCarried);
         break;
     case Catalogue::Addition::NoAffiliateSelected:
         showError(NoAffiliateSelected);
         break;
     case Catalogue::Addition::KindsNotKept:
-        showError(KindsNotKept);
+        showError(NameRefusals::KindsNotKept);
         break;
     }
 

@@ -1,5 +1,7 @@
 #include "AddProgramDialog.h"
 
+#include "NameRefusals.h"
+
 AddProgramDialog::AddProgramDialog(Catalogue &catalogue, QWidget *parent)
     : AddDialog(
           {
@@ -8,8 +10,7 @@ AddProgramDialog::AddProgramDialog(Catalogue &catalogue, QWidget *parent)
               .clientSize = QSize(282, 90),
               .prompt = QStringLiteral("Enter the name of the program and click Ok"),
               .promptWidth = 206,
-              .refusal =
-                  QStringLiteral("You didn't enter a program name or program already exists"),
+              .refusal = NameRefusals::ProgramEmptyOrTaken,
               .doneCaption = QStringLiteral("Nothing selected or program not found"),
               .add = &Catalogue::addProgram,
           },

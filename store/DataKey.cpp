@@ -186,25 +186,51 @@ void DataKeyFetch::find(const QString &identifier)
     // store either: the passwords stay locked until the user has closed it.
     if (!refusal.isEmpty())
         return finish(unavailable(identifier, refusal));
-    CredentialStore::read(
-        identifier, this, [this, identifier](std::optional<SecretKey> key, const QString &whyNot) {
-            if (key)
-                return finish(found(identifier, std::move(*key), DataKey::Place::CredentialStore));
-            QString reason = QStringLiteral("The key for this data file's passwords is not "
-                                            "on this computer: neither in the credential "
-                                            "store nor in \"%1\".")
-                                 .arg(KeyFile::path(identifier));
-            if (!whyNot.isEmpty())
-                reason += QStringLiteral(" The credential store said: ") + whyNot;
-            finish(unavailable(identifier, reason));
-        });
+    askStore([this, identifier] {
+        CredentialStore::read(
+            identifier, this,
+            [this, identifier](std::optional<SecretKey> key, const QString &whyNot) {
+                if (key)
+                    return finish(
+                        found(identifier, std::move(*key), DataKey::Place::CredentialStore));
+                QString reason = QStringLiteral("The key for this data file's passwords is not "
+                                                "on this computer: neither in the credential "
+                                                "store nor in \"%1\".")
+                                     .arg(KeyFile::path(identifier));
+                if (!whyNot.isEmpty())
+                    reason += QStringLiteral(" The credential store said: ") + whyNot;
+                finish(unavailable(identifier, reason));
+            });
+    });
 }
 
 void DataKeyFetch::make()
 {
     m_newKey.emplace(SecretKey::generate());
-    CredentialStore::write(m_newIdentifier, *m_newKey, this,
-                           [this](const QString &whyNot) { keepNewKey(whyNot); });
+    askStore([this] {
+        CredentialStore::write(m_newIdentifier, *m_newKey, this,
+                               [this](const QString &whyNot) { keepNewKey(whyNot); });
+    });
+}
+
+void DataKeyFetch::holdStore()
+{
+    m_storeHeld = true;
+}
+
+void DataKeyFetch::releaseStore()
+{
+    m_storeHeld = false;
+    if (const std::function<void()> request = std::exchange(m_heldRequest, {}))
+        request();
+}
+
+void DataKeyFetch::askStore(std::function<void()> request)
+{
+    if (m_storeHeld)
+        m_heldRequest = std::move(request);
+    else
+        request();
 }
 
 void DataKeyFetch::keepNewKey(const QString &storeWhyNot)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The one key that encrypts a data file's passwords. The data file records
@@ -51,6 +52,13 @@ public:
     explicit DataKeyFetch(QObject *parent = nullptr);
     ~DataKeyFetch() override;
 
+    // Before start(): a request to the credential store waits until
+    // releaseStore() instead of going out at once, so that the store's first
+    // job (loading its libraries, the session bus) comes once the window has
+    // painted. What needs no store goes on as ever.
+    void holdStore();
+    void releaseStore();
+
     // Begins, once. finished() comes before it returns when the store is not
     // asked: a key file, or no key at all.
     void start(const QString &dataFilePath);
@@ -72,11 +80,15 @@ private:
     // The store has answered the new key's write (whyNot empty: stored).
     void keepNewKey(const QString &storeWhyNot);
     void finish(DataKey outcome);
+    // Sends the request to the store now, or on releaseStore() while held.
+    void askStore(std::function<void()> request);
 
     QString m_dataFile;
     QString m_newIdentifier;
     std::optional<SecretKey> m_newKey; // while the store keeps it
     bool m_writeNothing = false;
+    bool m_storeHeld = false;
+    std::function<void()> m_heldRequest;
     bool m_finished = false;
     DataKey m_outcome;
 };

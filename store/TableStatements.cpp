@@ -15,12 +15,21 @@ namespace {
 
 // nullopt goes to the file as NULL and any text, the empty one too, as text:
 // Qt would bind a null QString as NULL, so it gets a non-null empty one.
+//
+// Bound as text, a leading byte-order mark would be taken for one and dropped
+// by the engine: such a value goes as its UTF-8 bytes instead, which the
+// statements' CAST(? AS TEXT) (valueMark) stores as text, mark included.
 QVariant bindable(const FieldValue &value)
 {
     if (!value)
         return QVariant(QMetaType::fromType<QString>());
+    if (value->startsWith(QChar::ByteOrderMark))
+        return value->toUtf8();
     return value->isNull() ? QStringLiteral("") : *value;
 }
+
+// The placeholder of a column's value.
+const QString valueMark = QStringLiteral("CAST(? AS TEXT)");
 
 void prepare(QSqlQuery &query, const QString &sql)
 {
@@ -191,7 +200,7 @@ void TableStatements::update(qint64 key, const std::vector<FieldValue> &values)
 {
     QStringList assignments;
     for (const QString &column : m_quotedColumns)
-        assignments << column + QLatin1String(" = ?");
+        assignments << column + QLatin1String(" = ") + valueMark;
     QSqlQuery query(db());
     prepare(query, QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
                        .arg(m_table, assignments.join(QLatin1String(", "))));
@@ -204,9 +213,8 @@ void TableStatements::update(qint64 key, const std::vector<FieldValue> &values)
 void TableStatements::updateColumn(qint64 key, int column, const FieldValue &value)
 {
     QSqlQuery query(db());
-    prepare(
-        query,
-        QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?").arg(m_table, m_quotedColumns[column]));
+    prepare(query, QStringLiteral("UPDATE %1 SET %2 = %3 WHERE id = ?")
+                       .arg(m_table, m_quotedColumns[column], valueMark));
     query.addBindValue(bindable(value));
     query.addBindValue(key);
     exec(query);
@@ -217,7 +225,9 @@ qint64 TableStatements::insert(const std::vector<FieldValue> &values, std::optio
     QStringList columns = m_quotedColumns;
     if (key)
         columns.prepend(QStringLiteral("id"));
-    const QStringList marks(columns.size(), QStringLiteral("?"));
+    QStringList marks(m_quotedColumns.size(), valueMark);
+    if (key)
+        marks.prepend(QStringLiteral("?"));
     QSqlQuery query(db());
     prepare(query,
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

@@ -243,6 +243,7 @@ QVariant CatalogueModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
         return node->caption();
     case Qt::DecorationRole:
         if (const auto picture = static_cast<size_t>(node->m_kind); picture < m_images.size())
@@ -262,5 +263,9 @@ QVariant CatalogueModel::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags CatalogueModel::flags(const QModelIndex &index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // Whoever shows the nodes decides what an edited caption does; the
+    // model never takes one itself.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }

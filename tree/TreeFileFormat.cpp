@@ -117,6 +117,16 @@ TreeError notAnInteger(const QString &line)
     return TreeError(QStringLiteral("'%1' is not a valid integer value").arg(line));
 }
 
+// A node's kind, from its parent's caption. A further top-level node (a
+// second unindented line in the tree file) has no parent to take a kind
+// from: it stays without one, matches no table and is written back as it
+// was. Its children follow the rule like any other node.
+template <class Nodes> void giveKind(Nodes &nodes, CatalogueNode *node)
+{
+    if (node->parent())
+        nodes.setKind(node, kindUnder(node->parent()->captionView()));
+}
+
 // The record-number file's lines, given to nodes in absolute order: each
 // node its record number, and every node but the first a kind from its
 // parent's caption.
@@ -135,12 +145,7 @@ public:
         if (!recordNumber)
             throw notAnInteger(QString::fromUtf8(*line));
         nodes.setRecordNumber(node, *recordNumber);
-        // A further top-level node (a second unindented line in the tree
-        // file) has no parent to take a kind from: it stays without one,
-        // matches no table and is written back as it was. Its children
-        // follow the rule below like any other node.
-        if (m_given > 0 && node->parent())
-            nodes.setKind(node, kindUnder(node->parent()->captionView()));
+        giveKind(nodes, node);
         ++m_given;
     }
 
@@ -155,7 +160,13 @@ ReadTree readTree(const QByteArray &bytes, const QByteArray *numberBytes)
 {
     ReadTree tree;
     // The whole text is decoded at once, and the captions are parts of it.
-    LineCursor<QStringView> lines(tree.nodes.keepUtf8(textOf(bytes)));
+    QStringView text = tree.nodes.keepUtf8(textOf(bytes));
+    // A byte-order mark opening the file (another program's encoding mark)
+    // belongs to no caption; one opening a caption further on is its own
+    // character, kept as the writer will write it back.
+    if (text.startsWith(QChar::ByteOrderMark))
+        text = text.sliced(1);
+    LineCursor<QStringView> lines(text);
     std::optional<RecordNumbers> numbers;
     if (numberBytes)
         numbers.emplace(*numberBytes);
@@ -164,10 +175,7 @@ ReadTree readTree(const QByteArray &bytes, const QByteArray *numberBytes)
         const qsizetype depth = std::find_if(line->begin(), line->end(),
                                              [](QChar c) { return c != u'\t' && c != u' '; }) -
                                 line->begin();
-        QStringView caption = line->sliced(depth);
-        // A byte-order mark opening a caption is not part of it.
-        if (caption.startsWith(QChar::ByteOrderMark))
-            caption = caption.sliced(1);
+        const QStringView caption = line->sliced(depth);
         // The first line is a top-level node whatever its depth.
         const qsizetype level = latest.empty() ? 0 : depth;
         if (level > qsizetype(latest.size())) {
@@ -179,6 +187,9 @@ ReadTree readTree(const QByteArray &bytes, const QByteArray *numberBytes)
         latest.resize(static_cast<size_t>(level));
         CatalogueNode *node = tree.nodes.appendKept(parent, caption);
         latest.push_back(node);
+        // The kinds follow the parents' captions whatever the record-number
+        // file holds, or when there is none.
+        giveKind(tree.nodes, node);
         // Numbered while the node is at hand rather than in a second pass.
         if (numbers && !tree.numbersError) {
             try {
@@ -190,10 +201,8 @@ ReadTree readTree(const QByteArray &bytes, const QByteArray *numberBytes)
     }
     // A tree file that stops early gives its nodes no numbers at all.
     if (tree.error && numbers) {
-        forEachNode(tree.nodes, [&](CatalogueNode *node, int) {
-            tree.nodes.setRecordNumber(node, -1);
-            tree.nodes.setKind(node, NodeKind::None);
-        });
+        forEachNode(tree.nodes,
+                    [&](CatalogueNode *node, int) { tree.nodes.setRecordNumber(node, -1); });
     }
     return tree;
 }

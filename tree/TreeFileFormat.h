@@ -21,8 +21,8 @@ namespace TreeFiles {
 
 // Whether a caption written as a tree-file line one level below the root
 // reads back as the same caption at the same level: the reader takes leading
-// blanks for depth, ends the text at a NUL and a line at CR or LF, and drops
-// a leading byte-order mark; UTF-8 cannot hold a lone surrogate.
+// blanks for depth and ends the text at a NUL and a line at CR or LF; UTF-8
+// cannot hold a lone surrogate.
 bool carries(QStringView caption);
 
 // The kind a node comes back with at the next start, from its parent's
@@ -35,7 +35,8 @@ NodeKind kindUnder(QStringView parentCaption);
 // program added under it later.
 bool keepsKinds(NodeKind kind, QStringView parentCaption, QStringView caption);
 
-// The nodes a tree file's lines make. error: the bad line that stopped the
+// The nodes a tree file's lines make, every node below a top-level one with
+// its kind from its parent's caption. error: the bad line that stopped the
 // reading, whose earlier lines' nodes stay, without record numbers;
 // numbersError: the first bad line of the record numbers, whose earlier
 // nodes keep theirs.

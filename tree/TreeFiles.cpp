@@ -11,6 +11,7 @@
 #include <QStringEncoder>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -118,6 +119,14 @@ public:
     {
         char *out = room(captionLineSize(tabs, text));
         usedUpTo(putCaptionLine(out, tabs, text, m_utf8));
+    }
+
+    // The file's encoding mark: a tree file whose first caption opens with
+    // U+FEFF begins with one more, which the reader takes for the mark.
+    void appendByteOrderMark()
+    {
+        char *out = room(3);
+        usedUpTo(std::copy_n("\xEF\xBB\xBF", 3, out));
     }
 
     void appendLine(int number) { usedUpTo(putNumberLine(room(NumberLineSize), number)); }
@@ -298,10 +307,15 @@ StartupRead readAtStartup(const QString &programFolder)
     StartupRead read;
     try {
         if (!QFileInfo::exists(treePath)) {
-            if (QFileInfo::exists(recordPath))
+            // Any error from here on, applying the numbers included, is this
+            // file's.
+            if (QFileInfo::exists(recordPath)) {
+                read.faultyFile = RecordNumberFileName;
                 read.recordNumbers = readWhole(recordPath);
+            }
             return read;
         }
+        read.faultyFile = TreeFileName;
         // The record numbers go onto the nodes before the model takes them,
         // so the view is told once; whatever stops either file, the tree
         // file's nodes go in, with the numbers given so far. A fault of the
@@ -317,13 +331,23 @@ StartupRead readAtStartup(const QString &programFolder)
             }
         }
         ReadTree tree = readTree(treeBytes, numberBytes ? &*numberBytes : nullptr);
+        // Without a line there is not even a root: the designed one stays,
+        // shown, and the catalogue is not taken for a fresh one.
+        if (!tree.error && tree.nodes.topLevelNodes().empty()) {
+            read.error = TreeError(QStringLiteral("Invalid index"));
+            return read;
+        }
         read.tree = std::move(tree.nodes);
         read.error = tree.error          ? tree.error
                      : numbersUnreadable ? numbersUnreadable
                                          : tree.numbersError;
+        if (!tree.error)
+            read.faultyFile = RecordNumberFileName;
     } catch (const TreeError &e) {
         read.error = e;
     }
+    if (!read.error)
+        read.faultyFile.clear();
     return read;
 }
 
@@ -362,6 +386,9 @@ PreparedSave::PreparedSave(const CatalogueModel &nodes, const QString &programFo
     LineWriter &records = m_writers->records;
     tree.requireOpen();
     records.requireOpen();
+    if (CatalogueNode *first = nodes.firstNode();
+        first && first->captionView().startsWith(QChar::ByteOrderMark))
+        tree.appendByteOrderMark();
     forEachNode(nodes, [&](const CatalogueNode *node, int level) {
         tree.appendLine(level, node->captionView());
         records.appendLine(node->recordNumber());

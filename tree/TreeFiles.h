@@ -31,7 +31,8 @@ inline const QString RecordNumberFileName = QStringLiteral("settings.dat");
 // It comes in two halves, so that the files can be read while other start-up
 // work goes on: readAtStartup() touches no model and may run on any thread;
 // applyAtStartup() puts what it read into the nodes and then throws the error
-// that stopped the reading, if one did.
+// that stopped the reading, if one did. A tree file without a line keeps the
+// designed root and is the error "Invalid index".
 struct StartupRead
 {
     // The tree file's nodes, with the numbers and kinds given so far.
@@ -39,6 +40,9 @@ struct StartupRead
     // Without a tree file: the record-number file, for the nodes there are.
     std::optional<QByteArray> recordNumbers;
     std::optional<TreeError> error;
+    // The name of the file the error is in (TreeFileName or
+    // RecordNumberFileName); empty without an error.
+    QString faultyFile;
 };
 StartupRead readAtStartup(const QString &programFolder);
 void applyAtStartup(CatalogueModel &nodes, StartupRead read);

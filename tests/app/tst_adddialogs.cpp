@@ -346,10 +346,9 @@ void TestAddDialogs::names_data()
             UnsafeName);
     refused("affiliate: NUL inside", Dialog::Affiliate,
             QStringLiteral("Shop") + QChar(u'\0') + QStringLiteral("C"), UnsafeName);
-    // The tree file's reader drops a leading byte-order mark: the blank after
-    // it would be read as indentation at the next start.
-    refused("affiliate: byte-order mark, then a blank", Dialog::Affiliate,
-            QStringLiteral("\ufeff ShopC"), UnsafeName);
+    // A byte-order mark opening a caption is its own character: the blank
+    // after it stays part of the name at the next start.
+    affiliate("affiliate: byte-order mark, then a blank", QStringLiteral("\ufeff ShopC"));
     refused("program: lone high surrogate", Dialog::Program,
             QStringLiteral("Plan") + QChar(0xD83D) + QStringLiteral("C"), UnsafeName);
     // Kinds follow the parent's caption at the next start: what went under
@@ -627,6 +626,7 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
     open(d);
     type(d, QStringLiteral("ShopB"));
     {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         const FileSizeLimit full(limit);
         ok(d);
     }

@@ -378,14 +378,24 @@ void TestMainWindow::labelsNameTheirBoxes()
 void TestMainWindow::popupMenu()
 {
     MainWindow &f = *m_form;
-    QCOMPARE(f.treeMenu->actions(), (QList<QAction *>{f.addAffiliateAction, f.addProgramAction,
-                                                      f.menuSeparator, f.removeSelectedAction}));
+    // The design's items first, always there and enabled; then the ones
+    // beyond it, shown when they apply (the tests of renaming, moving and
+    // undoing say when).
+    QCOMPARE(f.treeMenu->actions(),
+             (QList<QAction *>{f.addAffiliateAction, f.addProgramAction, f.menuSeparator,
+                               f.removeSelectedAction, f.renameAction, f.moveToMenu->menuAction(),
+                               f.undoDeleteAction}));
     QCOMPARE(f.addAffiliateAction->text(), QStringLiteral("Add affilate"));
     QCOMPARE(f.addProgramAction->text(), QStringLiteral("Add affilate program"));
     QVERIFY(f.menuSeparator->isSeparator());
     QCOMPARE(f.removeSelectedAction->text(), QStringLiteral("Remove selected"));
-    for (QAction *item : f.treeMenu->actions())
-        QVERIFY(item->isEnabled());
+    for (QAction *item : f.treeMenu->actions().first(4))
+        QVERIFY(item->isEnabled() && item->isVisible());
+    QCOMPARE(f.renameAction->text(), QStringLiteral("Rename"));
+    QCOMPARE(f.renameAction->shortcut(), QKeySequence(Qt::Key_F2));
+    QCOMPARE(f.moveToMenu->title(), QStringLiteral("Move to..."));
+    QCOMPARE(f.undoDeleteAction->text(), QStringLiteral("Undo delete"));
+    QCOMPARE(f.undoDeleteAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
 }
 
 void TestMainWindow::rightClickOpensTheMenuAndKeepsTheSelection()

@@ -155,16 +155,16 @@ void TestReadOnly::commandsChangeNothing_data()
         << QStringLiteral("Orvanta|no such table: program.") << rootAlone << QString();
     QTest::newRow("tree file line at a wrong level") << Damage([](const ProgramFolder &f) {
         f.write(QStringLiteral("myitems.dat"), "My Affilates\r\n\t\t\tDeep\r\n\tShopA\r\n");
-    }) << QStringLiteral("Orvanta|Invalid level (3) for item \"Deep\"")
+    }) << QStringLiteral("Orvanta|Invalid level (3) for item \"Deep\"\n\nmyitems.dat in *")
                                                      << rootAlone << QString();
-    QTest::newRow("empty tree file: no node at all")
+    QTest::newRow("empty tree file: the designed root alone")
         << Damage([](const ProgramFolder &f) { f.write(QStringLiteral("myitems.dat"), {}); })
-        << QStringLiteral("Orvanta|Invalid index.") << QStringList() << QString();
+        << QStringLiteral("Orvanta|Invalid index.\n\nmyitems.dat in *") << rootAlone << QString();
     QTest::newRow("record-number file too short")
         << Damage([](const ProgramFolder &f) {
                f.write(QStringLiteral("settings.dat"), "-1\r\n1\r\n");
            })
-        << QStringLiteral("Orvanta|List index out of bounds (2)")
+        << QStringLiteral("Orvanta|List index out of bounds (2)\n\nsettings.dat in *")
         << QStringList{RootCaption, QStringLiteral("ShopA"), QStringLiteral("PlanB")}
         << QStringLiteral("ShopA");
 }
@@ -181,7 +181,15 @@ void TestReadOnly::commandsChangeNothing()
     damage(fixture.folder());
 
     fixture.openWindows();
-    expectOnly(fixture, startupMessage);
+    // A trailing "*" stands for any rest (the program folder's path).
+    if (startupMessage.endsWith(QLatin1Char('*'))) {
+        QCOMPARE(fixture.messages().size(), 1);
+        QVERIFY2(fixture.messages().front().startsWith(startupMessage.chopped(1)),
+                 qPrintable(fixture.messages().front()));
+        fixture.messages().clear();
+    } else {
+        expectOnly(fixture, startupMessage);
+    }
     // Taken once start-up is over: a data file that opens may have been
     // given its passwords' key record by then.
     const auto before = fixture.folder().snapshot();

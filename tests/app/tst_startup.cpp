@@ -97,24 +97,26 @@ void TestStartup::startup_data()
         << true;
     QTest::newRow("two nodes without record numbers")
         << DataFile::Fresh << QVariant(QByteArray("My Affilates\r\n\tShopA\r\n")) << none
-        << QStringList() << QStringList{"My Affilates [1]+", "\tShopA [0]"} << true;
+        << QStringList() << QStringList{"My Affilates [1]+", "\tShopA [2]"} << true;
 
     QTest::newRow("empty tree file")
         << DataFile::Fresh << QVariant(QByteArray()) << none
-        << QStringList{"Orvanta|Invalid index."} << QStringList() << true;
+        << QStringList{"Orvanta|Invalid index.\n\nmyitems.dat in *"} << rootAlone << true;
     QTest::newRow("bad level") << DataFile::Fresh
                                << QVariant(QByteArray("My Affilates\r\n\t\tDeep\r\n")) << none
-                               << QStringList{"Orvanta|Invalid level (2) for item \"Deep\""}
+                               << QStringList{"Orvanta|Invalid level (2) for item \"Deep\"\n\n"
+                                              "myitems.dat in *"}
                                << QStringList{"My Affilates [0]"} << true;
     QTest::newRow("bad integer") << DataFile::Fresh
                                  << QVariant(QByteArray("My Affilates\r\n\tShopA\r\n"))
                                  << QVariant(QByteArray("-1\r\nabc\r\n"))
-                                 << QStringList{"Orvanta|'abc' is not a valid integer value."}
-                                 << QStringList{"My Affilates [0]", "\tShopA [0]"} << true;
+                                 << QStringList{"Orvanta|'abc' is not a valid integer value.\n\n"
+                                                "settings.dat in *"}
+                                 << QStringList{"My Affilates [0]", "\tShopA [2]"} << true;
     QTest::newRow("record-number file too short")
         << DataFile::Fresh << QVariant(threeNodes) << QVariant(QByteArray("-1\r\n5\r\n"))
-        << QStringList{"Orvanta|List index out of bounds (2)"}
-        << QStringList{"My Affilates [0]", "\tShopA [2]", "\t\tPlanB [0]"} << true;
+        << QStringList{"Orvanta|List index out of bounds (2)\n\nsettings.dat in *"}
+        << QStringList{"My Affilates [0]", "\tShopA [2]", "\t\tPlanB [3]"} << true;
 
     QTest::newRow("data file is not a database")
         << DataFile::NotADatabase << QVariant(threeNodes) << none << QStringList{"Orvanta|*"}

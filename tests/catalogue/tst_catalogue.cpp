@@ -79,6 +79,8 @@ private slots:
     void failedSavePutsTheEntryBack();
     void saveChanges();
     void readOnlyRefusesEveryWrite();
+    void kindsWithoutRecordNumberFile();
+    void captionOpeningWithByteOrderMark();
 
 private:
     // The sample catalogue, the tree file padded far beyond the data file
@@ -375,6 +377,7 @@ void TestCatalogue::failedSaveUndoesTheAdd()
     QVERIFY(QFileInfo(m_fixture->folder().file(DataFileName)).size() < limit / 2);
 
     {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         const FileSizeLimit full(limit);
         const QString name = QStringLiteral("ShopD");
         QVERIFY_THROWS_EXCEPTION(TreeError, entry == Entry::Affiliate
@@ -500,6 +503,7 @@ void TestCatalogue::failedSavePutsTheEntryBack()
     const qint64 limit = m_fixture->folder().read(TreeFile).size() / 2;
 
     {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         const FileSizeLimit full(limit);
         QVERIFY_THROWS_EXCEPTION(TreeError, catalogue().deleteSelected());
     }
@@ -562,6 +566,51 @@ void TestCatalogue::readOnlyRefusesEveryWrite()
     }
     QCOMPARE(m_fixture->display().steps, QStringList());
     QVERIFY(m_fixture->folder().snapshot() == before);
+}
+
+// Without a record-number file the nodes still get their kinds from their
+// parents' captions: the panes show and the deletes work.
+void TestCatalogue::kindsWithoutRecordNumberFile()
+{
+    sampleCatalogue();
+    QVERIFY(QFile::remove(m_fixture->folder().file(SettingsFile)));
+    m_fixture->start();
+    QCOMPARE(m_fixture->dumpNodes(),
+             (QStringList{"My Affilates [1] #-1", "\tShopA [2] #-1", "\t\tPlanA [3] #-1",
+                          "\t\tPlanB [3] #-1", "\tShopB [2] #-1", "\tShopC [2] #-1"}));
+    m_fixture->choose(QStringLiteral("PlanA"));
+    catalogue().showEntry();
+    QCOMPARE(m_fixture->display().pane, Catalogue::Pane::Program);
+
+    QCOMPARE(catalogue().deleteSelected(), Catalogue::Deletion::Deleted);
+
+    QCOMPARE(m_fixture->folder().names(Program), QStringList{"PlanB"});
+    QCOMPARE(m_fixture->folder().read(SettingsFile), QByteArray("-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n"));
+}
+
+// A caption another program wrote with a byte-order mark before it is the
+// rest of its line, mark included, and its row, named alike, is found.
+void TestCatalogue::captionOpeningWithByteOrderMark()
+{
+    const QString shop = QStringLiteral("\uFEFFShopA");
+    m_fixture->folder().write(TreeFile, "My Affilates\r\n\t\xEF\xBB\xBFShopA\r\n\tShopA\r\n");
+    m_fixture->folder().write(SettingsFile, "-1\r\n1\r\n2\r\n");
+    m_fixture->folder().exec(QStringLiteral("INSERT INTO affilates (name, notes) VALUES "
+                                            "(CAST(X'EFBBBF53686F7041' AS TEXT), 'marked')"));
+    m_fixture->folder().addRows(Affilates, {QStringLiteral("ShopA")});
+    m_fixture->start();
+    QVERIFY(m_fixture->node(shop));
+
+    m_fixture->choose(shop);
+    catalogue().showEntry();
+
+    QCOMPARE(m_fixture->display().pane, Catalogue::Pane::Affiliate);
+    QCOMPARE(catalogue().affiliates().name(), shop);
+    QCOMPARE(catalogue().affiliates().value(QStringLiteral("notes")), QStringLiteral("marked"));
+    // Written back as it was read.
+    catalogue().saveTree();
+    QCOMPARE(m_fixture->folder().read(TreeFile),
+             QByteArray("My Affilates\r\n\t\xEF\xBB\xBFShopA\r\n\tShopA\r\n"));
 }
 
 QTEST_MAIN(TestCatalogue)

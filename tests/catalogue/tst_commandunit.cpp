@@ -1,6 +1,7 @@
 // A command's rows and tree files as one unit: a folder left as a kill at
-// each moment of an add or a delete leaves it, and what the next start makes
-// of it; and the unit's own failures after its rows reached the file.
+// each moment of an add, a delete, a rename, a move or an undone delete
+// leaves it, and what the next start makes of it; and the unit's own
+// failures after its rows reached the file.
 #include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueTesting.h"
@@ -29,7 +30,7 @@ const QString SettingsTemporary = QStringLiteral("settings.dat.KiLl02");
 const QByteArray SampleTree("My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\tShopB\r\n");
 const QByteArray SampleSettings("-1\r\n1\r\n1\r\n2\r\n");
 
-enum class Command { AddAffiliate, DeleteProgram };
+enum class Command { AddAffiliate, DeleteProgram, RenameAffiliate, MoveAffiliate, UndoDelete };
 // Where the kill fell: before the row's transaction committed; after it,
 // before either rename; between the two renames; after both, before the
 // record was cleared.
@@ -62,25 +63,72 @@ void sample(ProgramFolder &folder)
     folder.addRows(Program, {QStringLiteral("PlanA")});
 }
 
-void run(CatalogueFixture &fixture, Command command)
+// The sample as the command finds it: for an undo, with PlanA deleted.
+void startingPoint(ProgramFolder &folder, Command command)
 {
-    if (command == Command::AddAffiliate) {
-        fixture.choose(QStringLiteral("ShopA"));
-        QCOMPARE(fixture.catalogue().addAffiliate(QStringLiteral("ShopD")),
-                 Catalogue::Addition::Added);
-    } else {
+    sample(folder);
+    if (command == Command::UndoDelete) {
+        folder.exec(QStringLiteral("DELETE FROM program WHERE name = 'PlanA'"));
+        folder.write(TreeFile, "My Affilates\r\n\tShopA\r\n\tShopB\r\n");
+        folder.write(SettingsFile, "-1\r\n1\r\n2\r\n");
+    }
+}
+
+// What comes before the command in the same run: the delete an undo undoes.
+void prepare(CatalogueFixture &fixture, Command command)
+{
+    if (command == Command::UndoDelete) {
         fixture.choose(QStringLiteral("PlanA"));
         QCOMPARE(fixture.catalogue().deleteSelected(), Catalogue::Deletion::Deleted);
     }
 }
 
-// The command's row change alone, as its transaction writes it.
+void run(CatalogueFixture &fixture, Command command)
+{
+    Catalogue &catalogue = fixture.catalogue();
+    switch (command) {
+    case Command::AddAffiliate:
+        fixture.choose(QStringLiteral("ShopA"));
+        QCOMPARE(catalogue.addAffiliate(QStringLiteral("ShopD")), Catalogue::Addition::Added);
+        break;
+    case Command::DeleteProgram:
+        fixture.choose(QStringLiteral("PlanA"));
+        QCOMPARE(catalogue.deleteSelected(), Catalogue::Deletion::Deleted);
+        break;
+    case Command::RenameAffiliate:
+        fixture.choose(QStringLiteral("ShopA"));
+        QCOMPARE(catalogue.renameSelected(QStringLiteral("ShopX")), Catalogue::Renaming::Renamed);
+        break;
+    case Command::MoveAffiliate:
+        QCOMPARE(catalogue.move(fixture.node(QStringLiteral("ShopB")), fixture.nodes().root(), 0),
+                 Catalogue::Moving::Moved);
+        break;
+    case Command::UndoDelete:
+        QCOMPARE(catalogue.undoDelete(), Catalogue::Undoing::Undone);
+        break;
+    }
+}
+
+// The command's row change alone, as its transaction writes it (a move has
+// none: its transaction carries the record alone).
 void changeRows(const ProgramFolder &folder, Command command)
 {
-    if (command == Command::AddAffiliate)
+    switch (command) {
+    case Command::AddAffiliate:
         folder.addRows(Affilates, {QStringLiteral("ShopD")});
-    else
+        break;
+    case Command::DeleteProgram:
         folder.exec(QStringLiteral("DELETE FROM program WHERE name = 'PlanA'"));
+        break;
+    case Command::RenameAffiliate:
+        folder.exec(QStringLiteral("UPDATE affilates SET name = 'ShopX' WHERE name = 'ShopA'"));
+        break;
+    case Command::MoveAffiliate:
+        break;
+    case Command::UndoDelete:
+        folder.exec(QStringLiteral("INSERT INTO program (id, name) VALUES (1, 'PlanA')"));
+        break;
+    }
 }
 
 void writeRecord(const ProgramFolder &folder)
@@ -137,7 +185,9 @@ void TestCommandUnit::killedAt_data()
     QTest::addColumn<bool>("after"); // the next start shows the catalogue after the command
 
     for (const auto &[name, command] :
-         {std::pair{"add", Command::AddAffiliate}, std::pair{"delete", Command::DeleteProgram}}) {
+         {std::pair{"add", Command::AddAffiliate}, std::pair{"delete", Command::DeleteProgram},
+          std::pair{"rename", Command::RenameAffiliate}, std::pair{"move", Command::MoveAffiliate},
+          std::pair{"undo delete", Command::UndoDelete}}) {
         QTest::addRow("%s, before the commit", name) << command << Moment::BeforeCommit << false;
         QTest::addRow("%s, after the commit", name) << command << Moment::AfterCommit << true;
         QTest::addRow("%s, between the renames", name) << command << Moment::BetweenRenames << true;
@@ -160,6 +210,7 @@ void TestCommandUnit::killedAt()
         CatalogueFixture fixture;
         sample(fixture.folder());
         fixture.start();
+        prepare(fixture, command);
         before = Shown::of(fixture);
         run(fixture, command);
         done = Shown::of(fixture);
@@ -170,7 +221,7 @@ void TestCommandUnit::killedAt()
 
     CatalogueFixture fixture;
     ProgramFolder &folder = fixture.folder();
-    sample(folder);
+    startingPoint(folder, command);
     if (moment != Moment::BeforeCommit) {
         changeRows(folder, command);
         writeRecord(folder);
@@ -295,8 +346,11 @@ void TestCommandUnit::recordNamesOnlyTheSavesFiles()
     QVERIFY(QDir().mkpath(folder.file(QStringLiteral("sub"))));
     folder.write(QStringLiteral("sub/myitems.dat.AbCdEf"), "Elsewhere\r\n");
     folder.write(QStringLiteral("notes.txt.AbCdEf"), "Not ours\r\n");
+#ifndef Q_OS_WIN
+    // Windows' links are not QFile::link's shortcuts, which are plain files.
     QVERIFY(QFile::link(folder.file(QStringLiteral("notes.txt.AbCdEf")),
                         folder.file(QStringLiteral("settings.dat.LiNk01"))));
+#endif
     {
         const ScopedConnection connection(folder.file(DataFileName));
         PendingCommand::write(

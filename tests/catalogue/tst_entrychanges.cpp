@@ -24,16 +24,9 @@ const QString Affilates = QStringLiteral("affilates");
 const QString Program = QStringLiteral("program");
 
 // Alpha > (Basic, Gold), Beta > Solo, Gamma; every record number its own.
-QByteArray tree(std::initializer_list<const char *> lines)
-{
-    QByteArray bytes;
-    for (const char *line : lines)
-        bytes += QByteArray(line) + "\r\n";
-    return bytes;
-}
-const QByteArray Sample =
-    tree({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta", "\t\tSolo", "\tGamma"});
-const QByteArray SampleNumbers = tree({"-1", "5", "7", "8", "6", "9", "4"});
+const QByteArray Sample = crlfLines(
+    {"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta", "\t\tSolo", "\tGamma"});
+const QByteArray SampleNumbers = crlfLines({"-1", "5", "7", "8", "6", "9", "4"});
 
 // Every column of every row, in browse order: "1|Alpha|https://alpha|...".
 QStringList rows(const ProgramFolder &folder, const QString &table)
@@ -147,28 +140,28 @@ void TestEntryChanges::rename_data()
     QTest::newRow("program: every other column stays")
         << "Basic"
         << "Starter" << Renaming::Renamed
-        << tree({"My Affilates", "\tAlpha", "\t\tStarter", "\t\tGold", "\tBeta", "\t\tSolo",
-                 "\tGamma"})
+        << crlfLines({"My Affilates", "\tAlpha", "\t\tStarter", "\t\tGold", "\tBeta", "\t\tSolo",
+                      "\tGamma"})
         << affiliates << QStringList{"1|Starter|<a>basic</a>", "2|Gold|<null>", "3|Solo|solo code"};
     QTest::newRow("affiliate: its programs stay")
         << "Alpha"
         << "Alpha & Co" << Renaming::Renamed
-        << tree({"My Affilates", "\tAlpha & Co", "\t\tBasic", "\t\tGold", "\tBeta", "\t\tSolo",
-                 "\tGamma"})
+        << crlfLines({"My Affilates", "\tAlpha & Co", "\t\tBasic", "\t\tGold", "\tBeta", "\t\tSolo",
+                      "\tGamma"})
         << QStringList{"1|Alpha & Co|https://alpha|https://alpha/in|al|sealed-bytes|first",
                        affiliates[1], affiliates[2]}
         << programs;
     QTest::newRow("a program may bear an affiliate's name")
         << "Solo"
         << "Beta" << Renaming::Renamed
-        << tree({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta", "\t\tBeta",
-                 "\tGamma"})
+        << crlfLines({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta", "\t\tBeta",
+                      "\tGamma"})
         << affiliates << QStringList{programs[0], programs[1], "3|Beta|solo code"};
     QTest::newRow("another name by letter case")
         << "Gold"
         << "gold" << Renaming::Renamed
-        << tree({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tgold", "\tBeta", "\t\tSolo",
-                 "\tGamma"})
+        << crlfLines({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tgold", "\tBeta", "\t\tSolo",
+                      "\tGamma"})
         << affiliates << QStringList{programs[0], "2|gold|<null>", programs[2]};
 
     auto refused = [](const char *row, const char *select, const QString &name, Renaming outcome) {
@@ -180,6 +173,7 @@ void TestEntryChanges::rename_data()
     refused("affiliate taken", "Gamma", QStringLiteral("Beta"), Renaming::EmptyOrTaken);
     refused("leading blank", "Gold", QStringLiteral(" Gold"), Renaming::NotCarried);
     refused("line break", "Gold", QStringLiteral("Go\nld"), Renaming::NotCarried);
+    refused("the root's name", "Alpha", RootCaption, Renaming::KindsNotKept);
     refused("the root", "My Affilates", QStringLiteral("Everything"), Renaming::NothingRenamed);
     refused("the name it has", "Gold", QStringLiteral("Gold"), Renaming::NothingRenamed);
     refused("nothing selected", "", QStringLiteral("Gold"), Renaming::NothingRenamed);
@@ -250,6 +244,7 @@ void TestEntryChanges::renameThatCannotBeSavedKeepsTheOldName()
     const QStringList before = onFile();
 
     {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         const FileSizeLimit full(folder().read(TreeFile).size() / 2);
         QVERIFY_THROWS_EXCEPTION(TreeError, catalogue().renameSelected(QStringLiteral("Omega")));
     }
@@ -271,33 +266,33 @@ void TestEntryChanges::move_data()
     QTest::newRow("program to another affiliate, at the end")
         << "Basic"
         << "Beta" << -1 << Moving::Moved
-        << tree({"My Affilates", "\tAlpha", "\t\tGold", "\tBeta", "\t\tSolo", "\t\tBasic",
-                 "\tGamma"})
-        << tree({"-1", "5", "8", "6", "9", "7", "4"});
+        << crlfLines({"My Affilates", "\tAlpha", "\t\tGold", "\tBeta", "\t\tSolo", "\t\tBasic",
+                      "\tGamma"})
+        << crlfLines({"-1", "5", "8", "6", "9", "7", "4"});
     QTest::newRow("program up within its affiliate")
         << "Gold"
         << "Alpha" << 0 << Moving::Moved
-        << tree({"My Affilates", "\tAlpha", "\t\tGold", "\t\tBasic", "\tBeta", "\t\tSolo",
-                 "\tGamma"})
-        << tree({"-1", "5", "8", "7", "6", "9", "4"});
+        << crlfLines({"My Affilates", "\tAlpha", "\t\tGold", "\t\tBasic", "\tBeta", "\t\tSolo",
+                      "\tGamma"})
+        << crlfLines({"-1", "5", "8", "7", "6", "9", "4"});
     QTest::newRow("program to an affiliate without programs")
         << "Solo"
         << "Gamma" << -1 << Moving::Moved
-        << tree({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta", "\tGamma",
-                 "\t\tSolo"})
-        << tree({"-1", "5", "7", "8", "6", "4", "9"});
+        << crlfLines({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta", "\tGamma",
+                      "\t\tSolo"})
+        << crlfLines({"-1", "5", "7", "8", "6", "4", "9"});
     QTest::newRow("affiliate with its programs, to the top")
         << "Beta"
         << "My Affilates" << 0 << Moving::Moved
-        << tree({"My Affilates", "\tBeta", "\t\tSolo", "\tAlpha", "\t\tBasic", "\t\tGold",
-                 "\tGamma"})
-        << tree({"-1", "6", "9", "5", "7", "8", "4"});
+        << crlfLines({"My Affilates", "\tBeta", "\t\tSolo", "\tAlpha", "\t\tBasic", "\t\tGold",
+                      "\tGamma"})
+        << crlfLines({"-1", "6", "9", "5", "7", "8", "4"});
     QTest::newRow("affiliate to the bottom")
         << "Alpha"
         << "My Affilates" << 2 << Moving::Moved
-        << tree({"My Affilates", "\tBeta", "\t\tSolo", "\tGamma", "\tAlpha", "\t\tBasic",
-                 "\t\tGold"})
-        << tree({"-1", "6", "9", "4", "5", "7", "8"});
+        << crlfLines({"My Affilates", "\tBeta", "\t\tSolo", "\tGamma", "\tAlpha", "\t\tBasic",
+                      "\t\tGold"})
+        << crlfLines({"-1", "6", "9", "4", "5", "7", "8"});
 
     auto refused = [](const char *row, const char *node, const char *parent, int position) {
         QTest::newRow(row) << node << parent << position << Moving::NotMoved << QByteArray()
@@ -360,11 +355,11 @@ void TestEntryChanges::moveSelectedBy_data()
     QTest::addColumn<QByteArray>("treeFile"); // empty: nothing moves
 
     QTest::newRow("program up") << "Gold" << -1
-                                << tree({"My Affilates", "\tAlpha", "\t\tGold", "\t\tBasic",
-                                         "\tBeta", "\t\tSolo", "\tGamma"});
+                                << crlfLines({"My Affilates", "\tAlpha", "\t\tGold", "\t\tBasic",
+                                              "\tBeta", "\t\tSolo", "\tGamma"});
     QTest::newRow("affiliate down") << "Alpha" << 1
-                                    << tree({"My Affilates", "\tBeta", "\t\tSolo", "\tAlpha",
-                                             "\t\tBasic", "\t\tGold", "\tGamma"});
+                                    << crlfLines({"My Affilates", "\tBeta", "\t\tSolo", "\tAlpha",
+                                                  "\t\tBasic", "\t\tGold", "\tGamma"});
     QTest::newRow("first program up") << "Basic" << -1 << QByteArray();
     QTest::newRow("last affiliate down") << "Gamma" << 1 << QByteArray();
     QTest::newRow("only program down") << "Solo" << 1 << QByteArray();
@@ -398,6 +393,7 @@ void TestEntryChanges::moveThatCannotBeSavedGoesBack()
     const QStringList before = onFile();
 
     {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         const FileSizeLimit full(folder().read(TreeFile).size() / 2);
         QVERIFY_THROWS_EXCEPTION(TreeError,
                                  catalogue().move(m_fixture->node(QStringLiteral("Solo")),
@@ -429,7 +425,7 @@ void TestEntryChanges::undoBringsBackEachDeleteNewestFirst()
         m_fixture->choose(QString::fromLatin1(entry));
         QCOMPARE(catalogue().deleteSelected(), Catalogue::Deletion::Deleted);
     }
-    QCOMPARE(folder().read(TreeFile), tree({"My Affilates", "\tGamma"}));
+    QCOMPARE(folder().read(TreeFile), crlfLines({"My Affilates", "\tGamma"}));
     QCOMPARE(rows(folder(), Program), QStringList());
 
     QStringList broughtBack;
@@ -486,8 +482,8 @@ void TestEntryChanges::undoneRowKeepsItsKey()
     QCOMPARE(rows(folder(), Affilates).mid(2),
              (QStringList{"3|Gamma|<null>|<null>|<null>|<null>|<null>",
                           "4|Delta|<null>|<null>|<null>|<null>|<null>"}));
-    QCOMPARE(folder().read(TreeFile), tree({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold",
-                                            "\tBeta", "\t\tSolo", "\tGamma", "\tDelta"}));
+    QCOMPARE(folder().read(TreeFile), crlfLines({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold",
+                                                 "\tBeta", "\t\tSolo", "\tGamma", "\tDelta"}));
 }
 
 void TestEntryChanges::undoThatCannotBeSavedStaysUndoable()
@@ -500,6 +496,7 @@ void TestEntryChanges::undoThatCannotBeSavedStaysUndoable()
     const QStringList deleted = onFile();
 
     {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         const FileSizeLimit full(folder().read(TreeFile).size() / 2);
         QVERIFY_THROWS_EXCEPTION(TreeError, catalogue().undoDelete());
     }

@@ -13,6 +13,14 @@ QString captionOf(const CatalogueNode *node)
 
 } // namespace
 
+QByteArray crlfLines(std::initializer_list<const char *> lines)
+{
+    QByteArray bytes;
+    for (const char *line : lines)
+        bytes += QByteArray(line) + "\r\n";
+    return bytes;
+}
+
 void DisplayRecorder::follow(Catalogue &catalogue)
 {
     QObject::connect(&catalogue, &Catalogue::nodeSelected, [this](const CatalogueNode *node) {

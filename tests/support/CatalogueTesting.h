@@ -3,9 +3,11 @@
 #include "Catalogue.h"
 #include "ProgramFolder.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <memory>
 
 class CatalogueModel;
@@ -22,6 +24,9 @@ public:
     QStringList steps;
     Catalogue::Pane pane = Catalogue::Pane::Placeholder;
 };
+
+// The lines of a tree file or a record-number file, each ended by CR LF.
+QByteArray crlfLines(std::initializer_list<const char *> lines);
 
 // The first node of this caption in absolute order, or null.
 CatalogueNode *nodeCalled(const CatalogueModel &nodes, const QString &caption);

@@ -9,8 +9,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 
+#include <iterator>
 #include <optional>
 
 using namespace TreeFiles;
@@ -83,6 +85,8 @@ private slots:
     void writeFiles();
     void roundTrip_data();
     void roundTrip();
+    void loadedFileSavesAndLoadsBack_data();
+    void loadedFileSavesAndLoadsBack();
     void carries_data();
     void carries();
     void keepsKinds_data();
@@ -124,8 +128,10 @@ void TestTreeFiles::treeFileLines()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
     CatalogueModel nodes;
-    QCOMPARE(loadTreeFile(nodes, bytes), QString());
-    QCOMPARE(TreeShape::captionsOf(nodes), lines);
+    // A file without lines has no root either: the designed one stays.
+    QCOMPARE(loadTreeFile(nodes, bytes),
+             lines.isEmpty() ? QStringLiteral("Invalid index") : QString());
+    QCOMPARE(TreeShape::captionsOf(nodes), lines.isEmpty() ? QStringList{RootCaption} : lines);
 }
 
 void TestTreeFiles::readTreeFile_data()
@@ -156,14 +162,19 @@ void TestTreeFiles::readTreeFile_data()
     QTest::newRow("broken UTF-8") << QByteArray("A\xC3\r\n\t\xE2\x82\n\t\xFF\xFE"
                                                 "B\r\n")
                                   << S({"A\uFFFD", ".\uFFFD\uFFFD", ".\uFFFD\uFFFDB"}) << "";
-    // A byte-order mark opens a text, not a caption: the file's first one and
-    // one after a line's tabs are dropped; one inside a caption stays.
+    // A byte-order mark opening the file is an encoding mark, not a
+    // caption's; any other belongs to its caption, which is the rest of its
+    // line, unchanged, blanks after the mark included.
     QTest::newRow("byte-order marks") << QByteArray("\xEF\xBB\xBF"
                                                     "A\r\n\t\xEF\xBB\xBF\xEF\xBB\xBF"
                                                     "B\r\n\tC\xEF\xBB\xBF\r\n")
-                                      << S({"A", ".\uFEFFB", ".C\uFEFF"}) << "";
+                                      << S({"A", ".\uFEFF\uFEFFB", ".C\uFEFF"}) << "";
     QTest::newRow("byte-order mark before the first line's tabs")
-        << QByteArray("\xEF\xBB\xBF\tA\r\n\tB\r\n") << S({"\tA", ".B"}) << "";
+        << QByteArray("\xEF\xBB\xBF\tA\r\n\tB\r\n") << S({"A", ".B"}) << "";
+    QTest::newRow("byte-order mark, then a blank")
+        << QByteArray("A\r\n\t\xEF\xBB\xBF X\r\n") << S({"A", ".\uFEFF X"}) << "";
+    QTest::newRow("byte-order mark, then a tab")
+        << QByteArray("A\r\n\tB\r\n\t\xEF\xBB\xBF\tC\r\n") << S({"A", ".B", ".\uFEFF\tC"}) << "";
     QTest::newRow("empty line is a top-level node")
         << QByteArray("A\r\n\r\n\tB\r\n") << S({"A", "", ".B"}) << "";
     QTest::newRow("first line indented") << QByteArray("\t\tA\r\n\tB\r\n") << S({"A", ".B"}) << "";
@@ -174,12 +185,13 @@ void TestTreeFiles::readTreeFile_data()
                                        << S({"A", ".B"}) << "Invalid level (4) for item \"C \"";
     QTest::newRow("second line two levels deeper")
         << QByteArray("A\n\t\tB\n") << S({"A"}) << "Invalid level (2) for item \"B\"";
-    QTest::newRow("empty file") << QByteArray() << S() << "";
+    QTest::newRow("empty file") << QByteArray() << S() << "Invalid index";
     QTest::newRow("NUL ends the tree") << raw("A\r\n\tB\0\r\n\tC\r\n") << S({"A", ".B"}) << "";
 }
 
 // Reading replaces the whole tree, designed root included; without a
-// record-number file every node read has no kind and no record number.
+// record-number file no node read has a record number, and each below a
+// top-level node has its kind from its parent's caption all the same.
 void TestTreeFiles::readTreeFile()
 {
     QFETCH(QByteArray, bytes);
@@ -189,10 +201,18 @@ void TestTreeFiles::readTreeFile()
 
     QCOMPARE(loadTreeFile(nodes, bytes), error);
 
+    if (captions.isEmpty()) {
+        // Without a line the designed root stays.
+        QCOMPARE(TreeShape::captionsOf(nodes), QStringList{RootCaption});
+        return;
+    }
     QCOMPARE(TreeShape::captionsOf(nodes), captions);
     QCOMPARE(nodes.count(), int(captions.size()));
     for (const CatalogueNode *node : TreeShape::preOrder(nodes)) {
-        QCOMPARE(node->kind(), NodeKind::None);
+        const CatalogueNode *parent = node->parent();
+        QCOMPARE(node->kind(), !parent                                ? NodeKind::None
+                               : parent->captionView() == RootCaption ? NodeKind::Affiliate
+                                                                      : NodeKind::Program);
         QCOMPARE(node->recordNumber(), -1);
     }
     TreeShape::verifyLinks(nodes);
@@ -261,13 +281,13 @@ void TestTreeFiles::writeFiles_data()
     QTest::newRow("no nodes") << QStringList() << QByteArray() << QByteArray();
     QTest::newRow("root, affiliate and program") << ExampleShape << ExampleTree << ExampleRecords;
     QTest::newRow("UTF-8, depth and extreme numbers")
-        << QStringList({"Café [1 0]", ".✓ Ü [2 2147483647]", "..x [3 -2147483648]",
+        << QStringList({"Café [1 0]", ".✓ Ü [3 2147483647]", "..x [3 -2147483648]",
                         "...deeper [3 10]", "Second top [0 -1]"})
         << QByteArray("Caf\xC3\xA9\r\n\t\xE2\x9C\x93 \xC3\x9C\r\n\t\tx\r\n\t\t\tdeeper\r\nSecond "
                       "top\r\n")
         << QByteArray("0\r\n2147483647\r\n-2147483648\r\n10\r\n-1\r\n");
     QTest::newRow("blanks written as they are")
-        << QStringList({"  lead [1 -1]", ".trail\t  [2 5]", ". [2 6]"})
+        << QStringList({"  lead [1 -1]", ".trail\t  [3 5]", ". [3 6]"})
         << QByteArray("  lead\r\n\ttrail\t \r\n\t\r\n") << QByteArray("-1\r\n5\r\n6\r\n");
 }
 
@@ -293,8 +313,11 @@ void TestTreeFiles::writeFiles()
     QCOMPARE(folder.read(TreeFileName), treeFile);
     QCOMPARE(folder.read(RecordNumberFileName), recordFile);
     QCOMPARE(folder.entries(), QStringList({TreeFileName, RecordNumberFileName}));
+#ifndef Q_OS_WIN
+    // Windows has no such permission bits to keep.
     for (const QString &name : {TreeFileName, RecordNumberFileName})
         QCOMPARE(QFile::permissions(folder.file(name)), permissions);
+#endif
 }
 
 void TestTreeFiles::roundTrip_data()
@@ -304,7 +327,7 @@ void TestTreeFiles::roundTrip_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("root, affiliate and program") << ExampleShape << ExampleLoaded << "";
     QTest::newRow("kinds follow the parent's caption")
-        << QStringList({"My Affilates [1 -1]", ".A [2 1]", "..P [3 1]", "...Q [3 2]", ".R [3 3]"})
+        << QStringList({"My Affilates [1 -1]", ".A [2 1]", "..P [3 1]", "...Q [3 2]", ".R [2 3]"})
         << QStringList({"My Affilates [0 -1]", ".A [2 1]", "..P [3 1]", "...Q [3 2]", ".R [2 3]"})
         << "";
     QTest::newRow("leading blank moves a node")
@@ -312,7 +335,7 @@ void TestTreeFiles::roundTrip_data()
         << QStringList({"My Affilates [0 -1]", ".A [2 1]", "..B [3 2]"}) << "";
     QTest::newRow("leading blanks stop the load")
         << QStringList({"My Affilates [1 -1]", ".A [2 1]", ".  C [2 2]"})
-        << QStringList({"My Affilates [0 -1]", ".A [0 -1]"}) << "Invalid level (3) for item \"C\"";
+        << QStringList({"My Affilates [0 -1]", ".A [2 -1]"}) << "Invalid level (3) for item \"C\"";
 }
 
 // Saved, then loaded at the next start into the designed tree.
@@ -330,6 +353,43 @@ void TestTreeFiles::roundTrip()
     design(after);
     QCOMPARE(errorOf([&] { loadAsStartUpDoes(after, folder.path()); }), error);
     QCOMPARE(TreeShape::of(after), loaded);
+}
+
+// A tree file that loads, whoever wrote it, saves and loads back to the same
+// tree: blanks and byte-order marks in any place included.
+void TestTreeFiles::loadedFileSavesAndLoadsBack_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("byte-order mark, then a blank")
+        << QByteArray("My Affilates\r\n\t\xEF\xBB\xBF X\r\n");
+    QTest::newRow("byte-order mark, then a tab")
+        << QByteArray("My Affilates\r\n\tB\r\n\t\xEF\xBB\xBF\tC\r\n");
+    QTest::newRow("byte-order mark opening the file, then blanks")
+        << QByteArray("\xEF\xBB\xBF \tMy Affilates\r\n\tA\r\n");
+    // Files made of the pieces that readers and writers can disagree on.
+    const QByteArray pieces[] = {"\t", " ", "A", "\xEF\xBB\xBF", "\r\n", "\n", "\r"};
+    QRandomGenerator random(19);
+    for (int i = 0; i < 1000; ++i) {
+        QByteArray bytes;
+        for (int n = int(random.bounded(1, 16)); n > 0; --n)
+            bytes += pieces[random.bounded(int(std::size(pieces)))];
+        QTest::addRow("made %d", i) << bytes;
+    }
+}
+
+void TestTreeFiles::loadedFileSavesAndLoadsBack()
+{
+    QFETCH(QByteArray, bytes);
+    CatalogueModel loaded;
+    if (!loadTreeFile(loaded, bytes).isEmpty())
+        return;
+    ProgramFolder folder(false);
+    saveAll(loaded, folder.path());
+
+    CatalogueModel again;
+    design(again);
+    QCOMPARE(errorOf([&] { loadAsStartUpDoes(again, folder.path()); }), QString());
+    QCOMPARE(TreeShape::of(again), TreeShape::of(loaded));
 }
 
 void TestTreeFiles::carries_data()
@@ -358,11 +418,13 @@ void TestTreeFiles::carries_data()
     carried("replacement character", QStringLiteral("Shop\ufffd"));
     carried("empty (the dialogs refuse it apart)", "");
 
-    refused("leading byte-order mark", bom + QStringLiteral("ShopA"));
-    refused("byte-order mark alone", QString(bom));
-    refused("two leading byte-order marks", QString(bom) + bom + QStringLiteral("ShopA"));
-    refused("byte-order mark, then a blank", bom + QStringLiteral(" ShopA"));
-    refused("byte-order mark, then a tab", bom + QStringLiteral("\tShopA"));
+    // Only a mark opening the whole file is not a caption's: one opening a
+    // caption is its own character, and what follows it stays the caption's.
+    carried("leading byte-order mark", bom + QStringLiteral("ShopA"));
+    carried("byte-order mark alone", QString(bom));
+    carried("two leading byte-order marks", QString(bom) + bom + QStringLiteral("ShopA"));
+    carried("byte-order mark, then a blank", bom + QStringLiteral(" ShopA"));
+    carried("byte-order mark, then a tab", bom + QStringLiteral("\tShopA"));
     refused("lone high surrogate", QStringLiteral("Shop") + high + QStringLiteral("A"));
     refused("lone low surrogate", QStringLiteral("Shop") + low + QStringLiteral("A"));
     refused("high surrogate at the end", QStringLiteral("Shop") + high);
@@ -463,7 +525,7 @@ void TestTreeFiles::loadAtStartup_data()
 
     QTest::newRow("no files") << Absent << Absent << S({"My Affilates [1 -1]"}) << "";
     QTest::newRow("tree file only")
-        << ExampleTree << Absent << S({"My Affilates [0 -1]", ".ShopA [0 -1]", "..PlanB [0 -1]"})
+        << ExampleTree << Absent << S({"My Affilates [0 -1]", ".ShopA [2 -1]", "..PlanB [3 -1]"})
         << "";
     QTest::newRow("record-number file only")
         << Absent << QByteArray("7\r\n8\r\n") << S({"My Affilates [1 7]"}) << "";
@@ -486,45 +548,48 @@ void TestTreeFiles::loadAtStartup_data()
         << QByteArray("My Affilates\r\n\tA\r\nOther\r\n\tB\r\n\r\n")
         << QByteArray("-1\r\n1\r\n2\r\n3\r\n4\r\n")
         << S({"My Affilates [0 -1]", ".A [2 1]", "Other [0 2]", ".B [3 3]", " [0 4]"}) << "";
-    QTest::newRow("empty tree file") << QByteArray() << QByteArray("5\r\n") << S() << "";
+    // Without a line not even a root is read: the designed one stays, and
+    // the error says so.
+    QTest::newRow("empty tree file")
+        << QByteArray() << QByteArray("5\r\n") << S({"My Affilates [1 -1]"}) << "Invalid index";
 
     QTest::newRow("bad level") << QByteArray("My Affilates\r\n\tA\r\n\t\t\tB\r\n\tC\r\n")
                                << QByteArray("-1\r\n1\r\n2\r\n3\r\n")
-                               << S({"My Affilates [0 -1]", ".A [0 -1]"})
+                               << S({"My Affilates [0 -1]", ".A [2 -1]"})
                                << "Invalid level (3) for item \"B\"";
     // A fault of the tree file counts before any of the record-number file.
     QTest::newRow("bad level after a bad record number")
         << QByteArray("My Affilates\r\n\tA\r\n\t\t\tB\r\n") << QByteArray("-1\r\nx\r\n")
-        << S({"My Affilates [0 -1]", ".A [0 -1]"}) << "Invalid level (3) for item \"B\"";
+        << S({"My Affilates [0 -1]", ".A [2 -1]"}) << "Invalid level (3) for item \"B\"";
     QTest::newRow("bad level, record-number file cannot be opened")
         << QByteArray("My Affilates\r\n\tA\r\n\t\t\tB\r\n") << Folder
-        << S({"My Affilates [0 -1]", ".A [0 -1]"}) << "Invalid level (3) for item \"B\"";
+        << S({"My Affilates [0 -1]", ".A [2 -1]"}) << "Invalid level (3) for item \"B\"";
     QTest::newRow("bad record number") << program << QByteArray("-1\r\n1\r\n1x\r\n")
-                                       << S({"My Affilates [0 -1]", ".A [2 1]", "..P [0 -1]"})
+                                       << S({"My Affilates [0 -1]", ".A [2 1]", "..P [3 -1]"})
                                        << "'1x' is not a valid integer value";
     // Endings of all kinds, the last line without one; the line is shown as UTF-8.
     QTest::newRow("record number beyond ASCII")
         << program << QByteArray("-1\r\n1\n\xC3\xA9")
-        << S({"My Affilates [0 -1]", ".A [2 1]", "..P [0 -1]"})
+        << S({"My Affilates [0 -1]", ".A [2 1]", "..P [3 -1]"})
         << "'é' is not a valid integer value";
     QTest::newRow("empty record-number line")
         << program << QByteArray("-1\r\n\r\n2\r\n")
-        << S({"My Affilates [0 -1]", ".A [0 -1]", "..P [0 -1]"})
+        << S({"My Affilates [0 -1]", ".A [2 -1]", "..P [3 -1]"})
         << "'' is not a valid integer value";
     QTest::newRow("bad first record number")
         << Absent << QByteArray("$\r\n") << S({"My Affilates [1 -1]"})
         << "'$' is not a valid integer value";
     QTest::newRow("fewer record numbers than nodes")
         << program << QByteArray("-1\r\n1\r\n")
-        << S({"My Affilates [0 -1]", ".A [2 1]", "..P [0 -1]"}) << "List index out of bounds (2)";
+        << S({"My Affilates [0 -1]", ".A [2 1]", "..P [3 -1]"}) << "List index out of bounds (2)";
     QTest::newRow("empty record-number file")
-        << program << QByteArray() << S({"My Affilates [0 -1]", ".A [0 -1]", "..P [0 -1]"})
+        << program << QByteArray() << S({"My Affilates [0 -1]", ".A [2 -1]", "..P [3 -1]"})
         << "List index out of bounds (0)";
     QTest::newRow("tree file cannot be opened")
         << Folder << QByteArray("5\r\n") << S({"My Affilates [1 -1]"})
         << "Cannot open file \"%1myitems.dat\". file to open is a directory";
     QTest::newRow("record-number file cannot be opened")
-        << program << Folder << S({"My Affilates [0 -1]", ".A [0 -1]", "..P [0 -1]"})
+        << program << Folder << S({"My Affilates [0 -1]", ".A [2 -1]", "..P [3 -1]"})
         << "Cannot open file \"%1settings.dat\". file to open is a directory";
 }
 
@@ -543,7 +608,9 @@ void TestTreeFiles::loadAtStartup()
 
     const QString got = errorOf([&] { loadAsStartUpDoes(nodes, folder.path()); });
 
-    QCOMPARE(got, error.contains(QStringLiteral("%1")) ? error.arg(folder.path()) : error);
+    QCOMPARE(
+        withSystemReason(got),
+        withSystemReason(error.contains(QStringLiteral("%1")) ? error.arg(folder.path()) : error));
     QCOMPARE(TreeShape::of(nodes), loaded);
     QCOMPARE(folder.entries(), entries);
 }
@@ -596,12 +663,14 @@ void TestTreeFiles::failedSaveKeepsOldFiles()
         obstacle == QStringLiteral("gone/") ? folder.file(obstacle) : folder.path();
 
     std::optional<FileSizeLimit> limit;
-    if (obstacle == QStringLiteral("limit"))
+    if (obstacle == QStringLiteral("limit")) {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         limit.emplace(16);
+    }
     const QString got = errorOf([&] { saveAll(nodes, target); });
     limit.reset();
 
-    QCOMPARE(got, error.arg(folder.path()));
+    QCOMPARE(withSystemReason(got), withSystemReason(error.arg(folder.path())));
     QCOMPARE(folder.entries(), entries);
     if (obstacle != TreeFileName)
         QCOMPARE(folder.read(TreeFileName), oldTree);
@@ -620,10 +689,13 @@ void TestTreeFiles::leftoversGoAtStartup()
                                    "settings.dat.QwErTy"};
     // Named alike but not the writer's: other lengths, cases or names, a
     // folder, a link, the data file's own.
-    const QStringList others = {
-        "affilates.dat",        "affilates.dat.AbCdEf", "Myitems.dat.AbCdEf", "myitems.dat.AbCdE",
-        "myitems.dat.AbCdEfG",  "myitems.dat.bak",      "myitems.dat.Ab-dEf", "myitems.datxAbCdEf",
-        "settings.dat.QwErTy~", "settings.dat.LinkIt"};
+    QStringList others = {"affilates.dat",       "affilates.dat.AbCdEf", "myitems.dat.AbCdE",
+                          "myitems.dat.AbCdEfG", "myitems.dat.bak",      "myitems.dat.Ab-dEf",
+                          "myitems.datxAbCdEf",  "settings.dat.QwErTy~"};
+#ifndef Q_OS_WIN
+    // Windows' names ignore case, and its links are not QFile::link's shortcuts.
+    others << QStringLiteral("Myitems.dat.AbCdEf") << QStringLiteral("settings.dat.LinkIt");
+#endif
     for (const QString &name : leftovers + others) {
         if (name == QStringLiteral("settings.dat.LinkIt"))
             QVERIFY(QFile::link(folder.file(RecordNumberFileName), folder.file(name)));

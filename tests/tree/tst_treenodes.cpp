@@ -290,7 +290,8 @@ void TestTreeNodes::dataRoles()
         QCOMPARE(nodes.data(at, Qt::DisplayRole).toString(), node->caption());
         QCOMPARE(nodes.data(at, Qt::DecorationRole).value<QIcon>().cacheKey(),
                  images[size_t(image)].cacheKey());
-        QCOMPARE(nodes.flags(at), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        // Editable: what an edited caption does is the view's to say.
+        QCOMPARE(nodes.flags(at), Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
     }
     QVERIFY(
         !nodes.data(nodes.indexOf(TreeShape::preOrder(nodes)[4]), Qt::DecorationRole).isValid());

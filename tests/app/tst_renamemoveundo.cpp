@@ -1,0 +1,435 @@
+// Renaming in place, moving by keys, by "Move to..." and by drag and drop,
+// and bringing deleted entries back, used as a user would, over a program
+// folder with a real data file.
+#include "Catalogue.h"
+#include "CatalogueModel.h"
+#include "CatalogueTesting.h"
+#include "CatalogueView.h"
+#include "MainWindow.h"
+#include "PasswordEdit.h"
+#include "Table.h"
+#include "WindowTesting.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString TreeFile = QStringLiteral("myitems.dat");
+const QString Affilates = QStringLiteral("affilates");
+const QString Program = QStringLiteral("program");
+
+// Alpha > (Basic, Gold), Beta > Solo, Gamma.
+const QByteArray Sample = crlfLines(
+    {"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta", "\t\tSolo", "\tGamma"});
+
+const QString ProgramRefusal =
+    QStringLiteral("Error|You didn't enter a program name or program already exists");
+
+} // namespace
+
+class TestRenameMoveUndo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void renameInPlace_data();
+    void renameInPlace();
+    void renameLeftByClickingElsewhere();
+    void noRenameForTheRoot();
+    void keysMoveAmongSiblings();
+    void moveToLists_data();
+    void moveToLists();
+    void moveToMovesUnderTheAffiliate();
+    void dragAndDrop_data();
+    void dragAndDrop();
+    void undoChain();
+    void undoBringsThePasswordBack();
+    void undoRefusedSaysWhy();
+    void ctrlZInABoxUndoesTheTyping();
+
+private:
+    void start();
+    MainWindow &window() const { return *m_window->mainWindow(); }
+    CatalogueView &treeView() const { return *window().tree; }
+    CatalogueNode *node(const QString &caption) const { return nodeCalled(treeView(), caption); }
+    void click(const QString &caption);
+    // The tree's popup menu at the selected node, open.
+    QMenu *openMenu();
+    // Presses the left button on the node, drags it to the point in the
+    // tree's viewport and lets go there.
+    void drag(const QString &caption, QPoint to);
+    QByteArray treeFile() const { return m_window->folder().read(TreeFile); }
+
+    std::unique_ptr<WindowFixture> m_window;
+};
+
+void TestRenameMoveUndo::init()
+{
+    m_window = std::make_unique<WindowFixture>();
+}
+
+void TestRenameMoveUndo::cleanup()
+{
+    m_window.reset();
+}
+
+void TestRenameMoveUndo::start()
+{
+    ProgramFolder &folder = m_window->folder();
+    folder.write(TreeFile, Sample);
+    folder.write(QStringLiteral("settings.dat"), "-1\n1\n1\n2\n2\n3\n3\n");
+    folder.addRows(Affilates, {"Alpha", "Beta", "Gamma"});
+    folder.addRows(Program, {"Basic", "Gold", "Solo"});
+    m_window->openExpanded();
+}
+
+void TestRenameMoveUndo::click(const QString &caption)
+{
+    clickNode(treeView(), caption);
+    QCOMPARE(treeView().selected(), node(caption));
+}
+
+QMenu *TestRenameMoveUndo::openMenu()
+{
+    QTest::keyClick(&treeView(), Qt::Key_F10, Qt::ShiftModifier);
+    QMenu *menu = window().treeMenu;
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        return nullptr;
+    return menu;
+}
+
+void TestRenameMoveUndo::drag(const QString &caption, QPoint to)
+{
+    QWidget *viewport = treeView().viewport();
+    const QPoint from = centreOf(treeView(), node(caption));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(QApplication::startDragDistance(), 0));
+    QTest::mouseMove(viewport, to - QPoint(0, 1));
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    // What the drop asked for is carried out once the press is over.
+    QTest::qWait(20);
+}
+
+void TestRenameMoveUndo::renameInPlace_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<bool>("byMenu"); // else F2
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QByteArray>("treeFile");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("F2, a new name, Enter")
+        << "Gold" << false << "Platinum" << Qt::Key_Return
+        << crlfLines({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tPlatinum", "\tBeta", "\t\tSolo",
+                      "\tGamma"})
+        << QStringList();
+    QTest::newRow("the popup's Rename, an affiliate")
+        << "Beta" << true << "Beta Shop" << Qt::Key_Enter
+        << crlfLines({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta Shop", "\t\tSolo",
+                      "\tGamma"})
+        << QStringList();
+    QTest::newRow("Esc leaves the name")
+        << "Gold" << false << "Platinum" << Qt::Key_Escape << Sample << QStringList();
+    QTest::newRow("a name taken is refused")
+        << "Gold" << false << "Solo" << Qt::Key_Return << Sample << QStringList{ProgramRefusal};
+    QTest::newRow("an empty name is refused")
+        << "Gold" << true << "" << Qt::Key_Return << Sample << QStringList{ProgramRefusal};
+}
+
+void TestRenameMoveUndo::renameInPlace()
+{
+    QFETCH(QString, select);
+    QFETCH(bool, byMenu);
+    QFETCH(QString, typed);
+    QFETCH(Qt::Key, key);
+    QFETCH(QByteArray, treeFile);
+    QFETCH(QStringList, messages);
+    start();
+    click(select);
+    if (byMenu)
+        chooseMenuItem(openMenu(), QStringLiteral("Rename"));
+    else
+        QTest::keyClick(&treeView(), Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), select);
+    editor->selectAll();
+    if (typed.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Delete);
+    else
+        QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, key);
+
+    QTRY_COMPARE(this->treeFile(), treeFile);
+    QTest::qWait(20);
+    QCOMPARE(m_window->messages(), messages);
+    QCOMPARE(this->treeFile(), treeFile);
+    const QString shown = treeFile == Sample ? select : typed;
+    QCOMPARE(treeView().selected()->caption(), shown);
+    // The pane shows the row by the name it has now.
+    if (messages.isEmpty())
+        QCOMPARE(select == QLatin1String("Beta") ? window().affiliateNameEdit->text()
+                                                 : window().programNameEdit->text(),
+                 shown);
+}
+
+void TestRenameMoveUndo::renameLeftByClickingElsewhere()
+{
+    start();
+    click(QStringLiteral("Gold"));
+    QTest::keyClick(&treeView(), Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("-ish"));
+    click(QStringLiteral("Solo"));
+    QTest::qWait(20);
+    QCOMPARE(treeFile(), Sample);
+    QVERIFY(node(QStringLiteral("Gold")));
+    QCOMPARE(m_window->messages(), QStringList());
+}
+
+void TestRenameMoveUndo::noRenameForTheRoot()
+{
+    start();
+    click(RootCaption);
+    QTest::keyClick(&treeView(), Qt::Key_F2);
+    QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+}
+
+void TestRenameMoveUndo::keysMoveAmongSiblings()
+{
+    start();
+    click(QStringLiteral("Gold"));
+    QTest::keyClick(&treeView(), Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(treeFile(), crlfLines({"My Affilates", "\tAlpha", "\t\tGold", "\t\tBasic", "\tBeta",
+                                    "\t\tSolo", "\tGamma"}));
+    // Still selected, so the next key moves it on: here, no further up.
+    QCOMPARE(treeView().selected(), node(QStringLiteral("Gold")));
+    QTest::keyClick(&treeView(), Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(treeView().selected()->row(), 0);
+
+    click(QStringLiteral("Alpha"));
+    QTest::keyClick(&treeView(), Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(&treeView(), Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(treeFile(), crlfLines({"My Affilates", "\tBeta", "\t\tSolo", "\tGamma", "\tAlpha",
+                                    "\t\tGold", "\t\tBasic"}));
+    QCOMPARE(m_window->messages(), QStringList());
+}
+
+void TestRenameMoveUndo::moveToLists_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QStringList>("affiliates"); // empty: no "Move to..."
+    QTest::newRow("a program") << "Gold" << QStringList{"Beta", "Gamma"};
+    QTest::newRow("another program") << "Solo" << QStringList{"Alpha", "Gamma"};
+    QTest::newRow("an affiliate") << "Beta" << QStringList();
+    QTest::newRow("the root") << "My Affilates" << QStringList();
+}
+
+void TestRenameMoveUndo::moveToLists()
+{
+    QFETCH(QString, select);
+    QFETCH(QStringList, affiliates);
+    start();
+    click(select);
+    QMenu *menu = openMenu();
+    QVERIFY(menu);
+    QAction *moveTo = menuItem(*menu, QStringLiteral("Move to..."));
+    QVERIFY(moveTo);
+    QCOMPARE(moveTo->isVisible(), !affiliates.isEmpty());
+    QStringList listed;
+    for (QAction *item : moveTo->menu()->actions())
+        listed << item->text();
+    QCOMPARE(listed, affiliates);
+    menu->close();
+}
+
+void TestRenameMoveUndo::moveToMovesUnderTheAffiliate()
+{
+    start();
+    click(QStringLiteral("Basic"));
+    QMenu *menu = openMenu();
+    QVERIFY(menu);
+    QAction *moveTo = menuItem(*menu, QStringLiteral("Move to..."));
+    QVERIFY(moveTo);
+    // Opened and chosen from the keyboard, as the submenu's own keys do.
+    menu->setActiveAction(moveTo);
+    QTest::keyClick(menu, Qt::Key_Right);
+    QMenu *affiliates = moveTo->menu();
+    QTRY_VERIFY(affiliates->isVisible());
+    chooseMenuItem(affiliates, QStringLiteral("Gamma"));
+
+    QTRY_COMPARE(treeFile(), crlfLines({"My Affilates", "\tAlpha", "\t\tGold", "\tBeta", "\t\tSolo",
+                                        "\tGamma", "\t\tBasic"}));
+    QCOMPARE(treeView().selected(), node(QStringLiteral("Basic")));
+    QVERIFY(treeView().isExpanded(treeView().nodes().indexOf(node(QStringLiteral("Gamma")))));
+    // Its row is where it was, and its pane still shows it.
+    QCOMPARE(window().programNameEdit->text(), QStringLiteral("Basic"));
+}
+
+void TestRenameMoveUndo::dragAndDrop_data()
+{
+    QTest::addColumn<QString>("dragged");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("where"); // -1 upper edge, 0 middle, 1 lower edge
+    QTest::addColumn<QByteArray>("treeFile");
+
+    QTest::newRow("a program onto another affiliate: at its end")
+        << "Basic"
+        << "Beta" << 0
+        << crlfLines({"My Affilates", "\tAlpha", "\t\tGold", "\tBeta", "\t\tSolo", "\t\tBasic",
+                      "\tGamma"});
+    QTest::newRow("a program above its sibling")
+        << "Gold"
+        << "Basic" << -1
+        << crlfLines({"My Affilates", "\tAlpha", "\t\tGold", "\t\tBasic", "\tBeta", "\t\tSolo",
+                      "\tGamma"});
+    QTest::newRow("an affiliate below another")
+        << "Alpha"
+        << "Gamma" << 1
+        << crlfLines({"My Affilates", "\tBeta", "\t\tSolo", "\tGamma", "\tAlpha", "\t\tBasic",
+                      "\t\tGold"});
+    QTest::newRow("a program between another affiliate's programs: nothing")
+        << "Solo"
+        << "Gold" << 1 << Sample;
+    QTest::newRow("a program onto a program: nothing") << "Basic"
+                                                       << "Solo" << 0 << Sample;
+    QTest::newRow("an affiliate onto an affiliate: nothing") << "Gamma"
+                                                             << "Beta" << 0 << Sample;
+    QTest::newRow("the root: nothing") << "My Affilates"
+                                       << "Gamma" << 1 << Sample;
+}
+
+void TestRenameMoveUndo::dragAndDrop()
+{
+    QFETCH(QString, dragged);
+    QFETCH(QString, target);
+    QFETCH(int, where);
+    QFETCH(QByteArray, treeFile);
+    start();
+    const QRect row = treeView().visualRect(treeView().nodes().indexOf(node(target)));
+    const QPoint to = where < 0   ? QPoint(row.center().x(), row.top() + 1)
+                      : where > 0 ? QPoint(row.center().x(), row.bottom() - 1)
+                                  : row.center();
+
+    drag(dragged, to);
+
+    QCOMPARE(this->treeFile(), treeFile);
+    QCOMPARE(m_window->messages(), QStringList());
+    // The dragged node is the one selected, wherever it went. The root is
+    // never dragged: the press and the moves select as they always do.
+    if (dragged != RootCaption)
+        QCOMPARE(treeView().selected(), node(dragged));
+}
+
+// Deletes come back newest first, each at its place, while "Undo delete"
+// shows in the popup menu only while there is one.
+void TestRenameMoveUndo::undoChain()
+{
+    start();
+    QMenu *menu = openMenu();
+    QVERIFY(menu);
+    QVERIFY(!menuItem(*menu, QStringLiteral("Undo delete"))->isVisible());
+    menu->close();
+
+    click(QStringLiteral("Solo"));
+    QTest::mouseClick(window().deleteProgramButton, Qt::LeftButton);
+    click(QStringLiteral("Beta"));
+    QTest::mouseClick(window().deleteAffiliateButton, Qt::LeftButton);
+    QCOMPARE(treeFile(),
+             crlfLines({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tGamma"}));
+
+    click(QStringLiteral("Gamma"));
+    QTest::keyClick(&treeView(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(treeFile(),
+             crlfLines({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta", "\tGamma"}));
+    QCOMPARE(treeView().selected(), node(QStringLiteral("Beta")));
+    QVERIFY(window().affiliatePane->isVisible());
+
+    menu = openMenu();
+    QVERIFY(menu);
+    chooseMenuItem(menu, QStringLiteral("Undo delete"));
+    QTRY_COMPARE(treeFile(), Sample);
+    QCOMPARE(treeView().selected(), node(QStringLiteral("Solo")));
+    QCOMPARE(window().programNameEdit->text(), QStringLiteral("Solo"));
+    QCOMPARE(m_window->folder().names(Program), (QStringList{"Basic", "Gold", "Solo"}));
+
+    // Nothing more to bring back: the item goes, and Ctrl+Z does nothing.
+    menu = openMenu();
+    QVERIFY(menu);
+    QVERIFY(!menuItem(*menu, QStringLiteral("Undo delete"))->isVisible());
+    menu->close();
+    QTest::keyClick(&treeView(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(treeFile(), Sample);
+    QCOMPARE(m_window->messages(), QStringList());
+}
+
+void TestRenameMoveUndo::undoBringsThePasswordBack()
+{
+    start();
+    click(QStringLiteral("Gamma"));
+    auto *password = window().passwordEdit;
+    QTest::mouseClick(password, Qt::LeftButton);
+    QTest::keyClicks(password, QStringLiteral("s3cret!"));
+    QTest::mouseClick(window().saveAffiliateButton, Qt::LeftButton);
+    QVERIFY(!m_window->folder().column(Affilates, QStringLiteral("password"))[2]->contains(
+        QStringLiteral("s3cret!")));
+
+    click(QStringLiteral("Gamma"));
+    QTest::mouseClick(window().deleteAffiliateButton, Qt::LeftButton);
+    QCOMPARE(m_window->folder().names(Affilates), (QStringList{"Alpha", "Beta"}));
+    QTest::keyClick(&treeView(), Qt::Key_Z, Qt::ControlModifier);
+
+    QCOMPARE(treeView().selected(), node(QStringLiteral("Gamma")));
+    QCOMPARE(password->text(), QStringLiteral("s3cret!"));
+    QVERIFY(!window().catalogue().affiliates().isLocked(QStringLiteral("password")));
+    QCOMPARE(m_window->messages(), QStringList());
+}
+
+void TestRenameMoveUndo::undoRefusedSaysWhy()
+{
+    start();
+    click(QStringLiteral("Gamma"));
+    QTest::mouseClick(window().deleteAffiliateButton, Qt::LeftButton);
+    QCOMPARE(window().catalogue().addAffiliate(QStringLiteral("Gamma")),
+             Catalogue::Addition::Added);
+    const QByteArray before = treeFile();
+
+    QTest::keyClick(&treeView(), Qt::Key_Z, Qt::ControlModifier);
+
+    QCOMPARE(m_window->messages(),
+             QStringList{"Error|\"Gamma\" cannot be brought back: an entry of that name has been "
+                         "added since. Its delete is no longer undone."});
+    QCOMPARE(treeFile(), before);
+    QVERIFY(!window().undoDeleteAction->isVisible());
+}
+
+void TestRenameMoveUndo::ctrlZInABoxUndoesTheTyping()
+{
+    start();
+    click(QStringLiteral("Solo"));
+    QTest::mouseClick(window().deleteProgramButton, Qt::LeftButton);
+    click(QStringLiteral("Alpha"));
+    auto *notes = window().mainUrlEdit;
+    QTest::mouseClick(notes, Qt::LeftButton);
+    QTest::keyClicks(notes, QStringLiteral("abc"));
+    QTest::keyClick(notes, Qt::Key_Z, Qt::ControlModifier);
+
+    QCOMPARE(notes->text(), QString());
+    QVERIFY(!node(QStringLiteral("Solo")));
+    QVERIFY(window().undoDeleteAction->isVisible());
+}
+
+QTEST_MAIN(TestRenameMoveUndo)
+#include "tst_renamemoveundo.moc"
