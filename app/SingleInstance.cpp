@@ -1,4 +1,5 @@
 #include "SingleInstance.h"
+#include "UserFolder.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -64,9 +65,19 @@ QString claimFolder(QString &whyNot)
     return folder;
 }
 #else
-QString claimFolder(QString &)
+// Windows has no runtime folder (Qt answers with the home folder, the root of
+// the user's profile): a folder of the program's own in the user's folder,
+// which only the user (and the administrators) may open.
+QString claimFolder(QString &whyNot)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString user = UserFolder::path();
+    const QString folder = user + QStringLiteral("/run");
+    if (user.isEmpty() || !QDir().mkpath(folder)) {
+        whyNot = QStringLiteral("No folder for the claim on the catalogue: %1 cannot be made")
+                     .arg(QDir::toNativeSeparators(folder));
+        return {};
+    }
+    return folder;
 }
 #endif
 

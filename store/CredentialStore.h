@@ -9,9 +9,10 @@
 
 class QObject;
 
-// The data keys kept in the operating system's credential store (the Secret
-// Service on Linux, the Credential Manager on Windows), under the service
-// "Orvanta" and the key's identifier, as the key's text form.
+// The data keys kept in the operating system's credential store, as the key's
+// text form: on Linux in the Secret Service (through QtKeychain) under the
+// service "Orvanta" and the key's identifier; on Windows in the Credential
+// Manager as the generic credential "Orvanta/<identifier>".
 //
 // Each call starts one of the store's jobs and returns at once; the answer
 // comes later from the event loop, never inside the call. A store that is

@@ -54,6 +54,15 @@ QStringList keyFiles()
 
 } // namespace
 
+// The cases of a key kept in the key file, which stands in for a missing
+// credential store: Linux may have none, Windows always has its Credential
+// Manager (tests/store/tst_wincredentials.cpp tries it).
+#ifdef Q_OS_WIN
+#define NEEDS_KEY_FILE() QSKIP("Windows always has a credential store: no key file is made")
+#else
+#define NEEDS_KEY_FILE() ((void)0)
+#endif
+
 class TestPasswords : public QObject
 {
     Q_OBJECT
@@ -91,8 +100,8 @@ void TestPasswords::initTestCase()
 {
     QVERIFY(m_home.isValid());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+    qputenv("ORVANTA_USER_FOLDER",
+            QFile::encodeName(m_home.filePath(QStringLiteral("data/Orvanta"))));
     QVERIFY(KeyFile::folder().startsWith(m_home.path()));
 }
 
@@ -160,6 +169,7 @@ QString TestPasswords::stored(const QString &column, int row) const
 // opens what the first wrote.
 void TestPasswords::keyFileAtStartupAndReadBack()
 {
+    NEEDS_KEY_FILE();
     folder().exec(QStringLiteral("UPDATE affilates SET password = 'plain-c' WHERE name = 'ShopC'"));
     const QStringList entriesBefore = folder().entries();
     m_window->openWindows();
@@ -374,6 +384,7 @@ void TestPasswords::lockedRow_data()
 // the stored value stays byte for byte, the row's other fields are saved.
 void TestPasswords::lockedRow()
 {
+    NEEDS_KEY_FILE();
     QFETCH(QString, cause);
     m_window->openExpanded();
     click(QStringLiteral("ShopA"));
@@ -461,6 +472,7 @@ void TestPasswords::lockedRow()
 // locked and says why, and the other fields are saved as ever.
 void TestPasswords::refusedSealingIsShown()
 {
+    NEEDS_KEY_FILE();
     m_window->openExpanded();
     m_window->closeWindows();
     folder().exec(QStringLiteral("UPDATE affilates SET password = 'plain-c' WHERE name = 'ShopC'"));

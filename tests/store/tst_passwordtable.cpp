@@ -83,15 +83,15 @@ private:
 };
 
 // The PasswordColumn cases find the key as start-up does: no credential store,
-// and a HOME of this test's own for the key file.
+// and a user folder of this test's own for the key file.
 void TestPasswordTable::initTestCase()
 {
     QVERIFY(m_home.isValid());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     qunsetenv("DISPLAY");
     qunsetenv("WAYLAND_DISPLAY");
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+    qputenv("ORVANTA_USER_FOLDER",
+            QFile::encodeName(m_home.filePath(QStringLiteral("data/Orvanta"))));
     QVERIFY(KeyFile::folder().startsWith(m_home.path()));
 }
 
