@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 
 // The data key on a computer without a credential store: no session bus at
-// all, and a HOME of the test's own, so the key file lands in a known place.
+// all, and a user folder of the test's own, so the key file lands in a known place.
 // The store's answers (errors) come from the event loop, as every answer of a
 // store does.
 class TestDataKey : public QObject
@@ -107,8 +107,8 @@ void TestDataKey::initTestCase()
     QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+    qputenv("ORVANTA_USER_FOLDER",
+            QFile::encodeName(m_home.filePath(QStringLiteral("data/Orvanta"))));
     QVERIFY(KeyFile::folder().startsWith(m_home.path()));
 }
 
