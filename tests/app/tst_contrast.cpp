@@ -8,6 +8,7 @@
 #include "FindField.h"
 #include "FlatLook.h"
 #include "MainWindow.h"
+#include "PixelContrast.h"
 #include "WindowTesting.h"
 
 #include <QApplication>
@@ -20,20 +21,6 @@
 #include <memory>
 
 namespace {
-
-double luminance(const QColor &c)
-{
-    auto channel = [](double v) {
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // The pixel of the area that stands furthest apart from the colour: the
 // core of a glyph, a dot of a dotted line.

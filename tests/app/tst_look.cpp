@@ -6,6 +6,7 @@
 #include "FlatLook.h"
 #include "MainWindow.h"
 #include "PasswordEdit.h"
+#include "PixelContrast.h"
 #include "WindowTesting.h"
 
 #include <QAction>
@@ -45,21 +46,6 @@ QPalette darkPalette()
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x6e, 0x71, 0x75));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x6e, 0x71, 0x75));
     return p;
-}
-
-double luminance(const QColor &c)
-{
-    auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-// The contrast ratio of two colours, 1 to 21; readable text needs 4.5.
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The pixels from the edge inwards, at `along` (a fraction of the side),
