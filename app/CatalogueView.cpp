@@ -437,16 +437,14 @@ void CatalogueView::showSelection(bool focused)
         const QColor highlight = normal.color(group, QPalette::Highlight);
         const QColor text = normal.color(group, QPalette::Text);
         const QColor highlightedText = normal.color(group, QPalette::HighlightedText);
-        const QColor fill =
-            Contrast::apart(focused ? highlight
-                                    : QColor::fromRgbF((highlight.redF() + base.redF()) / 2,
-                                                       (highlight.greenF() + base.greenF()) / 2,
-                                                       (highlight.blueF() + base.blueF()) / 2),
-                            {base}, Contrast::Lines);
-        p.setColor(group, QPalette::Highlight, fill);
-        p.setColor(group, QPalette::HighlightedText,
-                   focused ? Contrast::readableOn(fill, {highlightedText, text})
-                           : Contrast::readableOn(fill, {text, highlightedText}));
+        const Contrast::TintedText selection = Contrast::tintWithText(
+            focused ? highlight
+                    : QColor::fromRgbF((highlight.redF() + base.redF()) / 2,
+                                       (highlight.greenF() + base.greenF()) / 2,
+                                       (highlight.blueF() + base.blueF()) / 2),
+            base, focused ? highlightedText : text);
+        p.setColor(group, QPalette::Highlight, selection.tint);
+        p.setColor(group, QPalette::HighlightedText, selection.text);
     }
     setPalette(p);
 }

@@ -35,13 +35,12 @@ void FindField::markInPalette()
 {
     const QColor base = palette().color(QPalette::Base);
     const QColor red(0xe0, 0x00, 0x00);
-    const QColor mark = Contrast::apart(QColor::fromRgbF((red.redF() + base.redF()) / 2,
-                                                         (red.greenF() + base.greenF()) / 2,
-                                                         (red.blueF() + base.blueF()) / 2),
-                                        {base}, Contrast::Lines);
-    const QColor text = Contrast::readableOn(mark, {palette().color(QPalette::Text)});
+    const Contrast::TintedText mark = Contrast::tintWithText(
+        QColor::fromRgbF((red.redF() + base.redF()) / 2, (red.greenF() + base.greenF()) / 2,
+                         (red.blueF() + base.blueF()) / 2),
+        base, palette().color(QPalette::Text));
     setStyleSheet(QStringLiteral("FindField[noMatch=\"true\"] { background: %1; color: %2; }")
-                      .arg(mark.name(), text.name()));
+                      .arg(mark.tint.name(), mark.text.name()));
 }
 
 void FindField::changeEvent(QEvent *event)

@@ -75,17 +75,31 @@ QColor apart(const QColor &colour, std::initializer_list<QColor> around, double 
     return up <= down ? towards(colour, white, up) : towards(colour, black, down);
 }
 
+namespace {
+
+// Small glyphs are smoothed: their cores fall a little short of the colour
+// they are drawn in.
+constexpr double SmoothedText = Text * 1.3;
+
+} // namespace
+
 QColor readableOn(const QColor &background, std::initializer_list<QColor> preferred)
 {
-    // Small glyphs are smoothed: their cores fall a little short of the
-    // colour they are drawn in.
-    constexpr double SmoothedText = Text * 1.1;
     for (const QColor &colour : preferred) {
         if (ratio(colour, background) >= SmoothedText)
             return colour;
     }
     const QColor white(Qt::white), black(Qt::black);
     return ratio(white, background) >= ratio(black, background) ? white : black;
+}
+
+TintedText tintWithText(const QColor &tint, const QColor &around, const QColor &preferredText)
+{
+    const QColor apartTint = apart(tint, {around}, Lines);
+    const QColor carrying = apart(apartTint, {preferredText}, SmoothedText);
+    if (ratio(carrying, around) >= Lines && ratio(carrying, preferredText) >= SmoothedText)
+        return {carrying, preferredText};
+    return {apartTint, readableOn(apartTint, {preferredText})};
 }
 
 } // namespace Contrast

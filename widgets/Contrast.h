@@ -28,4 +28,15 @@ QColor apart(const QColor &colour, std::initializer_list<QColor> around, double 
 // white, whichever stands further apart.
 QColor readableOn(const QColor &background, std::initializer_list<QColor> preferred);
 
+// A tint (a selection, a mark) apart from what surrounds it, with its text:
+// the tint moved further, where it can be while still apart, so that the
+// preferred text colour reads on it; else the tint as apart() gives it,
+// with the text readableOn() gives.
+struct TintedText
+{
+    QColor tint;
+    QColor text;
+};
+TintedText tintWithText(const QColor &tint, const QColor &around, const QColor &preferredText);
+
 } // namespace Contrast

@@ -379,12 +379,11 @@ void TestTreeView::selectionShowsPalerWithoutTheFocus()
 
     m_tree->setFocus();
     QTRY_VERIFY(m_tree->hasFocus());
-    // The style shades the highlight a little.
+    // The highlight's hue, darker where its text needs it, apart from the
+    // paler mark.
     const QColor shown = pixelAt(inRow);
     const QColor highlight = QApplication::palette().color(QPalette::Highlight);
-    QVERIFY2(qAbs(shown.red() - highlight.red()) < 8 &&
-                 qAbs(shown.green() - highlight.green()) < 8 &&
-                 qAbs(shown.blue() - highlight.blue()) < 8,
+    QVERIFY2(qAbs(shown.hslHue() - highlight.hslHue()) < 8 && Contrast::ratio(shown, base) >= 3,
              qPrintable(shown.name()));
     QVERIFY(Contrast::ratio(shown, pale) > 1.2);
 }
