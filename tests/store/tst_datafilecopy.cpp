@@ -144,6 +144,9 @@ void TstDataFileCopy::backupHasTheDataFilesPermissions_data()
 
 void TstDataFileCopy::backupHasTheDataFilesPermissions()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps no permission bits: the folder's access list decides who reads the copy");
+#endif
     QFETCH(int, mode);
     ProgramFolder folder;
     folder.addRows(Affilates, {"a"});
