@@ -235,11 +235,19 @@ void DataKeyFetch::askStore(std::function<void()> request)
 
 void DataKeyFetch::keepNewKey(const QString &storeWhyNot)
 {
-    if (m_writeNothing)
+    // A key the store took, that no record will name, is taken out again:
+    // else each such run would leave one more in the store.
+    const auto takeBackFromStore = [this, &storeWhyNot] {
+        if (storeWhyNot.isEmpty())
+            CredentialStore::remove(m_newIdentifier, this, [](const QString &) {});
+    };
+    if (m_writeNothing) {
+        takeBackFromStore();
         return finish(unavailable({}, QStringLiteral("No key is made for the passwords in this "
                                                      "run: the catalogue could not be read at "
                                                      "start-up, so its data file is not "
                                                      "written.")));
+    }
     DataKey::Place place = DataKey::Place::CredentialStore;
     if (!storeWhyNot.isEmpty()) {
         place = DataKey::Place::KeyFile;
@@ -255,9 +263,12 @@ void DataKeyFetch::keepNewKey(const QString &storeWhyNot)
     try {
         KeyRecord(m_dataFile).record(m_newIdentifier);
     } catch (const StoreError &error) {
-        // A key file that no record names would never be read.
+        // A key file or a store entry that no record names would never be
+        // read.
         if (place == DataKey::Place::KeyFile)
             QFile::remove(KeyFile::path(m_newIdentifier));
+        else
+            takeBackFromStore();
         return finish(unrecorded(error));
     }
     finish(found(m_newIdentifier, std::move(*m_newKey), place));

@@ -36,7 +36,8 @@ struct DataKey
 // Making: the file must take the record first (one that cannot, read-only,
 // gets no key made); the key goes to the credential store, or when the store
 // is absent or refuses, to a key file at once; only then is the record kept,
-// so that it never names a key that was never stored.
+// so that it never names a key that was never stored. A key whose record
+// cannot be kept then is taken out of the store or its key file again.
 // The key identifier a data file, or a copy of one, records; std::nullopt
 // when it records none. Reads only; throws StoreError with the engine's text.
 std::optional<QString> recordedKeyIdentifier(const QString &dataFilePath);
@@ -63,8 +64,8 @@ public:
     // asked: a key file, or no key at all.
     void start(const QString &dataFilePath);
     // From now on neither the data file nor a key file is written (a run that
-    // is only read): a key being made is dropped when the store answers, and
-    // kept nowhere else. One the store took by then stays there, unnamed.
+    // is only read): a key being made is dropped when the store answers, kept
+    // nowhere else, and taken out of the store again if it took it.
     void writeNothing();
 
     bool isFinished() const { return m_finished; }

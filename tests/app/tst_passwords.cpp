@@ -82,6 +82,7 @@ private slots:
     void lockedRow_data();
     void lockedRow();
     void refusedSealingIsShown();
+    void halfACharacterIsRefusedOnSave();
 
 private:
     void click(const QString &caption);
@@ -495,6 +496,36 @@ void TestPasswords::refusedSealingIsShown()
     QCOMPARE(stored(QStringLiteral("username"), 2), QStringLiteral("user-c"));
     QCOMPARE(stored(Password, 2), QStringLiteral("plain-c"));
     QCOMPARE(m_window->messages(), QStringList());
+}
+
+// A password with half of a character in it is refused at "Save changes" in
+// the application error box; the box keeps what was typed, and the corrected
+// password saves.
+void TestPasswords::halfACharacterIsRefusedOnSave()
+{
+    m_window->openExpanded();
+    click(QStringLiteral("ShopA"));
+    const QString typed = QStringLiteral("pw") + QChar(0xD83D) + QStringLiteral("1");
+    // Pasted: typing drops half a character, another program's text may
+    // hold one.
+    typePassword(QString());
+    QGuiApplication::clipboard()->setText(typed);
+    QTest::keyClick(box(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box()->text(), typed);
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+
+    QCOMPARE(m_window->messages(),
+             QStringList{QStringLiteral("Orvanta|The password cannot be saved: it holds half of "
+                                        "a character (a lone surrogate). Correct it and save "
+                                        "again.")});
+    QCOMPARE(box()->text(), typed);
+    QCOMPARE(stored(Password, 0), QStringLiteral("<null>"));
+    m_window->messages().clear();
+
+    typePassword(QStringLiteral("pw1"));
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    QCOMPARE(m_window->messages(), QStringList());
+    QVERIFY(PasswordCodec::isCiphertext(stored(Password, 0)));
 }
 
 QTEST_MAIN(TestPasswords)
