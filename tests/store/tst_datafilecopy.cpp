@@ -145,7 +145,7 @@ void TstDataFileCopy::backupHasTheDataFilesPermissions_data()
 void TstDataFileCopy::backupHasTheDataFilesPermissions()
 {
 #ifdef Q_OS_WIN
-    QSKIP("Windows keeps no permission bits: the folder's access list decides who reads the copy");
+    QSKIP("Windows has no such permission bits: its access lists stay the folder's");
 #endif
     QFETCH(int, mode);
     ProgramFolder folder;
