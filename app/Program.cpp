@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 
@@ -61,10 +63,17 @@ int runProgram()
     // painted, or sooner if a popup item asks for them, so that its first
     // paint does not wait for them.
     Catalogue catalogue(folder);
+    // A key the credential store gives is asked for once the main window
+    // has painted (or a second on, should it not paint): the store's first
+    // job loads libraries and reaches the session bus.
+    catalogue.holdCredentialStore();
     if (!openCatalogue(catalogue))
         return EXIT_FAILURE;
     MainWindow mainWindow(catalogue);
     instance.setWindow(&mainWindow);
+    QObject::connect(&mainWindow, &MainWindow::firstPainted, &catalogue,
+                     &Catalogue::releaseCredentialStore);
+    QTimer::singleShot(std::chrono::seconds(1), &catalogue, &Catalogue::releaseCredentialStore);
     std::optional<AddAffiliateDialog> addAffiliateDialog;
     std::optional<AddProgramDialog> addProgramDialog;
     const auto makeDialogs = [&] {

@@ -8,6 +8,23 @@ namespace {
 
 const QByteArray HintValue = QByteArrayLiteral("secret");
 
+#ifdef Q_OS_WIN
+// Windows' own marks for a secret, as registered clipboard formats: no
+// clipboard monitor records it, and neither the clipboard history nor the
+// cloud clipboard takes it (a DWORD 0 each).
+void markForWindows(QMimeData &data)
+{
+    const auto format = [](const char *name) {
+        return QStringLiteral("application/x-qt-windows-mime;value=\"%1\"")
+            .arg(QLatin1String(name));
+    };
+    const QByteArray no(4, '\0');
+    data.setData(format("ExcludeClipboardContentFromMonitorProcessing"), no);
+    data.setData(format("CanIncludeInClipboardHistory"), no);
+    data.setData(format("CanUploadToCloudClipboard"), no);
+}
+#endif
+
 } // namespace
 
 const QString SecretClipboard::HintFormat = QStringLiteral("x-kde-passwordManagerHint");
@@ -25,6 +42,9 @@ void SecretClipboard::copy(const QString &secret)
     auto *data = new QMimeData;
     data->setText(secret);
     data->setData(HintFormat, HintValue);
+#ifdef Q_OS_WIN
+    markForWindows(*data);
+#endif
     QGuiApplication::clipboard()->setMimeData(data);
     m_copied = secret;
     m_timer.start();

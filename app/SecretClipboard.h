@@ -8,7 +8,9 @@
 #include <optional>
 
 // A password copied to the system clipboard. It is marked for clipboard
-// managers as a secret, so that they neither keep nor show it, and taken off
+// managers as a secret, so that they neither keep nor show it (on Windows
+// also with the marks that keep it out of the clipboard history and the
+// cloud clipboard), and taken off
 // the clipboard again after a while, or when the program ends, unless the
 // clipboard holds something else by then (a username is copied plainly,
 // with QClipboard::setText, and is left alone).

@@ -1,72 +1,194 @@
 #include "SingleInstance.h"
+#include "UserFolder.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+#ifdef Q_OS_UNIX
+// Whether the path is a folder (not a link to one) of this user's own that
+// no one else may enter.
+bool privateFolder(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+// The user's runtime folder, or where a session gives none, a private one of
+// the user's own in the user's data folder (made 0700). Never Qt's own fall
+// back (/tmp/runtime-USER), which another local user could make first, and
+// never a path built on an empty one. Empty with whyNot when none will do.
+QString claimFolder(QString &whyNot)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && privateFolder(runtime))
+        return QDir::cleanPath(runtime);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty()) {
+        whyNot = QStringLiteral("No folder for the claim on the catalogue: neither a runtime "
+                                "folder nor a data folder of the user's own");
+        return {};
+    }
+    const QString folder = data + QStringLiteral("/Orvanta/run");
+    const QByteArray native = QFile::encodeName(folder);
+    QDir().mkpath(data + QStringLiteral("/Orvanta"));
+    ::mkdir(native.constData(), 0700);
+    struct stat info;
+    // One of the user's own that others may enter is closed to them first.
+    if (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+        ::chmod(native.constData(), 0700);
+    if (!privateFolder(folder)) {
+        whyNot = QStringLiteral("The folder %1 for the claim on the catalogue is not a private "
+                                "folder of this user's own")
+                     .arg(QDir::toNativeSeparators(folder));
+        return {};
+    }
+    return folder;
+}
+#else
+// Windows has no runtime folder (Qt answers with the home folder, the root of
+// the user's profile): a folder of the program's own in the user's folder,
+// which only the user (and the administrators) may open.
+QString claimFolder(QString &whyNot)
+{
+    const QString user = UserFolder::path();
+    const QString folder = user + QStringLiteral("/run");
+    if (user.isEmpty() || !QDir().mkpath(folder)) {
+        whyNot = QStringLiteral("No folder for the claim on the catalogue: %1 cannot be made")
+                     .arg(QDir::toNativeSeparators(folder));
+        return {};
+    }
+    return folder;
+}
+#endif
 
 // The runtime folder's name for one program folder, without an extension:
 // every path that leads to the folder (links, a missing trailing separator)
 // names the same catalogue. A hash keeps the socket's path short.
-QString runtimeName(const QString &programFolder)
+QString runtimeName(const QString &claimFolder, const QString &programFolder)
 {
     const QString canonical = QFileInfo(programFolder).canonicalFilePath();
     const QByteArray hash = QCryptographicHash::hash(
         (canonical.isEmpty() ? programFolder : canonical).toUtf8(), QCryptographicHash::Sha256);
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
-           QStringLiteral("/orvanta-") + QString::fromLatin1(hash.left(16).toHex());
+    return claimFolder + QStringLiteral("/orvanta-") + QString::fromLatin1(hash.left(16).toHex());
 }
 
 // The running copy's answer to a copy that asks it to come to the front.
 const char Answer = '1';
+// How long a connection may take to send the request, and how often the
+// window comes to the front at most.
+constexpr auto RequestWithin = std::chrono::seconds(1);
+constexpr qint64 RaiseEveryMs = 250;
 
 } // namespace
 
+const QByteArray SingleInstance::Request = QByteArrayLiteral("orvanta: to the front\n");
+
 SingleInstance::SingleInstance(const QString &programFolder)
-    : m_lockName(runtimeName(programFolder) + QStringLiteral(".lock")),
-      m_socketName(runtimeName(programFolder) + QStringLiteral(".socket")), m_lock(m_lockName)
+    : m_programFolder(programFolder), m_claimFolder(claimFolder(m_error)),
+      m_lockName(runtimeName(m_claimFolder, programFolder) + QStringLiteral(".lock")),
+      m_socketName(runtimeName(m_claimFolder, programFolder) + QStringLiteral(".socket")),
+      m_lock(m_lockName)
 {
     QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this] {
         while (QLocalSocket *copy = m_server.nextPendingConnection()) {
-            bringForward();
             QObject::connect(copy, &QLocalSocket::disconnected, copy, &QObject::deleteLater);
-            copy->write(&Answer, 1);
-            copy->disconnectFromServer();
+            QObject::connect(copy, &QLocalSocket::readyRead, copy, [this, copy] { answer(copy); });
+            // One that says nothing in time is let go.
+            QTimer::singleShot(RequestWithin, copy, [copy] { copy->abort(); });
+            answer(copy);
         }
     });
 }
 
+SingleInstance::~SingleInstance()
+{
+#ifdef Q_OS_UNIX
+    if (m_folderLock >= 0)
+        ::close(m_folderLock);
+#endif
+}
+
 SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
 {
+    if (m_claimFolder.isEmpty())
+        return Claim::Failed;
     const QDeadlineTimer deadline(patience);
     for (;;) {
         // A lock whose holder has ended is stale, and tryLock takes it over.
-        if (m_lock.tryLock())
-            return listen() ? Claim::Won : Claim::Failed;
-        if (m_lock.error() != QLockFile::LockFailedError) {
+        if (m_lock.tryLock()) {
+            if (holdFolder())
+                return listen() ? Claim::Won : Claim::Failed;
+            // A copy with another runtime folder has the catalogue: it cannot
+            // be asked, only waited for while it may be ending.
+            m_lock.unlock();
+            if (!m_error.isEmpty())
+                return Claim::Failed;
+            if (deadline.hasExpired())
+                return Claim::Unreachable;
+        } else if (m_lock.error() != QLockFile::LockFailedError) {
             m_error = m_lock.error() == QLockFile::PermissionError
                           ? QStringLiteral("Cannot create the lock file %1: permission denied")
                           : QStringLiteral("Cannot create the lock file %1");
             m_error = m_error.arg(QDir::toNativeSeparators(m_lockName));
             return Claim::Failed;
-        }
-        if (askRunningCopy(deadline))
+        } else if (askRunningCopy(deadline)) {
             return Claim::HandedOver;
-        // The copy that holds the lock may not listen yet, or be ending.
-        if (deadline.hasExpired())
+        } else if (deadline.hasExpired()) {
+            // The copy that holds the lock may not listen yet, or be ending.
             return Claim::Unreachable;
+        }
         QEventLoop pause;
         QTimer::singleShot(std::chrono::milliseconds(50), &pause, &QEventLoop::quit);
         pause.exec();
     }
+}
+
+// The advisory lock on the program folder itself, held while this copy runs
+// and let go by the system when it ends however it ends. Windows keeps every
+// claim in one folder of the user's, so there the runtime lock alone does.
+bool SingleInstance::holdFolder()
+{
+#ifdef Q_OS_UNIX
+    if (m_folderLock >= 0)
+        return true;
+    const int folder =
+        ::open(QFile::encodeName(m_programFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        m_error = QStringLiteral("Cannot open the folder %1: %2")
+                      .arg(QDir::toNativeSeparators(m_programFolder), qt_error_string(errno));
+        return false;
+    }
+    if (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(folder);
+        if (error != EWOULDBLOCK)
+            m_error = QStringLiteral("Cannot lock the folder %1: %2")
+                          .arg(QDir::toNativeSeparators(m_programFolder), qt_error_string(error));
+        return false;
+    }
+    m_folderLock = folder;
+#endif
+    return true;
 }
 
 void SingleInstance::setWindow(QWidget *window)
@@ -85,6 +207,24 @@ bool SingleInstance::listen()
     return false;
 }
 
+// Only the request, whole and alone, is answered; anything else ends the
+// connection unanswered.
+void SingleInstance::answer(QLocalSocket *copy)
+{
+    if (copy->state() != QLocalSocket::ConnectedState)
+        return;
+    const qint64 got = copy->bytesAvailable();
+    if (got < Request.size() && Request.startsWith(copy->peek(got)))
+        return;
+    if (got != Request.size() || copy->read(Request.size()) != Request) {
+        copy->abort();
+        return;
+    }
+    bringForward();
+    copy->write(&Answer, 1);
+    copy->disconnectFromServer();
+}
+
 // The running copy's answer comes through its event loop, so this one waits
 // in an event loop too: in one process (the tests) both sides then run.
 bool SingleInstance::askRunningCopy(const QDeadlineTimer &deadline) const
@@ -93,6 +233,7 @@ bool SingleInstance::askRunningCopy(const QDeadlineTimer &deadline) const
     socket.connectToServer(m_socketName);
     if (socket.state() == QLocalSocket::UnconnectedState)
         return false;
+    socket.write(Request);
     QEventLoop loop;
     QObject::connect(&socket, &QLocalSocket::readyRead, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QLocalSocket::stateChanged, &loop,
@@ -107,8 +248,12 @@ bool SingleInstance::askRunningCopy(const QDeadlineTimer &deadline) const
     return socket.bytesAvailable() > 0;
 }
 
-void SingleInstance::bringForward() const
+void SingleInstance::bringForward()
 {
+    // Many copies asking at once bring it to the front once: it is there.
+    if (m_lastRaise.isValid() && m_lastRaise.elapsed() < RaiseEveryMs)
+        return;
+    m_lastRaise.start();
     if (m_window) {
         // Minimised it comes back as it was before, maximised or not.
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);

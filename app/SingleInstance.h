@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QPointer>
@@ -8,6 +10,7 @@
 #include <chrono>
 
 class QDeadlineTimer;
+class QLocalSocket;
 class QWidget;
 
 // One running copy of the program per catalogue. The copy that claims a
@@ -17,6 +20,18 @@ class QWidget;
 // opening the catalogue as well. Nothing goes into the program folder. The
 // lock and the socket go when this object does; a copy that was killed leaves
 // them behind, and the next claim takes them over.
+//
+// The runtime folder is $XDG_RUNTIME_DIR when that is a folder of the user's
+// own that only the user may enter; else (a cron job, su, some remote
+// sessions) a private folder of the user's own in the user's data folder,
+// made and checked so: never a folder another user could make first. Two
+// copies whose runtime folders differ meet at the program folder itself,
+// which the claiming copy also holds an advisory lock on (flock, which
+// SQLite's own locks on the data file do not touch): the later one is told
+// that a copy it cannot reach has the catalogue.
+//
+// The socket takes only the program's own request, and the window comes to
+// the front a few times a second at most however many copies ask.
 class SingleInstance
 {
 public:
@@ -40,15 +55,26 @@ public:
     // waits for an answer does.
     void setWindow(QWidget *window);
 
+    ~SingleInstance();
+
+    // The request a copy sends to the running one.
+    static const QByteArray Request;
+
 private:
     bool listen();
+    bool holdFolder();
     bool askRunningCopy(const QDeadlineTimer &deadline) const;
-    void bringForward() const;
+    void answer(QLocalSocket *copy);
+    void bringForward();
 
+    QString m_programFolder;
+    QString m_error;       // before the claim folder, which may say why there is none
+    QString m_claimFolder; // empty when none would do
     QString m_lockName;
     QString m_socketName;
     QLockFile m_lock;
     QLocalServer m_server;
     QPointer<QWidget> m_window;
-    QString m_error;
+    int m_folderLock = -1; // the program folder, held with flock
+    QElapsedTimer m_lastRaise;
 };

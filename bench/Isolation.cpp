@@ -17,14 +17,16 @@ void dropRaiseWarning(QtMsgType type, const QMessageLogContext &context, const Q
 
 } // namespace
 
-void isolate(const QTemporaryDir &user)
+void isolate(const QTemporaryDir &user, const QString &runtimeFolder)
 {
-    const QString run = user.filePath(QStringLiteral("run"));
+    const QString run =
+        runtimeFolder.isEmpty() ? user.filePath(QStringLiteral("run")) : runtimeFolder;
     QDir().mkpath(run);
     QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(run) + "/no-bus");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(user.filePath(QStringLiteral("data"))));
+    qputenv("ORVANTA_USER_FOLDER",
+            QFile::encodeName(user.filePath(QStringLiteral("data/Orvanta"))));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -8,6 +8,7 @@
 #include "Table.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -51,6 +52,13 @@ Launch launch(const QString &program, const QStringList &arguments, int count)
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     const QList<QByteArray> words = process.readLine().trimmed().split(' ');
     process.waitForFinished();
+    // The launch ends at once, leaving its claim of the folder (a lock and a
+    // socket in the runtime folder) as a killed program would; a program
+    // that ends as users end it takes them with it, and so does this.
+    QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    for (const QString &left :
+         runtime.entryList({QStringLiteral("orvanta-*")}, QDir::Files | QDir::System))
+        runtime.remove(left);
     check(words.size() == 4 && words[0] == "painted" && words[2].toInt() == count,
           QStringLiteral("%1: wrong report").arg(program));
     return {ms, words[1].toDouble() / 1024, words[3].toDouble()};

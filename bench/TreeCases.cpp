@@ -205,6 +205,18 @@ void findInTree(const GeneratedCatalogue &catalogue, const QString &folder,
             expected = nodes.nextNode(expected);
         check(found == expected, QStringLiteral("%1: a different node found").arg(name));
         figures.push_back({name, size, oursMs, baseline, Ms});
+
+        // The first search after the tree files were loaded also makes the
+        // captions' array that later ones walk.
+        if (name.endsWith(QLatin1String("no match"))) {
+            const Timed first{
+                [&] { TreeFiles::applyAtStartup(nodes, TreeFiles::readAtStartup(folder)); },
+                [&] { found = CaptionSearch::next(nodes, nodes.firstNode(), text); },
+                [&] { check(!found, QStringLiteral("first find: a node found")); }};
+            const auto [firstMs, loopMs] = medians(size, first, loop);
+            figures.push_back(
+                {QStringLiteral("find, first after loading, no match"), size, firstMs, loopMs, Ms});
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "FlatLook.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -97,11 +98,18 @@ bool runSizeApart(int size, std::vector<Figure> &figures)
 int main(int argc, char **argv)
 {
     QTemporaryDir user;
-    if (!user.isValid()) {
+    // A desktop session's runtime folder is in memory (a tmpfs), and the
+    // single-copy claim writes its lock there: so is this one, where the
+    // system has such a folder.
+    const QString memory = QStringLiteral("/dev/shm");
+    QTemporaryDir runtime(QFileInfo(memory).isWritable()
+                              ? memory + QStringLiteral("/orvanta-bench-XXXXXX")
+                              : user.filePath(QStringLiteral("run-XXXXXX")));
+    if (!user.isValid() || !runtime.isValid()) {
         std::fprintf(stderr, "orvanta_bench: cannot make a temporary folder\n");
         return 1;
     }
-    isolate(user);
+    isolate(user, runtime.path());
     quietRaise();
     QApplication app(argc, argv);
     FlatLook::applyToApplication();

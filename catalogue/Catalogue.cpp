@@ -156,6 +156,16 @@ void Catalogue::select(CatalogueNode *node)
     emit nodeSelected(node);
 }
 
+void Catalogue::holdCredentialStore()
+{
+    m_passwords->holdStore();
+}
+
+void Catalogue::releaseCredentialStore()
+{
+    m_passwords->releaseStore();
+}
+
 void Catalogue::requireWritable() const
 {
     if (m_readOnly)

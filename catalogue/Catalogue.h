@@ -65,6 +65,12 @@ public:
     // nothing.
     enum class Start { Opened, NoDataFile };
     Start start();
+    // Before start(): the credential store is asked for the passwords' key
+    // only on releaseCredentialStore(), so that its first job does not delay
+    // the window's first paint; a key file is read at once all the same.
+    // Releasing again does nothing.
+    void holdCredentialStore();
+    void releaseCredentialStore();
     // Whether start-up failed: nothing is written in this run.
     bool isReadOnly() const { return m_readOnly; }
     void requireWritable() const;

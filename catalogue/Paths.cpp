@@ -1,11 +1,10 @@
 #include "Paths.h"
+#include "UserFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -19,22 +18,16 @@ bool holdsDataFile(const QString &folder)
     return QFileInfo(folder + DataFileName).isFile();
 }
 
-// Whether a file can be made in the folder. Asked of the folder itself:
-// permission bits say little on Windows, where access lists decide.
-bool writable(const QString &folder)
-{
-    QTemporaryFile probe(folder + QStringLiteral("orvanta-probe-XXXXXX"));
-    return probe.open();
-}
-
 } // namespace
 
 QString chooseProgramFolder(const QString &own, const QString &userData,
                             const QString &freshDataFile)
 {
-    if (holdsDataFile(own) || writable(own))
+    // Whether the folder can be written decides nothing: under an
+    // administrator's account (and under Wine) every folder can be.
+    if (holdsDataFile(own) || !QFileInfo(freshDataFile).isFile())
         return own;
-    if (holdsDataFile(userData) || !QFileInfo(freshDataFile).isFile())
+    if (holdsDataFile(userData))
         return userData;
 
     const QString target = userData + DataFileName;
@@ -58,7 +51,7 @@ QString chooseProgramFolder(const QString &own, const QString &userData,
 QString findProgramFolder()
 {
     const QString own = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString userData = UserFolder::path();
     const QString fresh = own + QStringLiteral(ORVANTA_SHARED_DATA_FROM_PROGRAM "/") + DataFileName;
     return chooseProgramFolder(own, userData.isEmpty() ? own : withSeparator(userData), fresh);
 }

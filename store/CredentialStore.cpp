@@ -60,4 +60,15 @@ void write(const QString &identifier, const SecretKey &key, QObject *receiver, W
     job->start();
 }
 
+void remove(const QString &identifier, QObject *receiver, WriteAnswer answer)
+{
+    auto *job = newJob<QKeychain::DeletePasswordJob>(identifier);
+    QObject::connect(job, &QKeychain::Job::finished, receiver, [job, answer] {
+        const bool gone =
+            job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
+        answer(gone ? QString() : whyNot(*job));
+    });
+    job->start();
+}
+
 } // namespace CredentialStore

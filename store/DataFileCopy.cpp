@@ -88,45 +88,51 @@ void requireTables(const QString &path, const QStringList &tables)
 
 void backUpDataFile(const QString &path, const QString &backupPath, const QStringList &tables)
 {
-    const ScopedConnection connection(path);
-    QSqlDatabase db = connection.db();
-    // Attached before the transaction, which the engine requires.
-    const AttachedBackup backup(db, backupPath);
-    // Once the transaction has read, it holds the file's shared lock until
-    // it ends: no writer can change the file while its bytes are copied.
-    if (!db.transaction())
-        throw StoreError(db.lastError());
-    const auto endRead = qScopeGuard([&db] { db.rollback(); });
-    {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
-            throw StoreError(q.lastError());
-    }
-    // Only while the data file holds rows the backup lacks, so that a copy
-    // with fewer rows never replaces a whole one.
-    if (backup.holdsEveryRow(tables))
-        return;
-
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
-        throw StoreError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(path, source.errorString()));
+    // The copy takes the backup's place only once the read has ended and the
+    // backup is detached: Windows replaces no file that is open, and the
+    // engine holds an attached file open. The copy's bytes are all read by
+    // then, under the read's lock.
     QSaveFile copy(backupPath);
     const auto cannotCreate = [&](const QString &reason) {
         return StoreError(QStringLiteral("Cannot create file \"%1\". %2").arg(backupPath, reason));
     };
-    if (!copy.open(QIODevice::WriteOnly))
-        throw cannotCreate(copy.errorString());
-    // No wider than the data file: the copy holds the same entries.
-    if (!copy.setPermissions(source.permissions()))
-        throw cannotCreate(copy.errorString());
-    constexpr qint64 ChunkSize = 1 << 20;
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(ChunkSize);
-        if (chunk.isEmpty())
-            throw cannotCreate(source.errorString());
-        if (copy.write(chunk) != chunk.size())
+    {
+        const ScopedConnection connection(path);
+        QSqlDatabase db = connection.db();
+        // Attached before the transaction, which the engine requires.
+        const AttachedBackup backup(db, backupPath);
+        // Once the transaction has read, it holds the file's shared lock until
+        // it ends: no writer can change the file while its bytes are copied.
+        if (!db.transaction())
+            throw StoreError(db.lastError());
+        const auto endRead = qScopeGuard([&db] { db.rollback(); });
+        {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
+                throw StoreError(q.lastError());
+        }
+        // Only while the data file holds rows the backup lacks, so that a copy
+        // with fewer rows never replaces a whole one.
+        if (backup.holdsEveryRow(tables))
+            return;
+
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly))
+            throw StoreError(
+                QStringLiteral("Cannot open file \"%1\". %2").arg(path, source.errorString()));
+        if (!copy.open(QIODevice::WriteOnly))
             throw cannotCreate(copy.errorString());
+        // No wider than the data file: the copy holds the same entries.
+        if (!copy.setPermissions(source.permissions()))
+            throw cannotCreate(copy.errorString());
+        constexpr qint64 ChunkSize = 1 << 20;
+        while (!source.atEnd()) {
+            const QByteArray chunk = source.read(ChunkSize);
+            if (chunk.isEmpty())
+                throw cannotCreate(source.errorString());
+            if (copy.write(chunk) != chunk.size())
+                throw cannotCreate(copy.errorString());
+        }
     }
     if (!copy.commit())
         throw cannotCreate(copy.errorString());

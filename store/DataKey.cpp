@@ -186,34 +186,68 @@ void DataKeyFetch::find(const QString &identifier)
     // store either: the passwords stay locked until the user has closed it.
     if (!refusal.isEmpty())
         return finish(unavailable(identifier, refusal));
-    CredentialStore::read(
-        identifier, this, [this, identifier](std::optional<SecretKey> key, const QString &whyNot) {
-            if (key)
-                return finish(found(identifier, std::move(*key), DataKey::Place::CredentialStore));
-            QString reason = QStringLiteral("The key for this data file's passwords is not "
-                                            "on this computer: neither in the credential "
-                                            "store nor in \"%1\".")
-                                 .arg(KeyFile::path(identifier));
-            if (!whyNot.isEmpty())
-                reason += QStringLiteral(" The credential store said: ") + whyNot;
-            finish(unavailable(identifier, reason));
-        });
+    askStore([this, identifier] {
+        CredentialStore::read(
+            identifier, this,
+            [this, identifier](std::optional<SecretKey> key, const QString &whyNot) {
+                if (key)
+                    return finish(
+                        found(identifier, std::move(*key), DataKey::Place::CredentialStore));
+                QString reason = QStringLiteral("The key for this data file's passwords is not "
+                                                "on this computer: neither in the credential "
+                                                "store nor in \"%1\".")
+                                     .arg(KeyFile::path(identifier));
+                if (!whyNot.isEmpty())
+                    reason += QStringLiteral(" The credential store said: ") + whyNot;
+                finish(unavailable(identifier, reason));
+            });
+    });
 }
 
 void DataKeyFetch::make()
 {
     m_newKey.emplace(SecretKey::generate());
-    CredentialStore::write(m_newIdentifier, *m_newKey, this,
-                           [this](const QString &whyNot) { keepNewKey(whyNot); });
+    askStore([this] {
+        CredentialStore::write(m_newIdentifier, *m_newKey, this,
+                               [this](const QString &whyNot) { keepNewKey(whyNot); });
+    });
+}
+
+void DataKeyFetch::holdStore()
+{
+    m_storeHeld = true;
+}
+
+void DataKeyFetch::releaseStore()
+{
+    m_storeHeld = false;
+    if (const std::function<void()> request = std::exchange(m_heldRequest, {}))
+        request();
+}
+
+void DataKeyFetch::askStore(std::function<void()> request)
+{
+    if (m_storeHeld)
+        m_heldRequest = std::move(request);
+    else
+        request();
 }
 
 void DataKeyFetch::keepNewKey(const QString &storeWhyNot)
 {
-    if (m_writeNothing)
+    // A key the store took, that no record will name, is taken out again:
+    // else each such run would leave one more in the store.
+    const auto takeBackFromStore = [this, &storeWhyNot] {
+        if (storeWhyNot.isEmpty())
+            CredentialStore::remove(m_newIdentifier, this, [](const QString &) {});
+    };
+    if (m_writeNothing) {
+        takeBackFromStore();
         return finish(unavailable({}, QStringLiteral("No key is made for the passwords in this "
                                                      "run: the catalogue could not be read at "
                                                      "start-up, so its data file is not "
                                                      "written.")));
+    }
     DataKey::Place place = DataKey::Place::CredentialStore;
     if (!storeWhyNot.isEmpty()) {
         place = DataKey::Place::KeyFile;
@@ -229,9 +263,12 @@ void DataKeyFetch::keepNewKey(const QString &storeWhyNot)
     try {
         KeyRecord(m_dataFile).record(m_newIdentifier);
     } catch (const StoreError &error) {
-        // A key file that no record names would never be read.
+        // A key file or a store entry that no record names would never be
+        // read.
         if (place == DataKey::Place::KeyFile)
             QFile::remove(KeyFile::path(m_newIdentifier));
+        else
+            takeBackFromStore();
         return finish(unrecorded(error));
     }
     finish(found(m_newIdentifier, std::move(*m_newKey), place));

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The one key that encrypts a data file's passwords. The data file records
@@ -35,7 +36,8 @@ struct DataKey
 // Making: the file must take the record first (one that cannot, read-only,
 // gets no key made); the key goes to the credential store, or when the store
 // is absent or refuses, to a key file at once; only then is the record kept,
-// so that it never names a key that was never stored.
+// so that it never names a key that was never stored. A key whose record
+// cannot be kept then is taken out of the store or its key file again.
 // The key identifier a data file, or a copy of one, records; std::nullopt
 // when it records none. Reads only; throws StoreError with the engine's text.
 std::optional<QString> recordedKeyIdentifier(const QString &dataFilePath);
@@ -51,12 +53,19 @@ public:
     explicit DataKeyFetch(QObject *parent = nullptr);
     ~DataKeyFetch() override;
 
+    // Before start(): a request to the credential store waits until
+    // releaseStore() instead of going out at once, so that the store's first
+    // job (loading its libraries, the session bus) comes once the window has
+    // painted. What needs no store goes on as ever.
+    void holdStore();
+    void releaseStore();
+
     // Begins, once. finished() comes before it returns when the store is not
     // asked: a key file, or no key at all.
     void start(const QString &dataFilePath);
     // From now on neither the data file nor a key file is written (a run that
-    // is only read): a key being made is dropped when the store answers, and
-    // kept nowhere else. One the store took by then stays there, unnamed.
+    // is only read): a key being made is dropped when the store answers, kept
+    // nowhere else, and taken out of the store again if it took it.
     void writeNothing();
 
     bool isFinished() const { return m_finished; }
@@ -72,11 +81,15 @@ private:
     // The store has answered the new key's write (whyNot empty: stored).
     void keepNewKey(const QString &storeWhyNot);
     void finish(DataKey outcome);
+    // Sends the request to the store now, or on releaseStore() while held.
+    void askStore(std::function<void()> request);
 
     QString m_dataFile;
     QString m_newIdentifier;
     std::optional<SecretKey> m_newKey; // while the store keeps it
     bool m_writeNothing = false;
+    bool m_storeHeld = false;
+    std::function<void()> m_heldRequest;
     bool m_finished = false;
     DataKey m_outcome;
 };

@@ -1,10 +1,10 @@
 #include "KeyFile.h"
+#include "UserFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -75,10 +75,8 @@ namespace KeyFile {
 
 QString folder()
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty())
-        return {};
-    return data + QStringLiteral("/Orvanta/keys");
+    const QString user = UserFolder::path();
+    return user.isEmpty() ? QString() : user + QStringLiteral("/keys");
 }
 
 QString path(const QString &identifier)

@@ -31,6 +31,16 @@ void PasswordColumn::start(const QString &dataFilePath)
     m_fetch->start(dataFilePath);
 }
 
+void PasswordColumn::holdStore()
+{
+    m_fetch->holdStore();
+}
+
+void PasswordColumn::releaseStore()
+{
+    m_fetch->releaseStore();
+}
+
 void PasswordColumn::writeNothing()
 {
     m_writeNothing = true;

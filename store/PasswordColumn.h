@@ -25,6 +25,10 @@ public:
     // credential store (in a key file, or nowhere), all is done before this
     // returns, and the table opens with its codec.
     void start(const QString &dataFilePath);
+    // Before start(): the credential store is asked only on releaseStore()
+    // (DataKeyFetch::holdStore()); a key file is read at once all the same.
+    void holdStore();
+    void releaseStore();
     // From now on nothing is written (a run that is only read): a key that
     // comes later opens the passwords, but those the file holds as plain text
     // stay so, and no new key is kept.

@@ -330,6 +330,17 @@ bool Table::pendingChanged() const
 
 void Table::writePending()
 {
+    // Half a character has no form in the file: it would come back as U+FFFD,
+    // a password among them no longer the one typed. Refused, the edit stays
+    // as typed, for the user to correct.
+    for (std::size_t i = 0; i < m_pending.values.size(); ++i) {
+        const FieldValue &value = m_pending.values[i];
+        if (value && !QStringView(*value).isValidUtf16())
+            throw StoreError(QStringLiteral("The %1 cannot be saved: it holds half of a "
+                                            "character (a lone surrogate). Correct it and save "
+                                            "again.")
+                                 .arg(columns().value(int(i))));
+    }
     if (m_state == State::Edit) {
         Q_ASSERT(indexOfKey(m_pending.key) >= 0); // an edit's row leaves only by a delete,
                                                   // which drops the edit

@@ -157,6 +157,7 @@ const PreorderCaptions &CatalogueModel::inOrder() const
     if (!m_inOrder.isMade()) {
         m_inOrder.beginMaking(count());
         forEachNode(*this, [this](CatalogueNode *node, int) { m_inOrder.append(node); });
+        m_inOrder.endMaking();
     }
     return m_inOrder;
 }

@@ -16,8 +16,7 @@ const CatalogueNode *lastOfSubtree(const CatalogueNode *node)
 
 void PreorderCaptions::beginMaking(int count)
 {
-    m_captions.clear();
-    m_nodes.clear();
+    drop();
     m_captions.reserve(size_t(count));
     m_nodes.reserve(size_t(count));
     m_made = true;
@@ -29,11 +28,37 @@ void PreorderCaptions::append(CatalogueNode *node)
     m_nodes.push_back(node);
 }
 
+void PreorderCaptions::endMaking()
+{
+    size_t size = 0;
+    for (const QStringView caption : m_captions)
+        size += size_t(caption.size());
+    auto block = std::make_unique_for_overwrite<char16_t[]>(std::max<size_t>(size, 1));
+    char16_t *at = block.get();
+    for (QStringView &caption : m_captions) {
+        const qsizetype length = caption.size();
+        std::copy(caption.utf16(), caption.utf16() + length, at);
+        caption = QStringView(at, length);
+        at += length;
+    }
+    m_characters.push_back(std::move(block));
+}
+
 void PreorderCaptions::drop()
 {
     m_made = false;
     m_captions = {};
     m_nodes = {};
+    m_characters.clear();
+}
+
+QStringView PreorderCaptions::keep(QStringView caption)
+{
+    auto block =
+        std::make_unique_for_overwrite<char16_t[]>(size_t(std::max<qsizetype>(caption.size(), 1)));
+    std::copy(caption.utf16(), caption.utf16() + caption.size(), block.get());
+    m_characters.push_back(std::move(block));
+    return QStringView(m_characters.back().get(), caption.size());
 }
 
 qsizetype PreorderCaptions::positionOf(const CatalogueNode *node) const
@@ -50,14 +75,14 @@ void PreorderCaptions::inserted(CatalogueNode *node, std::span<CatalogueNode *co
     const CatalogueNode *before =
         node->row() > 0 ? lastOfSubtree(siblings[size_t(node->row()) - 1]) : node->parent();
     const qsizetype at = before ? positionOf(before) + 1 : 0;
-    m_captions.insert(m_captions.begin() + at, node->captionView());
+    m_captions.insert(m_captions.begin() + at, keep(node->captionView()));
     m_nodes.insert(m_nodes.begin() + at, node);
 }
 
 void PreorderCaptions::captionChanged(const CatalogueNode *node)
 {
     if (m_made)
-        m_captions[size_t(positionOf(node))] = node->captionView();
+        m_captions[size_t(positionOf(node))] = keep(node->captionView());
 }
 
 void PreorderCaptions::removing(const CatalogueNode *node)

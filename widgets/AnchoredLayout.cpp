@@ -47,7 +47,7 @@ void AnchoredLayout::anchor(QWidget *widget, Anchors anchors)
 
 void AnchoredLayout::addItem(QLayoutItem *item)
 {
-    // A widget added the generic way stays where it is, as designed.
+    // A widget added the generic way stays where it was placed.
     m_placed.append({item, item->geometry(), TopLeft});
 }
 

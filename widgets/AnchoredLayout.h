@@ -24,7 +24,8 @@ public:
     static constexpr Anchors BottomRight{Right | Bottom};
     static constexpr Anchors AllSides{Left | Top | Right | Bottom};
 
-    // The container's size as designed, its geometry left alone.
+    // The container's size as its widgets were placed for, its geometry left
+    // alone.
     AnchoredLayout(QWidget *container, QSize designedSize);
     ~AnchoredLayout() override;
 

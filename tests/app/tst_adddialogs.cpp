@@ -626,6 +626,7 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
     open(d);
     type(d, QStringLiteral("ShopB"));
     {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         const FileSizeLimit full(limit);
         ok(d);
     }

@@ -724,6 +724,7 @@ void TestDeletion::failedSavePutsTheEntryBack()
     QVERIFY(QFileInfo(folder.file(QStringLiteral("affilates.dat"))).size() < limit / 2);
 
     {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         const FileSizeLimit full(limit);
         give(command);
     }

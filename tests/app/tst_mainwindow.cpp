@@ -1,6 +1,8 @@
 // The main window as designed: names, places, tab order, labels, popup menu
 // and pictures; and the window that grows from its designed size and opens
 // where it was closed.
+#include "AddAffiliateDialog.h"
+#include "AddProgramDialog.h"
 #include "Binding.h"
 #include "Catalogue.h"
 #include "CatalogueModel.h"
@@ -28,6 +30,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 class TestMainWindow : public QObject
 {
@@ -49,6 +52,8 @@ private slots:
     void tabOrderOfTheAffiliatePane();
     void labelsNameTheirBoxes();
     void popupMenu();
+    void addDialogsAskedForWhenNotGiven();
+    void firstPaintedOnce();
     void rightClickOpensTheMenuAndKeepsTheSelection();
     void pictures_data();
     void pictures();
@@ -396,6 +401,53 @@ void TestMainWindow::popupMenu()
     QCOMPARE(f.moveToMenu->title(), QStringLiteral("Move to..."));
     QCOMPARE(f.undoDeleteAction->text(), QStringLiteral("Undo delete"));
     QCOMPARE(f.undoDeleteAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+}
+
+// The program makes the add dialogs once the window has painted; an item
+// chosen before then asks for them and opens its dialog once they are given.
+void TestMainWindow::addDialogsAskedForWhenNotGiven()
+{
+    MainWindow &f = *m_form;
+    std::optional<AddAffiliateDialog> addAffiliate;
+    std::optional<AddProgramDialog> addProgram;
+    QSignalSpy wanted(&f, &MainWindow::addDialogsWanted);
+    // Nobody answers: nothing opens, and nothing breaks.
+    f.addAffiliateAction->trigger();
+    QCOMPARE(wanted.size(), 1);
+
+    connect(&f, &MainWindow::addDialogsWanted, this, [&] {
+        addAffiliate.emplace(*m_catalogue);
+        addProgram.emplace(*m_catalogue);
+        f.setAddDialogs(*addAffiliate, *addProgram);
+    });
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.addAffiliateAction->trigger();
+    QCOMPARE(wanted.size(), 2);
+    QVERIFY(addAffiliate && addAffiliate->isVisible());
+    QVERIFY(!addProgram->isVisible());
+    // Given once, they are not asked for again.
+    addAffiliate->close();
+    f.addProgramAction->trigger();
+    QCOMPARE(wanted.size(), 2);
+    QVERIFY(addProgram->isVisible());
+    addProgram->close();
+}
+
+// Once, after the whole first frame, however often the window paints again.
+void TestMainWindow::firstPaintedOnce()
+{
+    MainWindow &f = *m_form;
+    QSignalSpy painted(&f, &MainWindow::firstPainted);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTRY_COMPARE(painted.size(), 1);
+    f.repaint();
+    f.hide();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTest::qWait(50);
+    QCOMPARE(painted.size(), 1);
 }
 
 void TestMainWindow::rightClickOpensTheMenuAndKeepsTheSelection()

@@ -54,6 +54,15 @@ QStringList keyFiles()
 
 } // namespace
 
+// The cases of a key kept in the key file, which stands in for a missing
+// credential store: Linux may have none, Windows always has its Credential
+// Manager (tests/store/tst_wincredentials.cpp tries it).
+#ifdef Q_OS_WIN
+#define NEEDS_KEY_FILE() QSKIP("Windows always has a credential store: no key file is made")
+#else
+#define NEEDS_KEY_FILE() ((void)0)
+#endif
+
 class TestPasswords : public QObject
 {
     Q_OBJECT
@@ -73,6 +82,7 @@ private slots:
     void lockedRow_data();
     void lockedRow();
     void refusedSealingIsShown();
+    void halfACharacterIsRefusedOnSave();
 
 private:
     void click(const QString &caption);
@@ -90,8 +100,8 @@ void TestPasswords::initTestCase()
 {
     QVERIFY(m_home.isValid());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+    qputenv("ORVANTA_USER_FOLDER",
+            QFile::encodeName(m_home.filePath(QStringLiteral("data/Orvanta"))));
     QVERIFY(KeyFile::folder().startsWith(m_home.path()));
 }
 
@@ -159,6 +169,7 @@ QString TestPasswords::stored(const QString &column, int row) const
 // opens what the first wrote.
 void TestPasswords::keyFileAtStartupAndReadBack()
 {
+    NEEDS_KEY_FILE();
     folder().exec(QStringLiteral("UPDATE affilates SET password = 'plain-c' WHERE name = 'ShopC'"));
     const QStringList entriesBefore = folder().entries();
     m_window->openWindows();
@@ -373,6 +384,7 @@ void TestPasswords::lockedRow_data()
 // the stored value stays byte for byte, the row's other fields are saved.
 void TestPasswords::lockedRow()
 {
+    NEEDS_KEY_FILE();
     QFETCH(QString, cause);
     m_window->openExpanded();
     click(QStringLiteral("ShopA"));
@@ -460,6 +472,7 @@ void TestPasswords::lockedRow()
 // locked and says why, and the other fields are saved as ever.
 void TestPasswords::refusedSealingIsShown()
 {
+    NEEDS_KEY_FILE();
     m_window->openExpanded();
     m_window->closeWindows();
     folder().exec(QStringLiteral("UPDATE affilates SET password = 'plain-c' WHERE name = 'ShopC'"));
@@ -483,6 +496,36 @@ void TestPasswords::refusedSealingIsShown()
     QCOMPARE(stored(QStringLiteral("username"), 2), QStringLiteral("user-c"));
     QCOMPARE(stored(Password, 2), QStringLiteral("plain-c"));
     QCOMPARE(m_window->messages(), QStringList());
+}
+
+// A password with half of a character in it is refused at "Save changes" in
+// the application error box; the box keeps what was typed, and the corrected
+// password saves.
+void TestPasswords::halfACharacterIsRefusedOnSave()
+{
+    m_window->openExpanded();
+    click(QStringLiteral("ShopA"));
+    const QString typed = QStringLiteral("pw") + QChar(0xD83D) + QStringLiteral("1");
+    // Pasted: typing drops half a character, another program's text may
+    // hold one.
+    typePassword(QString());
+    QGuiApplication::clipboard()->setText(typed);
+    QTest::keyClick(box(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box()->text(), typed);
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+
+    QCOMPARE(m_window->messages(),
+             QStringList{QStringLiteral("Orvanta|The password cannot be saved: it holds half of "
+                                        "a character (a lone surrogate). Correct it and save "
+                                        "again.")});
+    QCOMPARE(box()->text(), typed);
+    QCOMPARE(stored(Password, 0), QStringLiteral("<null>"));
+    m_window->messages().clear();
+
+    typePassword(QStringLiteral("pw1"));
+    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    QCOMPARE(m_window->messages(), QStringList());
+    QVERIFY(PasswordCodec::isCiphertext(stored(Password, 0)));
 }
 
 QTEST_MAIN(TestPasswords)

@@ -1,7 +1,9 @@
 // The program folder's choice at start: the program's own folder when it
-// holds a data file or can be written, else the user's data folder with a
-// copy of the installed fresh data file. Runs without the power to write
-// where the permissions forbid it (tests/support/without_override.sh).
+// holds a data file (or nothing is installed beside it), else the user's data
+// folder with a copy of the installed fresh data file; whether the own folder
+// can be written changes nothing. On Linux it runs without the power to write
+// where the permissions forbid it (tests/support/without_override.sh), so
+// that the read-only cases are read-only indeed.
 #include "Paths.h"
 #include "ProgramFolder.h"
 
@@ -40,12 +42,14 @@ private slots:
 
 void TestProgramFolder::initTestCase()
 {
+#ifndef Q_OS_WIN
     // Without this the read-only cases would be writable after all.
     QTemporaryDir dir;
     QVERIFY(QFile::setPermissions(dir.path(), ReadOnlyFolder));
     QVERIFY2(!QFile(dir.filePath(QStringLiteral("x"))).open(QIODevice::WriteOnly),
              "this test must run where permissions are enforced");
     QVERIFY(QFile::setPermissions(dir.path(), OpenFolder));
+#endif
 }
 
 void TestProgramFolder::choice_data()
@@ -60,8 +64,10 @@ void TestProgramFolder::choice_data()
 
     QTest::newRow("own data file, even read-only")
         << OwnHoldsDataFile << UserEmpty << true << true << "none";
-    QTest::newRow("own folder writable, no data file")
-        << OwnEmptyWritable << UserMissing << true << true << "none";
+    QTest::newRow("installed in a folder that can be written")
+        << OwnEmptyWritable << UserMissing << true << false << "fresh";
+    QTest::newRow("no data file, none installed either")
+        << OwnEmptyWritable << UserMissing << false << true << "none";
     QTest::newRow("installed, first start: fresh copy")
         << OwnEmptyReadOnly << UserMissing << true << false << "fresh";
     QTest::newRow("installed, user folder there but empty")
@@ -69,7 +75,7 @@ void TestProgramFolder::choice_data()
     QTest::newRow("installed, later start: the user's kept")
         << OwnEmptyReadOnly << UserHoldsDataFile << true << false << "kept";
     QTest::newRow("installed without shared data: nothing made")
-        << OwnEmptyReadOnly << UserMissing << false << false << "none";
+        << OwnEmptyReadOnly << UserMissing << false << true << "none";
 }
 
 void TestProgramFolder::choice()

@@ -51,6 +51,18 @@ void TestSecretClipboard::copyMarksTheSecret()
     QCOMPARE(now->text(), QString::fromUtf8("p\xc3\xa4ss w0rd"));
     QCOMPARE(now->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
     QVERIFY(now->hasFormat(QStringLiteral("text/plain")));
+#ifdef Q_OS_WIN
+    // Windows' marks, so that its clipboard history and cloud clipboard skip it.
+    for (const char *mark : {"ExcludeClipboardContentFromMonitorProcessing",
+                             "CanIncludeInClipboardHistory", "CanUploadToCloudClipboard"}) {
+        const QString format =
+            QStringLiteral("application/x-qt-windows-mime;value=\"%1\"").arg(QLatin1String(mark));
+        QVERIFY2(now->hasFormat(format), mark);
+    }
+    QCOMPARE(now->data(QStringLiteral(
+                 "application/x-qt-windows-mime;value=\"CanIncludeInClipboardHistory\"")),
+             QByteArray(4, '\0'));
+#endif
 }
 
 void TestSecretClipboard::clearedAfterTheTime()

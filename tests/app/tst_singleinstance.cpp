@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,7 +20,9 @@
 #include <QtTest>
 
 #include <chrono>
+#include <memory>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +55,12 @@ private slots:
     void killedCopyDoesNotBlock();
     void oldLockOfARunningCopyHolds();
     void socketThatCannotBeMadeFails();
+    void withoutARuntimeFolder_data();
+    void withoutARuntimeFolder();
+    void fallbackFolderNotPrivate_data();
+    void fallbackFolderNotPrivate();
+    void copiesWithOtherRuntimeFoldersMeet();
+    void socketTakesOnlyTheRequest();
 
 private:
     // The names a claim on this folder uses in the runtime folder; none is
@@ -297,6 +306,156 @@ void TestSingleInstance::socketThatCannotBeMadeFails()
     QCOMPARE(QDir(deep).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
              QStringList());
     QVERIFY(QDir().rmdir(deep));
+}
+
+// Without a runtime folder of the user's own (a cron job, su, a remote
+// session), the claim is made in a private folder of the user's own in the
+// user's data folder, made for it: never in a folder built on an empty path.
+void TestSingleInstance::withoutARuntimeFolder_data()
+{
+    QTest::addColumn<QString>("runtime"); // "-": unset; "%1": a folder others may enter
+    QTest::newRow("unset") << "-";
+    QTest::newRow("empty") << "";
+    QTest::newRow("relative") << "run";
+    QTest::newRow("open to others") << "%1";
+}
+
+void TestSingleInstance::withoutARuntimeFolder()
+{
+    QFETCH(QString, runtime);
+    QTemporaryDir data;
+    QTemporaryDir open;
+    QVERIFY(QFile::setPermissions(open.path(), QFile::permissions(open.path()) |
+                                                   QFileDevice::ReadOther | QFileDevice::ExeOther));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    if (runtime == QLatin1String("-"))
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR",
+                QFile::encodeName(runtime.contains(QLatin1String("%1")) ? runtime.arg(open.path())
+                                                                        : runtime));
+    const ProgramFolder folder;
+    const QString fallback = data.filePath(QStringLiteral("Orvanta/run"));
+    {
+        QWidget window;
+        SingleInstance first(folder.path());
+        QCOMPARE(first.claim(Patience), Claim::Won);
+        first.setWindow(&window);
+        struct stat info;
+        QCOMPARE(::lstat(QFile::encodeName(fallback).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        QCOMPARE(info.st_uid, ::geteuid());
+        QCOMPARE(
+            QDir(fallback).entryList(QDir::AllEntries | QDir::System).filter("orvanta-").size(), 2);
+        QCOMPARE(
+            QDir(open.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
+        SingleInstance second(folder.path());
+        QCOMPARE(second.claim(Patience), Claim::HandedOver);
+        QVERIFY(window.isVisible());
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+}
+
+// The fallback folder made by another user, or a link: the claim fails with
+// the reason and puts nothing in it.
+void TestSingleInstance::fallbackFolderNotPrivate_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("another user's") << false;
+    QTest::newRow("a link to a folder of the user's own") << true;
+}
+
+void TestSingleInstance::fallbackFolderNotPrivate()
+{
+    QFETCH(bool, link);
+    QTemporaryDir data;
+    QTemporaryDir elsewhere;
+    const QString fallback = data.filePath(QStringLiteral("Orvanta/run"));
+    QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("Orvanta"))));
+    if (link) {
+        QVERIFY(QFile::link(elsewhere.path(), fallback));
+    } else {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        QVERIFY(QDir().mkdir(fallback));
+        QCOMPARE(::chown(QFile::encodeName(fallback).constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(QFile::encodeName(fallback).constData(), 0777), 0);
+    }
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    qunsetenv("XDG_RUNTIME_DIR");
+    const ProgramFolder folder;
+    {
+        SingleInstance first(folder.path());
+        QCOMPARE(first.claim(Patience), Claim::Failed);
+        QVERIFY2(first.errorString().contains(fallback), qPrintable(first.errorString()));
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    QCOMPARE(QDir(fallback).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+// Two copies whose runtime folders differ still meet at the program folder:
+// the later one cannot reach the first, and is told so, until it ends.
+void TestSingleInstance::copiesWithOtherRuntimeFoldersMeet()
+{
+    QTemporaryDir other;
+    const ProgramFolder folder;
+    auto first = std::make_unique<SingleInstance>(folder.path());
+    QCOMPARE(first->claim(Patience), Claim::Won);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(other.path()));
+    {
+        SingleInstance second(folder.path());
+        QCOMPARE(second.claim(Patience), Claim::Unreachable);
+    }
+    QCOMPARE(QDir(other.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+    first.reset();
+    {
+        SingleInstance second(folder.path());
+        QCOMPARE(second.claim(Patience), Claim::Won);
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+}
+
+// The running copy answers only its own request, sent whole; anything else,
+// or nothing in time, ends the connection. Many requests in a row bring the
+// window to the front once.
+void TestSingleInstance::socketTakesOnlyTheRequest()
+{
+    const ProgramFolder folder;
+    QWidget window;
+    SingleInstance first(folder.path());
+    QCOMPARE(first.claim(Patience), Claim::Won);
+    first.setWindow(&window);
+    const QString socketName = runtimeFile(runtimeEntries().filter(".socket").value(0));
+    // What a connection that sent these bytes got back, once the running
+    // copy was done with it.
+    const auto send = [&](const QByteArray &bytes) {
+        QLocalSocket socket;
+        socket.connectToServer(socketName);
+        if (!socket.waitForConnected(1000))
+            return QByteArray("<not connected>");
+        socket.write(bytes);
+        if (!QTest::qWaitFor([&socket] { return socket.state() == QLocalSocket::UnconnectedState; },
+                             3000))
+            return QByteArray("<still connected>");
+        return socket.readAll();
+    };
+
+    QCOMPARE(send("GET / HTTP/1.0\r\n\r\n"), QByteArray());
+    QCOMPARE(send(SingleInstance::Request + "more"), QByteArray());
+    QCOMPARE(send(SingleInstance::Request.left(5)), QByteArray());
+    QVERIFY(!window.isVisible());
+
+    QCOMPARE(send(SingleInstance::Request), QByteArray("1"));
+    QVERIFY(window.isVisible());
+    window.hide();
+    QCOMPARE(send(SingleInstance::Request), QByteArray("1"));
+    QVERIFY(!window.isVisible());
+    QTest::qWait(300);
+    QCOMPARE(send(SingleInstance::Request), QByteArray("1"));
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(TestSingleInstance)

@@ -377,6 +377,7 @@ void TestCatalogue::failedSaveUndoesTheAdd()
     QVERIFY(QFileInfo(m_fixture->folder().file(DataFileName)).size() < limit / 2);
 
     {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         const FileSizeLimit full(limit);
         const QString name = QStringLiteral("ShopD");
         QVERIFY_THROWS_EXCEPTION(TreeError, entry == Entry::Affiliate
@@ -502,6 +503,7 @@ void TestCatalogue::failedSavePutsTheEntryBack()
     const qint64 limit = m_fixture->folder().read(TreeFile).size() / 2;
 
     {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         const FileSizeLimit full(limit);
         QVERIFY_THROWS_EXCEPTION(TreeError, catalogue().deleteSelected());
     }

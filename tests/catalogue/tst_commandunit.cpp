@@ -346,8 +346,11 @@ void TestCommandUnit::recordNamesOnlyTheSavesFiles()
     QVERIFY(QDir().mkpath(folder.file(QStringLiteral("sub"))));
     folder.write(QStringLiteral("sub/myitems.dat.AbCdEf"), "Elsewhere\r\n");
     folder.write(QStringLiteral("notes.txt.AbCdEf"), "Not ours\r\n");
+#ifndef Q_OS_WIN
+    // Windows' links are not QFile::link's shortcuts, which are plain files.
     QVERIFY(QFile::link(folder.file(QStringLiteral("notes.txt.AbCdEf")),
                         folder.file(QStringLiteral("settings.dat.LiNk01"))));
+#endif
     {
         const ScopedConnection connection(folder.file(DataFileName));
         PendingCommand::write(

@@ -244,6 +244,7 @@ void TestEntryChanges::renameThatCannotBeSavedKeepsTheOldName()
     const QStringList before = onFile();
 
     {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         const FileSizeLimit full(folder().read(TreeFile).size() / 2);
         QVERIFY_THROWS_EXCEPTION(TreeError, catalogue().renameSelected(QStringLiteral("Omega")));
     }
@@ -392,6 +393,7 @@ void TestEntryChanges::moveThatCannotBeSavedGoesBack()
     const QStringList before = onFile();
 
     {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         const FileSizeLimit full(folder().read(TreeFile).size() / 2);
         QVERIFY_THROWS_EXCEPTION(TreeError,
                                  catalogue().move(m_fixture->node(QStringLiteral("Solo")),
@@ -494,6 +496,7 @@ void TestEntryChanges::undoThatCannotBeSavedStaysUndoable()
     const QStringList deleted = onFile();
 
     {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         const FileSizeLimit full(folder().read(TreeFile).size() / 2);
         QVERIFY_THROWS_EXCEPTION(TreeError, catalogue().undoDelete());
     }

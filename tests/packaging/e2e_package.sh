@@ -25,8 +25,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 export HOME=$work/home
 mkdir -p "$HOME"
-# The user's data folder as the system names it by default.
-unset XDG_DATA_HOME
+# The user's data folder as the system names it by default, not the tests'.
+unset XDG_DATA_HOME ORVANTA_USER_FOLDER
 user_data=$HOME/.local/share/Orvanta
 
 # Starts the program $1 from its own folder; pid is its process.

@@ -4,6 +4,12 @@
 #include "PasswordCodec.h"
 #include "StoreTesting.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -23,6 +29,8 @@ private slots:
     void lateAnswer();
     void keyFileNeedsNoStore();
     void fetchGoneWhileTheStoreWaits();
+    void keyNotRecordedIsTakenBack_data();
+    void keyNotRecordedIsTakenBack();
 
 private:
     QString m_dir;
@@ -193,6 +201,67 @@ void TestCredentialStore::fetchGoneWhileTheStoreWaits()
     // first one's.
     QVERIFY(fetched(m_dir + QStringLiteral("/affilates.dat"), answerWithin).key.has_value());
     QCOMPARE(readText(dataFile), before);
+    QVERIFY(noKeyFiles());
+}
+
+namespace {
+
+// How many entries the keyring holds for the program, locked or not.
+int storedKeys()
+{
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    QDBusMessage search = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    QMap<QString, QString> attributes;
+    attributes.insert(QStringLiteral("server"), QStringLiteral("Orvanta"));
+    search << QVariant::fromValue(attributes);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(search);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        return -1;
+    int count = 0;
+    for (const QVariant &list : reply.arguments())
+        count += int(qdbus_cast<QList<QDBusObjectPath>>(list).size());
+    return count;
+}
+
+} // namespace
+
+void TestCredentialStore::keyNotRecordedIsTakenBack_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("a run that is only read") << true;
+    QTest::newRow("a record the file refuses") << false;
+}
+
+// A new key the store took, whose record is never kept (the run turned out
+// to be only read, or the file refused the record once the store answered),
+// is taken out of the store again: no run leaves an entry no file names.
+void TestCredentialStore::keyNotRecordedIsTakenBack()
+{
+    QFETCH(bool, readOnly);
+    const ProgramFolder fresh;
+    const QString dataFile = fresh.file(QStringLiteral("affilates.dat"));
+    const int before = storedKeys();
+    QVERIFY(before >= 0);
+    {
+        KeyringPause pause;
+        QVERIFY(pause.holds());
+        DataKeyFetch fetch;
+        QVERIFY(stillWaiting(fetch, dataFile));
+        if (readOnly)
+            fetch.writeNothing();
+        else {
+            fresh.exec(QStringLiteral("CREATE TABLE orvanta_datakey "
+                                      "(id INTEGER PRIMARY KEY, keyid TEXT NOT NULL)"));
+            fresh.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON orvanta_datakey "
+                                      "BEGIN SELECT RAISE(ABORT, 'no record'); END"));
+        }
+        pause.resume();
+        QTRY_VERIFY_WITH_TIMEOUT(fetch.isFinished(), answerWithin);
+        QVERIFY(!fetch.take().key.has_value());
+        QTRY_COMPARE_WITH_TIMEOUT(storedKeys(), before, answerWithin);
+    }
     QVERIFY(noKeyFiles());
 }
 

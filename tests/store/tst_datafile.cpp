@@ -76,7 +76,12 @@ void TstDataFile::create_takesThePathAsItIs()
 {
     // Characters that a file URI would read as its query, fragment or escapes.
     ProgramFolder folder(false);
+#ifdef Q_OS_WIN
+    // Windows allows no "?" in a file name.
+    const QString name = QStringLiteral("odd mode=ro#part%41 \u00e9.dat");
+#else
     const QString name = QStringLiteral("odd ?mode=ro#part%41 \u00e9.dat");
+#endif
     createDataFile(folder.file(name), TwoTables);
     QCOMPARE(folder.entries(), QStringList{name});
 

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 
 // The data key on a computer without a credential store: no session bus at
-// all, and a HOME of the test's own, so the key file lands in a known place.
+// all, and a user folder of the test's own, so the key file lands in a known place.
 // The store's answers (errors) come from the event loop, as every answer of a
 // store does.
 class TestDataKey : public QObject
@@ -39,6 +39,8 @@ private slots:
     void answeredWithoutTheStore();
     void absentStoreAnswersAtOnce_data();
     void absentStoreAnswersAtOnce();
+    void heldStoreIsAskedOnRelease_data();
+    void heldStoreIsAskedOnRelease();
     void fetchGoneBeforeTheAnswer();
     void writeNothingKeepsNoNewKey();
 
@@ -105,8 +107,8 @@ void TestDataKey::initTestCase()
     QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+    qputenv("ORVANTA_USER_FOLDER",
+            QFile::encodeName(m_home.filePath(QStringLiteral("data/Orvanta"))));
     QVERIFY(KeyFile::folder().startsWith(m_home.path()));
 }
 
@@ -443,6 +445,56 @@ void TestDataKey::absentStoreAnswersAtOnce()
         QCOMPARE(outcome.place, DataKey::Place::KeyFile);
         QCOMPARE(recorded(folder), std::vector<std::optional<QString>>{outcome.identifier});
         QCOMPARE(keyFiles(), QStringList{outcome.identifier + QStringLiteral(".key")});
+    }
+}
+
+void TestDataKey::heldStoreIsAskedOnRelease_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("no record: a key is made") << "made";
+    QTest::newRow("recorded, no key file: the store is asked") << "asked";
+    QTest::newRow("key file: no store") << "key file";
+}
+
+// Held, the store hears nothing however long the event loop runs (the
+// absent store here would answer within its first turns); released, it is
+// asked and answers as ever. A key file needs no store, held or not.
+void TestDataKey::heldStoreIsAskedOnRelease()
+{
+    QFETCH(QString, how);
+    const ProgramFolder folder;
+    QString identifier;
+    if (how != QLatin1String("made")) {
+        const DataKey made = fetched(dataFile(folder));
+        identifier = made.identifier;
+        if (how == QLatin1String("asked"))
+            QVERIFY(QFile::remove(KeyFile::path(identifier)));
+    }
+    const QByteArray before = folder.read(QStringLiteral("affilates.dat"));
+    DataKeyFetch fetch;
+    fetch.holdStore();
+    fetch.start(dataFile(folder));
+    if (how == QLatin1String("key file")) {
+        QVERIFY(fetch.isFinished());
+        QCOMPARE(fetch.take().place, DataKey::Place::KeyFile);
+        return;
+    }
+    QTest::qWait(300);
+    QVERIFY(!fetch.isFinished());
+    QCOMPARE(folder.read(QStringLiteral("affilates.dat")), before);
+    QVERIFY(keyFiles().isEmpty());
+
+    fetch.releaseStore();
+    QVERIFY(!fetch.isFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(fetch.isFinished(), 2000);
+    const DataKey outcome = fetch.take();
+    if (how == QLatin1String("made")) {
+        QVERIFY2(outcome.key.has_value(), qPrintable(outcome.reason));
+        QCOMPARE(outcome.place, DataKey::Place::KeyFile);
+        QCOMPARE(recorded(folder), std::vector<std::optional<QString>>{outcome.identifier});
+    } else {
+        QVERIFY(!outcome.key.has_value());
+        QCOMPARE(outcome.identifier, identifier);
     }
 }
 

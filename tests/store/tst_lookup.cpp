@@ -107,6 +107,7 @@ void TstLookup::scan()
     addPrograms(folder, rows);
     std::optional<FileSizeLimit> full;
     if (!indexed) {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         dropNameIndexes(folder);
         full.emplace(QFileInfo(folder.file(DataFile)).size());
     }
@@ -366,6 +367,7 @@ void TstLookup::index_fileThatCannotTakeIt()
             if (!unwritable->holds())
                 QSKIP("This system lets the test's user write a read-only file.");
         } else {
+            ORVANTA_NEED_FILE_SIZE_LIMIT();
             full.emplace(before.size());
         }
         auto affilates = openTable(folder, Affilates);

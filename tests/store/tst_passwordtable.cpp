@@ -70,6 +70,8 @@ private slots:
     void lockedValue_data();
     void lockedValue();
     void refusedNewRowLeavesNothingHalfWritten();
+    void halfACharacterIsRefused_data();
+    void halfACharacterIsRefused();
     void codecComesToAnOpenTable_data();
     void codecComesToAnOpenTable();
     void passwordColumn_migratesAndOpens();
@@ -81,15 +83,15 @@ private:
 };
 
 // The PasswordColumn cases find the key as start-up does: no credential store,
-// and a HOME of this test's own for the key file.
+// and a user folder of this test's own for the key file.
 void TestPasswordTable::initTestCase()
 {
     QVERIFY(m_home.isValid());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     qunsetenv("DISPLAY");
     qunsetenv("WAYLAND_DISPLAY");
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+    qputenv("ORVANTA_USER_FOLDER",
+            QFile::encodeName(m_home.filePath(QStringLiteral("data/Orvanta"))));
     QVERIFY(KeyFile::folder().startsWith(m_home.path()));
 }
 
@@ -332,6 +334,49 @@ void TestPasswordTable::refusedNewRowLeavesNothingHalfWritten()
     QCOMPARE(folder.rowCount(Affilates), 1);
     QVERIFY(PasswordCodec::isCiphertext(stored(folder, Password, 0).value_or(QString())));
     QCOMPARE(table->value(Password), FieldValue(QStringLiteral("pw")));
+}
+
+void TestPasswordTable::halfACharacterIsRefused_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("password, a lone high surrogate")
+        << Password << QStringLiteral("pw") + QChar(0xD83D) + QStringLiteral("1");
+    QTest::newRow("password, a lone low surrogate at the end")
+        << Password << QStringLiteral("pw") + QChar(0xDED2);
+    QTest::newRow("another column") << MainUrl << QChar(0xD83D) + QStringLiteral("x");
+}
+
+// Half of a character would come back as U+FFFD, a password no longer the one
+// typed: the write is refused with a message that says why, nothing reaches
+// the file, and the edit stays as typed, to be corrected and saved.
+void TestPasswordTable::halfACharacterIsRefused()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    ProgramFolder folder;
+    folder.addRows(Affilates, {QStringLiteral("ShopA")});
+    auto table = sealedTable(folder, newCodec());
+    table->moveTo(1);
+    const auto before = folder.snapshot();
+
+    table->setValue(column, typed);
+    try {
+        table->postIfChanged();
+        QFAIL("written");
+    } catch (const StoreError &e) {
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("The %1 cannot be saved: it holds half of a character (a lone "
+                                "surrogate). Correct it and save again.")
+                     .arg(column));
+    }
+    QVERIFY(folder.snapshot() == before);
+    QCOMPARE(table->state(), Table::State::Edit);
+    QCOMPARE(table->value(column), FieldValue(typed));
+
+    table->setValue(column, QStringLiteral("corrected"));
+    table->postIfChanged();
+    QCOMPARE(table->value(column), FieldValue(QStringLiteral("corrected")));
 }
 
 void TestPasswordTable::codecComesToAnOpenTable_data()

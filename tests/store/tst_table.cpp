@@ -203,6 +203,7 @@ void TstTable::open_readsKeysInBrowseOrder()
     folder.exec(QStringLiteral("INSERT INTO program (id, name) VALUES %1").arg(rows));
     std::optional<FileSizeLimit> full;
     if (!indexed) {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         dropNameIndexes(folder);
         full.emplace(QFileInfo(folder.file(QStringLiteral("affilates.dat"))).size());
     }

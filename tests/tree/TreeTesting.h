@@ -98,3 +98,16 @@ inline void verifyLinks(const CatalogueModel &nodes)
 }
 
 } // namespace TreeShape
+
+// A file's error message as the test compares it: whole on Linux; on Windows
+// without the system's reason after the file's name, which Windows (and Wine)
+// words in its own way ("Access denied." for a folder opened as a file).
+inline QString withSystemReason(const QString &message)
+{
+#ifdef Q_OS_WIN
+    const qsizetype end = message.indexOf(QStringLiteral("\". "));
+    return end < 0 ? message : message.left(end + 3);
+#else
+    return message;
+#endif
+}

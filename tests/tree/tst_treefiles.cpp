@@ -313,8 +313,11 @@ void TestTreeFiles::writeFiles()
     QCOMPARE(folder.read(TreeFileName), treeFile);
     QCOMPARE(folder.read(RecordNumberFileName), recordFile);
     QCOMPARE(folder.entries(), QStringList({TreeFileName, RecordNumberFileName}));
+#ifndef Q_OS_WIN
+    // Windows has no such permission bits to keep.
     for (const QString &name : {TreeFileName, RecordNumberFileName})
         QCOMPARE(QFile::permissions(folder.file(name)), permissions);
+#endif
 }
 
 void TestTreeFiles::roundTrip_data()
@@ -605,7 +608,9 @@ void TestTreeFiles::loadAtStartup()
 
     const QString got = errorOf([&] { loadAsStartUpDoes(nodes, folder.path()); });
 
-    QCOMPARE(got, error.contains(QStringLiteral("%1")) ? error.arg(folder.path()) : error);
+    QCOMPARE(
+        withSystemReason(got),
+        withSystemReason(error.contains(QStringLiteral("%1")) ? error.arg(folder.path()) : error));
     QCOMPARE(TreeShape::of(nodes), loaded);
     QCOMPARE(folder.entries(), entries);
 }
@@ -658,12 +663,14 @@ void TestTreeFiles::failedSaveKeepsOldFiles()
         obstacle == QStringLiteral("gone/") ? folder.file(obstacle) : folder.path();
 
     std::optional<FileSizeLimit> limit;
-    if (obstacle == QStringLiteral("limit"))
+    if (obstacle == QStringLiteral("limit")) {
+        ORVANTA_NEED_FILE_SIZE_LIMIT();
         limit.emplace(16);
+    }
     const QString got = errorOf([&] { saveAll(nodes, target); });
     limit.reset();
 
-    QCOMPARE(got, error.arg(folder.path()));
+    QCOMPARE(withSystemReason(got), withSystemReason(error.arg(folder.path())));
     QCOMPARE(folder.entries(), entries);
     if (obstacle != TreeFileName)
         QCOMPARE(folder.read(TreeFileName), oldTree);
@@ -682,10 +689,13 @@ void TestTreeFiles::leftoversGoAtStartup()
                                    "settings.dat.QwErTy"};
     // Named alike but not the writer's: other lengths, cases or names, a
     // folder, a link, the data file's own.
-    const QStringList others = {
-        "affilates.dat",        "affilates.dat.AbCdEf", "Myitems.dat.AbCdEf", "myitems.dat.AbCdE",
-        "myitems.dat.AbCdEfG",  "myitems.dat.bak",      "myitems.dat.Ab-dEf", "myitems.datxAbCdEf",
-        "settings.dat.QwErTy~", "settings.dat.LinkIt"};
+    QStringList others = {"affilates.dat",       "affilates.dat.AbCdEf", "myitems.dat.AbCdE",
+                          "myitems.dat.AbCdEfG", "myitems.dat.bak",      "myitems.dat.Ab-dEf",
+                          "myitems.datxAbCdEf",  "settings.dat.QwErTy~"};
+#ifndef Q_OS_WIN
+    // Windows' names ignore case, and its links are not QFile::link's shortcuts.
+    others << QStringLiteral("Myitems.dat.AbCdEf") << QStringLiteral("settings.dat.LinkIt");
+#endif
     for (const QString &name : leftovers + others) {
         if (name == QStringLiteral("settings.dat.LinkIt"))
             QVERIFY(QFile::link(folder.file(RecordNumberFileName), folder.file(name)));

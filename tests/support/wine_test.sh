@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs one Windows test program under Wine, for ctest (the cross build's
+# CMAKE_CROSSCOMPILING_EMULATOR). Wine does not hand the Qt variables of this
+# side to the program, so the ones the tests set are set inside, by cmd; the
+# user folder is given as the Windows path of the same folder. QtTest's own
+# output does not reach a redirected standard output here: it goes to a file
+# that is shown afterwards.
+#   wine_test.sh PROGRAM.exe [ARGUMENTS...]
+set -uo pipefail
+program=$1
+shift
+out=$(mktemp --suffix=.txt)
+trap 'rm -f "$out"' EXIT
+settings=""
+for name in QT_QPA_PLATFORM QT_SCALE_FACTOR ORVANTA_USER_FOLDER; do
+  value=${!name:-}
+  [[ -z $value ]] && continue
+  [[ $value == /* ]] && value=$(winepath -w "$value" 2>/dev/null)
+  settings+="set $name=$value&& "
+done
+# The offscreen platform reads its fonts from a folder: the faces the Linux
+# runs use, so that texts measure alike.
+[[ ${QT_QPA_PLATFORM:-} == offscreen ]] &&
+  settings+="set QT_QPA_FONTDIR=$(winepath -w /usr/share/fonts/truetype/liberation2)&& "
+wine cmd /c "$settings$(winepath -w "$program") -o $(winepath -w "$out"),txt $*" </dev/null >/dev/null 2>&1
+status=$?
+cat "$out"
+exit $status
