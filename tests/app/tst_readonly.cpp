@@ -70,6 +70,8 @@ private slots:
     void lockedDataFileIsWaitedForOnce();
     void emptiedDataFileIsBackedUp();
     void noWipeWithoutItsBackup();
+    void lockDuringACommandIsWaitedForOnce_data();
+    void lockDuringACommandIsWaitedForOnce();
 
 private:
     // Gives every command that writes, one after the other; each must show
@@ -285,6 +287,57 @@ void TestReadOnly::noWipeWithoutItsBackup()
     fixture.closeWindows();
     QCOMPARE(fixture.folder().names(QStringLiteral("affilates")), QStringList{"ShopA"});
     QCOMPARE(fixture.folder().entries(), (QStringList{DataFileName, BackupFileName}));
+}
+
+void TestReadOnly::lockDuringACommandIsWaitedForOnce_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("lock"); // how the other program holds the file
+    for (const char *lock : {"EXCLUSIVE", "IMMEDIATE"}) {
+        QTest::addRow("delete a program, %s", lock) << "delete" << lock;
+        QTest::addRow("add an affiliate, %s", lock) << "add" << lock;
+        QTest::addRow("save changes, %s", lock) << "save" << lock;
+    }
+}
+
+// Another program holds the data file under an exclusive lock while a
+// command runs: the command waits for it once, shows one message, and
+// changes nothing.
+void TestReadOnly::lockDuringACommandIsWaitedForOnce()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, lock);
+    WindowFixture fixture;
+    fillCatalogue(fixture.folder());
+    fixture.openExpanded();
+    MainWindow &main = *fixture.mainWindow();
+    clickNode(*main.tree, QStringLiteral("PlanB"));
+    if (command == QLatin1String("save")) {
+        QTest::mouseClick(main.codesEdit, Qt::LeftButton);
+        QTest::keyClicks(main.codesEdit, QStringLiteral("typed"));
+    }
+    const auto before = fixture.folder().snapshot();
+    fixture.folder().exec(QStringLiteral("BEGIN ") + lock);
+    fixture.folder().exec(QStringLiteral("UPDATE affilates SET notes = 'held' WHERE 0"));
+
+    QElapsedTimer took;
+    took.start();
+    if (command == QLatin1String("delete")) {
+        QTest::mouseClick(main.deleteProgramButton, Qt::LeftButton);
+    } else if (command == QLatin1String("add")) {
+        fixture.addAffiliateDialog()->showModeless();
+        QTest::keyClicks(fixture.addAffiliateDialog()->nameEdit, QStringLiteral("ShopD"));
+        QTest::mouseClick(fixture.addAffiliateDialog()->okButton, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(main.saveProgramButton, Qt::LeftButton);
+    }
+    const qint64 waited = took.elapsed();
+    fixture.folder().exec(QStringLiteral("COMMIT"));
+
+    QCOMPARE(fixture.messages(), QStringList{QStringLiteral("Orvanta|database is locked.")});
+    QVERIFY2(waited < 8000, qPrintable(QString::number(waited)));
+    fixture.closeWindows();
+    QVERIFY(fixture.folder().snapshot() == before);
 }
 
 QTEST_MAIN(TestReadOnly)

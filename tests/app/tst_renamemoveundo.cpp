@@ -173,7 +173,8 @@ void TestRenameMoveUndo::renameInPlace()
 
     QTRY_COMPARE(this->treeFile(), treeFile);
     QTest::qWait(20);
-    QCOMPARE(m_window->messages(), messages);
+    // A refusal's box may come a moment later on a busy machine (under Wine).
+    QTRY_COMPARE(m_window->messages(), messages);
     QCOMPARE(this->treeFile(), treeFile);
     const QString shown = treeFile == Sample ? select : typed;
     QCOMPARE(treeView().selected()->caption(), shown);

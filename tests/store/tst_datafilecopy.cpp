@@ -144,6 +144,9 @@ void TstDataFileCopy::backupHasTheDataFilesPermissions_data()
 
 void TstDataFileCopy::backupHasTheDataFilesPermissions()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no such permission bits: its access lists stay the folder's");
+#endif
     QFETCH(int, mode);
     ProgramFolder folder;
     folder.addRows(Affilates, {"a"});

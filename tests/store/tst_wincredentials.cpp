@@ -56,7 +56,8 @@ ReadResult readBack(const QString &identifier, QObject *receiver)
                               result.key = std::move(key);
                               result.whyNot = whyNot;
                           });
-    QTest::qWaitFor([&result] { return result.answered; }, 5000);
+    if (!QTest::qWaitFor([&result] { return result.answered; }, 5000))
+        qWarning("The Credential Manager did not answer");
     return result;
 }
 
