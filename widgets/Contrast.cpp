@@ -93,6 +93,17 @@ QColor readableOn(const QColor &background, std::initializer_list<QColor> prefer
     return ratio(white, background) >= ratio(black, background) ? white : black;
 }
 
+QColor over(const QColor &colour, const QColor &background)
+{
+    return towards(background, QColor(colour.red(), colour.green(), colour.blue()),
+                   colour.alphaF());
+}
+
+QColor readableAs(const QColor &text, const QColor &background)
+{
+    return apart(text, {background}, SmoothedText);
+}
+
 TintedText tintWithText(const QColor &tint, const QColor &around, const QColor &preferredText)
 {
     const QColor apartTint = apart(tint, {around}, Lines);

@@ -28,6 +28,13 @@ QColor apart(const QColor &colour, std::initializer_list<QColor> around, double 
 // white, whichever stands further apart.
 QColor readableOn(const QColor &background, std::initializer_list<QColor> preferred);
 
+// A colour with some transparency as it shows over the background: opaque.
+QColor over(const QColor &colour, const QColor &background);
+
+// The text colour itself where it is readable on the background, with room
+// for the smoothing of small glyphs; else moved as apart() moves a colour.
+QColor readableAs(const QColor &text, const QColor &background);
+
 // A tint (a selection, a mark) apart from what surrounds it, with its text:
 // the tint moved further, where it can be while still apart, so that the
 // preferred text colour reads on it; else the tint as apart() gives it,

@@ -179,6 +179,20 @@ public:
             widget->setFont(FlatLook::menuFont());
     }
 
+    // The application's palette, the system's: a box's placeholder text
+    // ("Find", a locked password's notice), drawn half strength, stays
+    // dimmer than the text but readable on the base.
+    void polish(QPalette &palette) override
+    {
+        QProxyStyle::polish(palette);
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            const QColor base = palette.color(group, QPalette::Base);
+            const QColor shown =
+                Contrast::over(palette.color(group, QPalette::PlaceholderText), base);
+            palette.setColor(group, QPalette::PlaceholderText, Contrast::readableAs(shown, base));
+        }
+    }
+
 private:
     static QColor lineEditFill(const QStyleOption &option)
     {

@@ -48,6 +48,13 @@ QPalette schemePalette(const std::array<QRgb, 14> &roles)
         QPalette::Highlight,  QPalette::HighlightedText};
     for (size_t i = 0; i < roles.size(); ++i)
         p.setColor(QPalette::All, order[i], QColor::fromRgb(roles[i]));
+    // The placeholder in the text colour at half strength, as both themes
+    // give it.
+    QColor placeholder = p.color(QPalette::Text);
+    placeholder.setAlpha(128);
+    p.setColor(QPalette::All, QPalette::PlaceholderText, placeholder);
+    // As the application does with a platform theme's palette.
+    QApplication::style()->polish(p);
     return p;
 }
 
@@ -220,8 +227,22 @@ void TestContrast::readable()
         return;
     QVERIFY(unfocused != focused);
 
-    // The find field when nothing matches.
+    // The find field: its placeholder "Find", dimmer than text yet readable
+    // (the focus elsewhere, so that no cursor shows), then its tint when
+    // nothing matches.
     f.openFind();
+    f.mainUrlEdit->setFocus();
+    QTRY_VERIFY(!f.findField->hasFocus());
+    {
+        const QImage image = f.findField->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const QColor fill =
+            image.pixelColor(QPoint(f.findField->width() - 4, f.findField->height() / 2) * ratio);
+        const double text =
+            mostApart(image, QRect(QPoint(2, 2) * ratio, image.size() - QSize(4, 4) * ratio), fill);
+        QVERIFY2(text >= 4.5, qPrintable(QStringLiteral("placeholder %1").arg(text)));
+    }
+    f.findField->setFocus();
     QTest::keyClicks(f.findField, QStringLiteral("zzz"));
     {
         const QImage image = f.findField->grab().toImage();
