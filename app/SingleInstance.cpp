@@ -14,6 +14,8 @@
 #include <QWidget>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -98,6 +100,9 @@ const char Answer = '1';
 // window comes to the front at most.
 constexpr auto RequestWithin = std::chrono::seconds(1);
 constexpr qint64 RaiseEveryMs = 250;
+// More connections than this in a second are a flood, shut out for a while.
+constexpr int FloodedAfter = 50;
+constexpr auto ShutOutFor = std::chrono::milliseconds(500);
 
 } // namespace
 
@@ -109,14 +114,33 @@ SingleInstance::SingleInstance(const QString &programFolder)
       m_socketName(runtimeName(m_claimFolder, programFolder) + QStringLiteral(".socket")),
       m_lock(m_lockName)
 {
-    QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this] {
-        while (QLocalSocket *copy = m_server.nextPendingConnection()) {
-            QObject::connect(copy, &QLocalSocket::disconnected, copy, &QObject::deleteLater);
-            QObject::connect(copy, &QLocalSocket::readyRead, copy, [this, copy] { answer(copy); });
-            // One that says nothing in time is let go.
-            QTimer::singleShot(RequestWithin, copy, [copy] { copy->abort(); });
-            answer(copy);
-        }
+    QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this] { take(); });
+}
+
+// A flood of connections (more than a copy starting now and then ever
+// makes) is shut out for a while: the socket goes, so that connecting fails
+// at once in the system and costs this program nothing, and comes back soon
+// enough for a copy that waits for its answer.
+void SingleInstance::take()
+{
+    if (!m_takenSince.isValid() || m_takenSince.elapsed() >= 1000) {
+        m_takenSince.start();
+        m_taken = 0;
+    }
+    while (QLocalSocket *copy = m_server.nextPendingConnection()) {
+        QObject::connect(copy, &QLocalSocket::disconnected, copy, &QObject::deleteLater);
+        QObject::connect(copy, &QLocalSocket::readyRead, copy, [this, copy] { answer(copy); });
+        // One that says nothing in time is let go.
+        QTimer::singleShot(RequestWithin, copy, [copy] { copy->abort(); });
+        answer(copy);
+        ++m_taken;
+    }
+    if (m_taken < FloodedAfter)
+        return;
+    m_server.close();
+    QTimer::singleShot(ShutOutFor, &m_server, [this] {
+        m_takenSince.invalidate();
+        listen();
     });
 }
 

@@ -31,7 +31,8 @@ class QWidget;
 // that a copy it cannot reach has the catalogue.
 //
 // The socket takes only the program's own request, and the window comes to
-// the front a few times a second at most however many copies ask.
+// the front a few times a second at most however many copies ask; a flood of
+// connections takes the socket away for half a second at a time.
 class SingleInstance
 {
 public:
@@ -64,6 +65,7 @@ private:
     bool listen();
     bool holdFolder();
     bool askRunningCopy(const QDeadlineTimer &deadline) const;
+    void take();
     void answer(QLocalSocket *copy);
     void bringForward();
 
@@ -77,4 +79,6 @@ private:
     QPointer<QWidget> m_window;
     int m_folderLock = -1; // the program folder, held with flock
     QElapsedTimer m_lastRaise;
+    QElapsedTimer m_takenSince; // the connections taken in the last second
+    int m_taken = 0;
 };

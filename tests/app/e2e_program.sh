@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs of the real program on an X display (Xvfb), from a temporary program
 # folder holding a copy of the executable.
-#   e2e_program.sh PROGRAM DATAFILE WM_DELETE missing|fresh|second|place
+#   e2e_program.sh PROGRAM DATAFILE WM_DELETE missing|fresh|second|place|edit
 #   missing: no data file; the error box shows, a second copy started then
 #            ends by itself without a box of its own, Return ends the program
 #            with a failure, and the folder still holds only the executable.
@@ -17,6 +17,10 @@
 #   place:   the shipped data file; the main window, made larger and moved,
 #            is closed; the next start opens it at that size and place,
 #            which the user's settings folder keeps, not the program folder.
+#   edit:    the shipped data file under a tree of two affiliates without
+#            rows; from the keyboard the second is renamed in place (F2, a
+#            name, Return) and moved above the first (Ctrl+Up), then deleted
+#            and brought back (Ctrl+Z): the tree files follow each step.
 set -euo pipefail
 program=$1 datafile=$2 wm_delete=$3 mode=$4
 
@@ -30,6 +34,10 @@ cleanup() {
 trap cleanup EXIT
 cp "$program" "$folder/orvanta"
 [[ $mode != missing ]] && cp "$datafile" "$folder/affilates.dat"
+if [[ $mode == edit ]]; then
+    printf 'My Affilates\r\n\tShopA\r\n\tShopB\r\n' >"$folder/myitems.dat"
+    printf -- '-1\r\n1\r\n2\r\n' >"$folder/settings.dat"
+fi
 expected_entries=$(ls -A "$folder")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -154,6 +162,35 @@ place)
     [[ $placed == *WIDTH=900* ]] || fail "not made larger: $placed"
     "$wm_delete" "$main"
     await_exit "$pid"
+    [[ $rc -eq 0 ]] || fail "the program ended with code $rc"
+    ;;
+edit)
+    main=$(window_titled Orvanta "$first")
+    # The tree has the focus at start; Down twice selects ShopB.
+    keys() { xdotool windowfocus --sync "$main" key --delay 100 "$@"; sleep 0.5; }
+    tree_is() {
+        local want=$1 got
+        for _ in $(seq 50); do
+            got=$(tr -d '\r' <"$folder/myitems.dat" | tr '\t\n' '>|')
+            [[ $got == "$want" ]] && return
+            sleep 0.1
+        done
+        fail "the tree file holds '$got', not '$want'"
+    }
+    keys Down Down F2
+    xdotool windowfocus --sync "$main" type --delay 50 ShopZ
+    keys Return
+    tree_is 'My Affilates|>ShopA|>ShopZ|'
+    keys ctrl+Up
+    tree_is 'My Affilates|>ShopZ|>ShopA|'
+    [[ $(tr -d '\r' <"$folder/settings.dat" | tr '\n' ' ') == '-1 2 1 ' ]] ||
+        fail "the record numbers did not follow their nodes"
+    keys shift+F10 Down Down Down Return
+    tree_is 'My Affilates|>ShopA|'
+    keys ctrl+z
+    tree_is 'My Affilates|>ShopZ|>ShopA|'
+    "$wm_delete" "$main"
+    await_exit "$first"
     [[ $rc -eq 0 ]] || fail "the program ended with code $rc"
     ;;
 *)

@@ -61,6 +61,7 @@ private slots:
     void fallbackFolderNotPrivate();
     void copiesWithOtherRuntimeFoldersMeet();
     void socketTakesOnlyTheRequest();
+    void floodOfConnectionsIsShutOut();
 
 private:
     // The names a claim on this folder uses in the runtime folder; none is
@@ -455,6 +456,29 @@ void TestSingleInstance::socketTakesOnlyTheRequest()
     QVERIFY(!window.isVisible());
     QTest::qWait(300);
     QCOMPARE(send(SingleInstance::Request), QByteArray("1"));
+    QVERIFY(window.isVisible());
+}
+
+// More connections in a second than starting copies ever make: the socket is
+// taken away for a while, so that the flood costs the running copy nothing,
+// and comes back for the copy that starts next.
+void TestSingleInstance::floodOfConnectionsIsShutOut()
+{
+    const ProgramFolder folder;
+    QWidget window;
+    SingleInstance first(folder.path());
+    QCOMPARE(first.claim(Patience), Claim::Won);
+    first.setWindow(&window);
+    const QString socketName = runtimeFile(runtimeEntries().filter(".socket").value(0));
+    for (int i = 0; i < 60; ++i) {
+        QLocalSocket socket;
+        socket.connectToServer(socketName);
+        QCoreApplication::processEvents();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(socketName), 2000);
+
+    SingleInstance next(folder.path());
+    QCOMPARE(next.claim(2s), Claim::HandedOver);
     QVERIFY(window.isVisible());
 }
 
