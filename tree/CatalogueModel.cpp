@@ -92,6 +92,9 @@ void CatalogueModel::moveNode(CatalogueNode *node, CatalogueNode *parent, int po
         for (size_t i = 0; i < list->size(); ++i)
             (*list)[i]->m_row = static_cast<int>(i);
     }
+    // The subtree's captions now stand elsewhere in absolute order; a move is
+    // one user's step, so the next search makes the array again.
+    m_inOrder.drop();
     endMoveRows();
 }
 

@@ -238,6 +238,7 @@ void TestEntryChanges::renameRefusedByTheFile()
 
 void TestEntryChanges::renameThatCannotBeSavedKeepsTheOldName()
 {
+    ORVANTA_NEED_FILE_SIZE_LIMIT();
     startSample(2000);
     m_fixture->choose(QStringLiteral("Alpha"));
     const QStringList nodesBefore = m_fixture->dumpNodes();
@@ -387,6 +388,7 @@ void TestEntryChanges::moveSelectedBy()
 
 void TestEntryChanges::moveThatCannotBeSavedGoesBack()
 {
+    ORVANTA_NEED_FILE_SIZE_LIMIT();
     startSample(2000);
     m_fixture->choose(QStringLiteral("Solo"));
     const QStringList nodesBefore = m_fixture->dumpNodes();
@@ -488,6 +490,7 @@ void TestEntryChanges::undoneRowKeepsItsKey()
 
 void TestEntryChanges::undoThatCannotBeSavedStaysUndoable()
 {
+    ORVANTA_NEED_FILE_SIZE_LIMIT();
     startSample(2000);
     m_fixture->choose(QStringLiteral("Gold"));
     const QStringList before = onFile();

@@ -230,7 +230,8 @@ void TestCaptionSearch::keptInStepWithTheTree_data()
     for (const char *change :
          {"first child", "child between two", "last child", "first top-level", "last top-level",
           "leaf deleted", "subtree deleted", "last subtree deleted", "caption changed",
-          "cleared and refilled", "replaced whole"})
+          "subtree moved elsewhere", "moved among its siblings", "cleared and refilled",
+          "replaced whole"})
         QTest::newRow(change) << QString::fromLatin1(change);
 }
 
@@ -266,6 +267,10 @@ void TestCaptionSearch::keptInStepWithTheTree()
         nodes.deleteNode(nodes.topLevel(nodes.topLevelCount() - 1));
     } else if (change == QLatin1String("caption changed")) {
         nodes.setCaption(withChildren, QStringLiteral("new 1"));
+    } else if (change == QLatin1String("subtree moved elsewhere")) {
+        nodes.moveNode(withChildren, nodes.firstNode(), 0);
+    } else if (change == QLatin1String("moved among its siblings")) {
+        nodes.moveNode(withChildren->child(0), withChildren, withChildren->childCount() - 1);
     } else if (change == QLatin1String("cleared and refilled")) {
         nodes.clear();
         randomTree(nodes, 20);
