@@ -35,6 +35,22 @@ double mostApart(const QImage &image, const QRect &area, const QColor &from)
     return most;
 }
 
+// A box as drawn: its fill near its right end, where a short text leaves it
+// bare, and the text's pixel furthest from the fill, inside the frame.
+struct BoxReading
+{
+    QColor fill;
+    double text;
+};
+BoxReading readBox(QWidget *box)
+{
+    const QImage image = box->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QColor fill = image.pixelColor(QPoint(box->width() - 4, box->height() / 2) * ratio);
+    return {fill, mostApart(image, QRect(QPoint(2, 2) * ratio, image.size() - QSize(4, 4) * ratio),
+                            fill)};
+}
+
 // Every role set, as the two dark schemes of the issue give them: GTK's
 // Adwaita dark through Qt's GTK platform theme, qt6ct's "darker".
 QPalette schemePalette(const std::array<QRgb, 14> &roles)
@@ -169,13 +185,8 @@ void TestContrast::readable()
 
     // The name box takes no typing, yet its name is drawn in the text colour.
     {
-        QLineEdit *name = f.affiliateNameEdit;
-        const QImage image = name->grab().toImage();
-        const qreal ratio = image.devicePixelRatio();
-        const QColor fill = image.pixelColor(QPoint(name->width() - 4, name->height() / 2) * ratio);
-        const double text =
-            mostApart(image, QRect(QPoint(2, 2) * ratio, image.size() - QSize(4, 4) * ratio), fill);
-        QVERIFY2(text >= 4.5, qPrintable(QString::number(text)));
+        const BoxReading name = readBox(f.affiliateNameEdit);
+        QVERIFY2(name.text >= 4.5, qPrintable(QString::number(name.text)));
     }
 
     // The boxes' and the tree's frames.
@@ -234,27 +245,18 @@ void TestContrast::readable()
     f.mainUrlEdit->setFocus();
     QTRY_VERIFY(!f.findField->hasFocus());
     {
-        const QImage image = f.findField->grab().toImage();
-        const qreal ratio = image.devicePixelRatio();
-        const QColor fill =
-            image.pixelColor(QPoint(f.findField->width() - 4, f.findField->height() / 2) * ratio);
-        const double text =
-            mostApart(image, QRect(QPoint(2, 2) * ratio, image.size() - QSize(4, 4) * ratio), fill);
-        QVERIFY2(text >= 4.5, qPrintable(QStringLiteral("placeholder %1").arg(text)));
+        const BoxReading placeholder = readBox(f.findField);
+        QVERIFY2(placeholder.text >= 4.5,
+                 qPrintable(QStringLiteral("placeholder %1").arg(placeholder.text)));
     }
     f.findField->setFocus();
     QTest::keyClicks(f.findField, QStringLiteral("zzz"));
     {
-        const QImage image = f.findField->grab().toImage();
-        const qreal ratio = image.devicePixelRatio();
-        const QColor tint =
-            image.pixelColor(QPoint(f.findField->width() - 4, f.findField->height() / 2) * ratio);
-        const double text =
-            mostApart(image, QRect(QPoint(2, 2) * ratio, image.size() - QSize(4, 4) * ratio), tint);
-        QVERIFY2(contrast(tint, base) >= 3 && text >= 4.5,
+        const BoxReading tinted = readBox(f.findField);
+        QVERIFY2(contrast(tinted.fill, base) >= 3 && tinted.text >= 4.5,
                  qPrintable(QStringLiteral("no-match tint %1 on %2, text %3")
-                                .arg(tint.name(), base.name())
-                                .arg(text)));
+                                .arg(tinted.fill.name(), base.name())
+                                .arg(tinted.text)));
     }
     QCOMPARE(m_windows->messages(), QStringList());
 }
