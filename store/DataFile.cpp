@@ -2,6 +2,7 @@
 
 #include "StoreError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -80,7 +81,8 @@ void disconnectDataFile(const QString &connectionName)
 void createDataFile(const QString &path, const QString &schemaSql)
 {
     if (QFile::exists(path))
-        throw StoreError(QStringLiteral("The file \"%1\" exists already").arg(path));
+        throw StoreError(
+            QStringLiteral("The file \"%1\" exists already").arg(QDir::toNativeSeparators(path)));
     const QString connection = connectDataFile(path, FileMode::Create);
     try {
         runSchema(QSqlDatabase::database(connection, false), statements(schemaSql));

@@ -3,6 +3,7 @@
 #include "ScopedConnection.h"
 #include "StoreError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -94,7 +95,8 @@ void backUpDataFile(const QString &path, const QString &backupPath, const QStrin
     // then, under the read's lock.
     QSaveFile copy(backupPath);
     const auto cannotCreate = [&](const QString &reason) {
-        return StoreError(QStringLiteral("Cannot create file \"%1\". %2").arg(backupPath, reason));
+        return StoreError(QStringLiteral("Cannot create file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(backupPath), reason));
     };
     {
         const ScopedConnection connection(path);
@@ -118,8 +120,8 @@ void backUpDataFile(const QString &path, const QString &backupPath, const QStrin
 
         QFile source(path);
         if (!source.open(QIODevice::ReadOnly))
-            throw StoreError(
-                QStringLiteral("Cannot open file \"%1\". %2").arg(path, source.errorString()));
+            throw StoreError(QStringLiteral("Cannot open file \"%1\". %2")
+                                 .arg(QDir::toNativeSeparators(path), source.errorString()));
         if (!copy.open(QIODevice::WriteOnly))
             throw cannotCreate(copy.errorString());
         // No wider than the data file: the copy holds the same entries.

@@ -5,6 +5,7 @@
 #include "ScopedConnection.h"
 #include "StoreError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 
@@ -196,7 +197,7 @@ void DataKeyFetch::find(const QString &identifier)
                 QString reason = QStringLiteral("The key for this data file's passwords is not "
                                                 "on this computer: neither in the credential "
                                                 "store nor in \"%1\".")
-                                     .arg(KeyFile::path(identifier));
+                                     .arg(QDir::toNativeSeparators(KeyFile::path(identifier)));
                 if (!whyNot.isEmpty())
                     reason += QStringLiteral(" The credential store said: ") + whyNot;
                 finish(unavailable(identifier, reason));

@@ -119,7 +119,8 @@ bool write(const QString &identifier, const SecretKey &key, QString &whyNot)
     if (!whyNot.isEmpty())
         return false;
     if (!makeFolder(where)) {
-        whyNot = QStringLiteral("The folder \"%1\" could not be made.").arg(where);
+        whyNot = QStringLiteral("The folder \"%1\" could not be made.")
+                     .arg(QDir::toNativeSeparators(where));
         return false;
     }
     QSaveFile file(path(identifier));

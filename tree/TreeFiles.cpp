@@ -46,8 +46,8 @@ QByteArray readWhole(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw TreeError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        throw TreeError(QStringLiteral("Cannot open file \"%1\". %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
     return file.readAll();
 }
 
@@ -61,8 +61,9 @@ void renameOver(const QString &from, const QString &to)
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
                             std::filesystem::path(to.toStdU16String()), error);
     if (error)
-        throw TreeError(QStringLiteral("Cannot create file \"%1\". %2")
-                            .arg(to, QString::fromLocal8Bit(error.message())));
+        throw TreeError(
+            QStringLiteral("Cannot create file \"%1\". %2")
+                .arg(QDir::toNativeSeparators(to), QString::fromLocal8Bit(error.message())));
 }
 
 // A temporary file opened unbuffered, so that every write reaches the system
@@ -203,7 +204,8 @@ private:
 
     [[noreturn]] void fail(const QString &reason) const
     {
-        throw TreeError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_path, reason));
+        throw TreeError(QStringLiteral("Cannot create file \"%1\". %2")
+                            .arg(QDir::toNativeSeparators(m_path), reason));
     }
 
     // Makes room for at most `most` more bytes and returns where they go.

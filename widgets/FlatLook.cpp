@@ -207,6 +207,17 @@ void FlatLook::applyToApplication()
     QFont::insertSubstitutions(QStringLiteral("Microsoft Sans Serif"), fallbacks.mid(1));
 
     QApplication::setStyle(new FlatStyle);
+
+    // The design font is the application's, so that a control laid out
+    // before it takes its window's font (an edit box is, as it is made)
+    // finds that font already loaded instead of loading the desktop's. The
+    // message boxes and tool tips keep the desktop's font
+    // (after the style, which sets the fonts by kind of control afresh).
+    const QFont messageFont = QApplication::font("QMessageBox");
+    const QFont tipFont = QApplication::font("QTipLabel");
+    QApplication::setFont(designFont());
+    QApplication::setFont(messageFont, "QMessageBox");
+    QApplication::setFont(tipFont, "QTipLabel");
 }
 
 QFont FlatLook::designFont()

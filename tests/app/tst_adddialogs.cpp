@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -633,7 +634,7 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
 
     QCOMPARE(m_window->messages(),
              QStringList{QStringLiteral("Orvanta|Cannot create file \"%1\". File too large.")
-                             .arg(folder.file(TreeFile))});
+                             .arg(QDir::toNativeSeparators(folder.file(TreeFile)))});
     QCOMPARE(folder.names(table), rowsBefore);
     QCOMPARE(dumpTree(*m_window->mainWindow()->tree), nodesBefore);
     QCOMPARE(folder.read(TreeFile), tree);

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QMenu>
@@ -730,8 +731,9 @@ void TestDeletion::failedSavePutsTheEntryBack()
     }
 
     QCOMPARE(m_window->messages(),
-             QStringList{QStringLiteral("Orvanta|Cannot create file \"%1\". File too large.")
-                             .arg(folder.file(QStringLiteral("myitems.dat")))});
+             QStringList{
+                 QStringLiteral("Orvanta|Cannot create file \"%1\". File too large.")
+                     .arg(QDir::toNativeSeparators(folder.file(QStringLiteral("myitems.dat"))))});
     QCOMPARE(rows(), rowsBefore);
     QCOMPARE(dumpNodes(), nodesBefore);
     QCOMPARE(folder.read(QStringLiteral("myitems.dat")), treeBefore);

@@ -13,8 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -113,14 +115,20 @@ private slots:
     void framesAreOneLine();
     void eyeAtTheScreensRatio_data();
     void eyeAtTheScreensRatio();
+    void fontsOfWindowsAndDesktopBoxes_data();
+    void fontsOfWindowsAndDesktopBoxes();
 
 private:
     QPalette m_system;
+    QFont m_desktopMessageFont;
+    QFont m_desktopTipFont;
     std::unique_ptr<WindowFixture> m_windows;
 };
 
 void TestLook::initTestCase()
 {
+    m_desktopMessageFont = QApplication::font("QMessageBox");
+    m_desktopTipFont = QToolTip::font();
     FlatLook::applyToApplication();
     m_system = QApplication::palette();
 }
@@ -287,6 +295,35 @@ void TestLook::eyeAtTheScreensRatio()
         const QImage small = eye->icon().pixmap(QSize(16, 16), 1.0).toImage();
         QVERIFY2(small.scaled(pixmap.size()) != pixmap.toImage(), "enlarged from 16 x 16 pixels");
     }
+}
+
+void TestLook::fontsOfWindowsAndDesktopBoxes_data()
+{
+    QTest::addColumn<QString>("control");
+    for (const char *name : {"Label1", "DBEdit1", "DBEdit5", "DBMemo1", "TreeView1", "Button2"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The windows' controls are in the design font, an edit box made on its own
+// too; message boxes and tool tips stay in the desktop's font.
+void TestLook::fontsOfWindowsAndDesktopBoxes()
+{
+    QFETCH(QString, control);
+    const QFont design = FlatLook::designFont();
+    m_windows->openWindows();
+    auto *widget = m_windows->mainWindow()->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QCOMPARE(widget->font(), design);
+    QCOMPARE(QLineEdit().font(), design);
+
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QStringLiteral("text"),
+                    QMessageBox::Ok, m_windows->mainWindow());
+    box.ensurePolished(); // as it is before it shows
+    QCOMPARE(box.font(), m_desktopMessageFont);
+    for (const QLabel *text : box.findChildren<QLabel *>())
+        QCOMPARE(text->font(), m_desktopMessageFont);
+    QVERIFY(box.font() != design);
+    QCOMPARE(QToolTip::font(), m_desktopTipFont);
 }
 
 QTEST_MAIN(TestLook)

@@ -276,10 +276,10 @@ void TestReadOnly::noWipeWithoutItsBackup()
 
     fixture.openWindows();
     QCOMPARE(fixture.messages().size(), 1);
-    QVERIFY2(
-        fixture.messages().front().startsWith(QStringLiteral("Orvanta|Cannot create file \"%1\"")
-                                                  .arg(fixture.folder().file(BackupFileName))),
-        qPrintable(fixture.messages().front()));
+    QVERIFY2(fixture.messages().front().startsWith(
+                 QStringLiteral("Orvanta|Cannot create file \"%1\"")
+                     .arg(QDir::toNativeSeparators(fixture.folder().file(BackupFileName)))),
+             qPrintable(fixture.messages().front()));
     fixture.messages().clear();
     fixture.mainWindow()->show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture.mainWindow()));

@@ -1,6 +1,7 @@
 #include "DataFile.h"
 #include "StoreTesting.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -68,7 +69,7 @@ void TstDataFile::create_refusesAnExistingFile()
     folder.write(QStringLiteral("new.dat"), "keep me");
     const QString path = folder.file(QStringLiteral("new.dat"));
     QCOMPARE(errorOf([&] { createDataFile(path, TwoTables); }),
-             QStringLiteral("The file \"%1\" exists already").arg(path));
+             QStringLiteral("The file \"%1\" exists already").arg(QDir::toNativeSeparators(path)));
     QCOMPARE(folder.read(QStringLiteral("new.dat")), QByteArray("keep me"));
 }
 

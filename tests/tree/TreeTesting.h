@@ -3,6 +3,7 @@
 #include "CatalogueModel.h"
 #include "TreeError.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
@@ -101,12 +102,14 @@ inline void verifyLinks(const CatalogueModel &nodes)
 
 // A file's error message as the test compares it: whole on Linux; on Windows
 // without the system's reason after the file's name, which Windows (and Wine)
-// words in its own way ("Access denied." for a folder opened as a file).
+// words in its own way ("Access denied." for a folder opened as a file), and
+// with the path's separators as the test wrote them.
 inline QString withSystemReason(const QString &message)
 {
 #ifdef Q_OS_WIN
-    const qsizetype end = message.indexOf(QStringLiteral("\". "));
-    return end < 0 ? message : message.left(end + 3);
+    const QString plain = QDir::fromNativeSeparators(message);
+    const qsizetype end = plain.indexOf(QStringLiteral("\". "));
+    return end < 0 ? plain : plain.left(end + 3);
 #else
     return message;
 #endif
