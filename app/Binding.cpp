@@ -39,6 +39,12 @@ public:
     }
     QString column() const { return m_column; }
     Binding *source() const { return m_source; }
+    // Shows the column and never takes typing, whatever the table allows.
+    void showOnly()
+    {
+        m_showOnly = true;
+        show();
+    }
 
 protected:
     virtual QString boxText() const = 0;
@@ -111,7 +117,7 @@ private:
         Table *table = this->table();
         const bool open = table && table->isOpen();
         QScopedValueRollback showing(m_showing, true);
-        setBoxReadOnly(!open || !m_source->editRefusal().isEmpty());
+        setBoxReadOnly(m_showOnly || !open || !m_source->editRefusal().isEmpty());
         putText(open ? table->value(m_column).value_or(QString()) : QString(),
                 open ? table->fieldWidth(m_column) : 0);
         m_typed = false;
@@ -134,6 +140,7 @@ private:
     QString m_column;
     bool m_showing = false; // the box is being given the row's value
     bool m_typed = false;   // changed since last shown or carried
+    bool m_showOnly = false;
 };
 
 namespace {
@@ -262,6 +269,12 @@ void BoundLineEdit::setDataField(const QString &column)
 QString BoundLineEdit::dataField() const
 {
     return m_link->column();
+}
+
+void BoundLineEdit::setShowOnly()
+{
+    m_link->showOnly();
+    setFocusPolicy(Qt::NoFocus);
 }
 
 BoundTextEdit::BoundTextEdit(QWidget *parent) : QPlainTextEdit(parent), m_link(new MemoLink(this))

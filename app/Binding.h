@@ -63,6 +63,10 @@ public:
     Binding *dataSource() const;
     void setDataField(const QString &column);
     QString dataField() const;
+    // The box shows its column and takes neither the focus nor typing. It
+    // stays read-only rather than disabled, so the text is drawn in the text
+    // colour and reads in any palette.
+    void setShowOnly();
 
 signals:
     // The box was given its column of the current row (or emptied for a

@@ -1,5 +1,7 @@
 #include "CatalogueView.h"
 
+#include "Contrast.h"
+
 #include "CatalogueModel.h"
 
 #include <QApplication>
@@ -422,18 +424,37 @@ void CatalogueView::focusMoved(const QWidget *now)
         showSelection(shown);
 }
 
-void CatalogueView::showSelection(bool shown)
+// With the focus, the selection in the highlight; without, in a paler
+// highlight, which still shows whose pane is open. Either stands apart from
+// the tree's base, and its caption is readable on it, in any palette.
+void CatalogueView::showSelection(bool focused)
 {
-    m_selectionShown = shown;
+    m_selectionShown = focused;
     const QPalette normal = QApplication::palette(this);
     QPalette p = palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, QPalette::Highlight,
-                   normal.color(group, shown ? QPalette::Highlight : QPalette::Base));
-        p.setColor(group, QPalette::HighlightedText,
-                   normal.color(group, shown ? QPalette::HighlightedText : QPalette::Text));
+        const QColor base = normal.color(group, QPalette::Base);
+        const QColor highlight = normal.color(group, QPalette::Highlight);
+        const QColor text = normal.color(group, QPalette::Text);
+        const QColor highlightedText = normal.color(group, QPalette::HighlightedText);
+        const Contrast::TintedText selection = Contrast::tintWithText(
+            focused ? highlight
+                    : QColor::fromRgbF((highlight.redF() + base.redF()) / 2,
+                                       (highlight.greenF() + base.greenF()) / 2,
+                                       (highlight.blueF() + base.blueF()) / 2),
+            base, focused ? highlightedText : text);
+        p.setColor(group, QPalette::Highlight, selection.tint);
+        p.setColor(group, QPalette::HighlightedText, selection.text);
     }
     setPalette(p);
+}
+
+void CatalogueView::changeEvent(QEvent *event)
+{
+    QTreeView::changeEvent(event);
+    // Another scheme chosen while the program runs.
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        showSelection(m_selectionShown);
 }
 
 void CatalogueView::drawBranches(QPainter *painter, const QRect &rect,
@@ -442,7 +463,9 @@ void CatalogueView::drawBranches(QPainter *painter, const QRect &rect,
     // The style draws the expand indicators; the dotted lines are ours.
     QTreeView::drawBranches(painter, rect, index);
 
-    const QBrush dots(palette().color(QPalette::Dark), Qt::Dense4Pattern);
+    const QBrush dots(Contrast::apart(palette().color(QPalette::Dark),
+                                      {palette().color(QPalette::Base)}, Contrast::Lines),
+                      Qt::Dense4Pattern);
     auto hLine = [&](int x1, int x2, int y) {
         if (x2 >= x1)
             painter->fillRect(QRect(x1, y, x2 - x1 + 1, 1), dots);

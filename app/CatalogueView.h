@@ -12,8 +12,9 @@ class CatalogueModel;
 
 // The catalogue tree control over nodes and a selection it is given (the
 // catalogue's, which it shares): read-only, one selected node, dotted
-// connecting lines, and a selection that shows only while the tree has the
-// focus (or a field over it, the find field, has it).
+// connecting lines, and a selection in the highlight while the tree has the
+// focus (or a field over it, the find field, has it), in a paler highlight
+// while it has not.
 //
 // leftClicked() comes once for each completed left click in the tree (press
 // and release inside it, on a node, an expand button or empty space; a
@@ -94,6 +95,7 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
     void updateGeometries() override;
+    void changeEvent(QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -104,7 +106,7 @@ private:
 
     void selectionChangedBy();
     void selectIfHidden(const QModelIndex &collapsed);
-    void showSelection(bool shown);
+    void showSelection(bool focused);
     void focusMoved(const QWidget *now);
     // Where a menu opened from the keyboard appears: below the selected
     // node's row, scrolled into view; the tree's top left with none.

@@ -1,5 +1,7 @@
 #include "FindField.h"
 
+#include "Contrast.h"
+
 #include "CaptionSearch.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
@@ -20,14 +22,32 @@ FindField::FindField(CatalogueView *tree) : QLineEdit(tree), m_tree(tree), m_row
     hide();
     setPlaceholderText(QStringLiteral("Find"));
     setAccessibleName(QStringLiteral("Find in the tree"));
-    // The mark: the base colour's lightness in red, readable on a light and
-    // on a dark palette alike.
-    const QColor base = palette().color(QPalette::Base);
-    setStyleSheet(QStringLiteral("FindField[noMatch=\"true\"] { background: %1; }")
-                      .arg(QColor::fromHsv(0, 64, base.value()).name()));
+    markInPalette();
     connect(this, &QLineEdit::textEdited, this, &FindField::findTyped);
     tree->installEventFilter(this);
     m_rows->installEventFilter(this);
+}
+
+// The mark: red halfway to the base colour, made to stand apart from the
+// tree's base around it, with the text readable on it, in a light and in a
+// dark palette alike.
+void FindField::markInPalette()
+{
+    const QColor base = palette().color(QPalette::Base);
+    const QColor red(0xe0, 0x00, 0x00);
+    const Contrast::TintedText mark = Contrast::tintWithText(
+        QColor::fromRgbF((red.redF() + base.redF()) / 2, (red.greenF() + base.greenF()) / 2,
+                         (red.blueF() + base.blueF()) / 2),
+        base, palette().color(QPalette::Text));
+    setStyleSheet(QStringLiteral("FindField[noMatch=\"true\"] { background: %1; color: %2; }")
+                      .arg(mark.tint.name(), mark.text.name()));
+}
+
+void FindField::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        markInPalette();
 }
 
 void FindField::open()

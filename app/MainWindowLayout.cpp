@@ -205,7 +205,7 @@ void MainWindow::buildAffiliatePane()
         label(affiliatePane, "Label1", {40, 28, 63, 13}, QStringLiteral("Affiliate name"));
     affiliateNameEdit = bound<BoundLineEdit>(affiliatePane, "DBEdit1", {120, 24, 257, 21},
                                              affiliateBinding, AffiliatesTable::Name);
-    affiliateNameEdit->setEnabled(false);
+    affiliateNameEdit->setShowOnly();
     mainUrlLabel = label(affiliatePane, "Label2", {56, 60, 48, 13}, QStringLiteral("Main URL"));
     mainUrlEdit = bound<BoundLineEdit>(affiliatePane, "DBEdit2", {120, 56, 321, 21},
                                        affiliateBinding, AffiliatesTable::MainUrl);
@@ -264,7 +264,7 @@ void MainWindow::buildProgramPane()
         label(programPane, "Label5", {16, 28, 102, 13}, QStringLiteral("Affilate program name"));
     programNameEdit = bound<BoundLineEdit>(programPane, "DBEdit6", {136, 24, 305, 21},
                                            programBinding, ProgramsTable::Name);
-    programNameEdit->setEnabled(false);
+    programNameEdit->setShowOnly();
     codesLabel = label(programPane, "Label6", {16, 60, 167, 13},
                        QStringLiteral("Notes / linking code / banner code"));
     codesEdit = bound<BoundTextEdit>(programPane, "DBMemo2", {24, 80, 417, 177}, programBinding,

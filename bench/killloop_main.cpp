@@ -1,14 +1,12 @@
-// The kill loop: adds and deletes run in the program's windows in a child
-// process, which is killed (SIGKILL) at a random moment, several hundred
-// times over one program folder; some kills fall in a start-up instead, and
-// a second series kills start-ups that empty a data file whose tree files
-// are gone. Every start after a kill is looked at as the user meets it,
-// before anything is mended: whether it showed an error, whether its two
-// tree files are a whole and matching pair, whether every row has its node
-// and every node its row, and whether a temporary file is left. Only then is
-// a parted pair mended, so that the loop can go on. Prints the figures. Not a
-// test: the moments are random, and how often a kill falls in each step
-// depends on the machine.
+// The kill loop: adds, renames, deletes, undone deletes and moves run in the
+// program's windows in a child process, which is killed (SIGKILL) at a random moment, several
+// hundred times over one program folder; some kills fall in a start-up instead, and a second series
+// kills start-ups that empty a data file whose tree files are gone. Every start after a kill is
+// looked at as the user meets it, before anything is mended: whether it showed an error, whether
+// its two tree files are a whole and matching pair, whether every row has its node and every node
+// its row, and whether a temporary file is left. Only then is a parted pair mended, so that the
+// loop can go on. Prints the figures. Not a test: the moments are random, and how often a kill
+// falls in each step depends on the machine.
 //   orvanta_killloop [KILLS] [--nodes N] [--within MS] [--seed N]
 //                    [--startups PERCENT] [--wipes N]
 //   (400 kills, 2,000 nodes, kills within 250 ms of the first command, one
@@ -68,8 +66,9 @@ void tell(const QString &line)
     std::fflush(stdout);
 }
 
-// An affiliate added, a program added under it, the program deleted, then the
-// affiliate: each command told as it begins and once it is done.
+// An affiliate added, a program added under it and renamed, deleted and
+// brought back, deleted again, the affiliate moved up one place and then
+// deleted: each command told as it begins and once it is done.
 class Commands
 {
 public:
@@ -94,8 +93,14 @@ public:
             m_addProgram.nameEdit->setText(affiliate + QStringLiteral(" plan"));
             QTest::mouseClick(m_addProgram.okButton, Qt::LeftButton);
         });
+        run("rename-program", count + 2,
+            [&] { m_main.rename(m_main.tree->selected(), affiliate + QStringLiteral(" plan B")); });
         run("delete-program", count + 1,
             [this] { QTest::mouseClick(m_main.deleteProgramButton, Qt::LeftButton); });
+        run("undo-delete", count + 2, [this] { m_main.undoDelete(); });
+        run("delete-program", count + 1,
+            [this] { QTest::mouseClick(m_main.deleteProgramButton, Qt::LeftButton); });
+        run("move-affiliate", count + 1, [this] { m_main.moveSelectedBy(-1); });
         run("delete-affiliate", count,
             [this] { QTest::mouseClick(m_main.deleteAffiliateButton, Qt::LeftButton); });
     }
@@ -589,7 +594,7 @@ void print(const Figures &f, int nodes, int withinMs, quint32 seed, qint64 elaps
     QStringList byWhere;
     for (const auto &[where, count] : f.killsIn)
         byWhere << QStringLiteral("%1 %2").arg(where).arg(count);
-    std::printf("%d kills at random moments within %d ms of adds and deletes or inside a "
+    std::printf("%d kills at random moments within %d ms of the commands or inside a "
                 "start-up, over %d nodes (seed %u), and %d kills of emptying start-ups, "
                 "in %.0f s\n",
                 f.kills, withinMs, nodes, seed, f.wipeKills, double(elapsedMs) / 1000);

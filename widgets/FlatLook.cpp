@@ -1,5 +1,7 @@
 #include "FlatLook.h"
 
+#include "Contrast.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QFont>
@@ -44,6 +46,14 @@ void frame(QPainter *p, const QRect &rect, const QColor &colour)
     qDrawPlainRect(p, rect, colour, 1);
 }
 
+// A frame's line in this role, apart enough from the fill inside it and
+// from the window around it to be seen, in a dark palette as in a light one.
+QColor edge(const QPalette &palette, QPalette::ColorRole role, const QColor &inside)
+{
+    return Contrast::apart(palette.color(role), {inside, palette.color(QPalette::Window)},
+                           Contrast::Lines);
+}
+
 // Fusion, with the frames and buttons drawn flat in the palette's roles.
 class FlatStyle : public QProxyStyle
 {
@@ -57,22 +67,25 @@ public:
         const bool focused = option->state & State_HasFocus;
         switch (element) {
         case PE_PanelLineEdit:
-            painter->fillRect(option->rect,
-                              option->state & State_Enabled ? palette.base() : palette.button());
+            // A box that takes no typing shows the button face, its text
+            // still in the text colour.
+            painter->fillRect(option->rect, lineEditFill(*option));
             if (const auto *box = qstyleoption_cast<const QStyleOptionFrame *>(option);
                 box && box->lineWidth > 0)
                 drawPrimitive(PE_FrameLineEdit, option, painter, widget);
             return;
         case PE_FrameLineEdit:
             frame(painter, option->rect,
-                  palette.color(focused ? QPalette::Highlight : QPalette::Mid));
+                  edge(palette, focused ? QPalette::Highlight : QPalette::Mid,
+                       lineEditFill(*option)));
             return;
         case PE_Frame:
             // The tree's and the memos' frames; a memo shows its focus.
             frame(painter, option->rect,
-                  palette.color(focused && qobject_cast<const QPlainTextEdit *>(widget)
-                                    ? QPalette::Highlight
-                                    : QPalette::Mid));
+                  edge(palette,
+                       focused && qobject_cast<const QPlainTextEdit *>(widget) ? QPalette::Highlight
+                                                                               : QPalette::Mid,
+                       palette.color(QPalette::Base)));
             return;
         case PE_PanelButtonCommand: {
             const bool hovered = option->state & State_MouseOver;
@@ -81,7 +94,8 @@ public:
                                             : hovered ? FlatLook::selectTint(palette)
                                                       : palette.color(QPalette::Button));
             frame(painter, option->rect,
-                  palette.color(hovered || focused ? QPalette::Highlight : QPalette::Dark));
+                  edge(palette, hovered || focused ? QPalette::Highlight : QPalette::Dark,
+                       palette.color(QPalette::Button)));
             return;
         }
         case PE_FrameFocusRect:
@@ -90,7 +104,8 @@ public:
                 return;
             break;
         case PE_FrameMenu:
-            frame(painter, option->rect, palette.color(QPalette::Dark));
+            frame(painter, option->rect,
+                  edge(palette, QPalette::Dark, palette.color(QPalette::Button)));
             return;
         case PE_PanelMenu:
             painter->fillRect(option->rect, palette.button());
@@ -107,7 +122,9 @@ public:
         switch (element) {
         case CE_ShapedFrame:
             if (widget && widget->property(FlatLook::PanelProperty).toBool()) {
-                frame(painter, option->rect, option->palette.color(QPalette::Mid));
+                frame(
+                    painter, option->rect,
+                    edge(option->palette, QPalette::Mid, option->palette.color(QPalette::Window)));
                 return;
             }
             break;
@@ -162,7 +179,27 @@ public:
             widget->setFont(FlatLook::menuFont());
     }
 
+    // The application's palette, the system's: a box's placeholder text
+    // ("Find", a locked password's notice), drawn half strength, stays
+    // dimmer than the text but readable on the base.
+    void polish(QPalette &palette) override
+    {
+        QProxyStyle::polish(palette);
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            const QColor base = palette.color(group, QPalette::Base);
+            const QColor shown =
+                Contrast::over(palette.color(group, QPalette::PlaceholderText), base);
+            palette.setColor(group, QPalette::PlaceholderText, Contrast::readableAs(shown, base));
+        }
+    }
+
 private:
+    static QColor lineEditFill(const QStyleOption &option)
+    {
+        const bool typing = (option.state & State_Enabled) && !(option.state & State_ReadOnly);
+        return option.palette.color(typing ? QPalette::Base : QPalette::Button);
+    }
+
     // A menu item: its text right of the icon column; selected, on the
     // highlight's tint inside a line of the highlight; a separator, a line
     // of the mid role right of the icon column.
@@ -207,6 +244,17 @@ void FlatLook::applyToApplication()
     QFont::insertSubstitutions(QStringLiteral("Microsoft Sans Serif"), fallbacks.mid(1));
 
     QApplication::setStyle(new FlatStyle);
+
+    // The design font is the application's, so that a control laid out
+    // before it takes its window's font (an edit box is, as it is made)
+    // finds that font already loaded instead of loading the desktop's. The
+    // message boxes and tool tips keep the desktop's font
+    // (after the style, which sets the fonts by kind of control afresh).
+    const QFont messageFont = QApplication::font("QMessageBox");
+    const QFont tipFont = QApplication::font("QTipLabel");
+    QApplication::setFont(designFont());
+    QApplication::setFont(messageFont, "QMessageBox");
+    QApplication::setFont(tipFont, "QTipLabel");
 }
 
 QFont FlatLook::designFont()

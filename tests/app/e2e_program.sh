@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs of the real program on an X display (Xvfb), from a temporary program
 # folder holding a copy of the executable.
-#   e2e_program.sh PROGRAM DATAFILE WM_DELETE missing|fresh|second|place|edit
+#   e2e_program.sh PROGRAM DATAFILE WM_DELETE missing|fresh|second|place|edit|unsaved
 #   missing: no data file; the error box shows, a second copy started then
 #            ends by itself without a box of its own, Return ends the program
 #            with a failure, and the folder still holds only the executable.
@@ -21,6 +21,11 @@
 #            rows; from the keyboard the second is renamed in place (F2, a
 #            name, Return) and moved above the first (Ctrl+Up), then deleted
 #            and brought back (Ctrl+Z): the tree files follow each step.
+#   unsaved: the shipped data file; an affiliate added from the tree's menu
+#            with the keyboard alone (the dialog's box has the focus, Enter
+#            presses Ok), an address typed into its pane and not saved; the
+#            close box asks, and Enter (Save, the default) writes it to the
+#            data file before the program ends.
 set -euo pipefail
 program=$1 datafile=$2 wm_delete=$3 mode=$4
 
@@ -192,6 +197,37 @@ edit)
     "$wm_delete" "$main"
     await_exit "$first"
     [[ $rc -eq 0 ]] || fail "the program ended with code $rc"
+    ;;
+unsaved)
+    main=$(window_titled Orvanta "$first")
+    xdotool windowfocus --sync "$main" mousemove --window "$main" 60 60 click 3
+    sleep 0.5
+    xdotool key Down Return
+    dialog=$(window_titled "Add new affilate" "$first")
+    xdotool windowfocus --sync "$dialog" type ShopA
+    xdotool key Return
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name '^Add new affilate$' >/dev/null || break
+        sleep 0.1
+    done
+    # The new affiliate's pane: its "Main URL" box, at its designed place.
+    xdotool windowfocus --sync "$main" mousemove --window "$main" 400 71 click 1
+    xdotool type 'http://typed.example'
+    "$wm_delete" "$main"
+    question=
+    for _ in $(seq 100); do
+        question=$(xdotool search --onlyvisible --pid "$first" --name '^Orvanta$' | grep -vx "$main" |
+            head -n 1) && [[ -n $question ]] && break
+        sleep 0.1
+    done
+    [[ -n $question ]] || fail "closing asked nothing"
+    xdotool windowfocus --sync "$question" key Return
+    await_exit "$first"
+    [[ $rc -eq 0 ]] || fail "the program ended with code $rc"
+    grep -aq 'http://typed.example' "$folder/affilates.dat" || fail "the typed address was not saved"
+    grep -q 'ShopA' "$folder/myitems.dat" || fail "the affiliate was not added"
+    # The add wrote the tree files.
+    expected_entries=$(ls -A "$folder")
     ;;
 *)
     fail "unknown mode $mode"

@@ -6,6 +6,7 @@
 #include "FlatLook.h"
 #include "MainWindow.h"
 #include "PasswordEdit.h"
+#include "PixelContrast.h"
 #include "WindowTesting.h"
 
 #include <QAction>
@@ -13,8 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -45,21 +48,6 @@ QPalette darkPalette()
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x6e, 0x71, 0x75));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x6e, 0x71, 0x75));
     return p;
-}
-
-double luminance(const QColor &c)
-{
-    auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-// The contrast ratio of two colours, 1 to 21; readable text needs 4.5.
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The pixels from the edge inwards, at `along` (a fraction of the side),
@@ -113,14 +101,20 @@ private slots:
     void framesAreOneLine();
     void eyeAtTheScreensRatio_data();
     void eyeAtTheScreensRatio();
+    void fontsOfWindowsAndDesktopBoxes_data();
+    void fontsOfWindowsAndDesktopBoxes();
 
 private:
     QPalette m_system;
+    QFont m_desktopMessageFont;
+    QFont m_desktopTipFont;
     std::unique_ptr<WindowFixture> m_windows;
 };
 
 void TestLook::initTestCase()
 {
+    m_desktopMessageFont = QApplication::font("QMessageBox");
+    m_desktopTipFont = QToolTip::font();
     FlatLook::applyToApplication();
     m_system = QApplication::palette();
 }
@@ -187,9 +181,12 @@ void TestLook::colourRoles()
         QVERIFY2(contrast(own.color(use.text), own.color(use.background)) >= 4.5, qPrintable(name));
     }
 
-    // As drawn: an edit box is its base inside a frame of the mid role.
+    // As drawn: an edit box is its base inside a frame that stands apart
+    // from the base and from the window around it.
     const QImage box = f.mainUrlEdit->grab().toImage();
-    QCOMPARE(box.pixel(box.width() / 2, 0), palette.color(QPalette::Mid).rgba());
+    const QColor boxFrame = box.pixelColor(box.width() / 2, 0);
+    QVERIFY(contrast(boxFrame, palette.color(QPalette::Base)) >= 3);
+    QVERIFY(contrast(boxFrame, palette.color(QPalette::Window)) >= 3);
     QCOMPARE(box.pixel(box.width() / 2, box.height() / 2), palette.color(QPalette::Base).rgba());
     // The popup menu: its selected item the highlight's tint over the button
     // face, inside a line of the highlight, under the window text.
@@ -205,7 +202,7 @@ void TestLook::colourRoles()
     const QRect other = menu.actionGeometry(f.addAffiliateAction);
     QCOMPARE(shown.pixel(other.left() + 2, other.center().y()),
              palette.color(QPalette::Button).rgba());
-    QCOMPARE(shown.pixel(0, 0), palette.color(QPalette::Dark).rgba());
+    QVERIFY(contrast(shown.pixelColor(0, 0), palette.color(QPalette::Button)) >= 3);
 }
 
 // A scheme chosen while the program runs shows at once: the look keeps no
@@ -221,7 +218,10 @@ void TestLook::followsAPaletteChange()
     for (QWidget *box : {static_cast<QWidget *>(m_windows->mainWindow()->mainUrlEdit),
                          static_cast<QWidget *>(m_windows->addAffiliateDialog()->nameEdit)}) {
         const QImage image = box->grab().toImage();
-        QCOMPARE(image.pixel(image.width() / 2, 0), dark.color(QPalette::Mid).rgba());
+        const QColor frame = image.pixelColor(image.width() / 2, 0);
+        QVERIFY(contrast(frame, dark.color(QPalette::Base)) >= 3);
+        QVERIFY(contrast(frame, dark.color(QPalette::Window)) >= 3);
+        QVERIFY(luminance(frame) < 0.5);
         QCOMPARE(image.pixel(image.width() / 2, image.height() / 2),
                  dark.color(QPalette::Base).rgba());
     }
@@ -251,11 +251,12 @@ void TestLook::framesAreOneLine()
                                    : control.startsWith(QLatin1String("Panel")) ? QPalette::Window
                                                                                 : QPalette::Base)
                             .rgba();
-    const QRgb edge = palette.color(button ? QPalette::Dark : QPalette::Mid).rgba();
-
     const qreal ratio = widget->devicePixelRatioF();
     const QImage image = widget->grab().toImage();
     QCOMPARE(image.size(), widget->size() * ratio);
+    // One colour all round, apart from the inside.
+    const QRgb edge = image.pixel(image.width() / 10, 0);
+    QVERIFY(contrast(QColor::fromRgba(edge), QColor::fromRgba(inside)) >= 3);
     const int thickness = qRound(ratio);
     for (const Qt::Edge side : {Qt::TopEdge, Qt::BottomEdge, Qt::LeftEdge, Qt::RightEdge}) {
         // Near a corner, clear of a button's caption.
@@ -287,6 +288,35 @@ void TestLook::eyeAtTheScreensRatio()
         const QImage small = eye->icon().pixmap(QSize(16, 16), 1.0).toImage();
         QVERIFY2(small.scaled(pixmap.size()) != pixmap.toImage(), "enlarged from 16 x 16 pixels");
     }
+}
+
+void TestLook::fontsOfWindowsAndDesktopBoxes_data()
+{
+    QTest::addColumn<QString>("control");
+    for (const char *name : {"Label1", "DBEdit1", "DBEdit5", "DBMemo1", "TreeView1", "Button2"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The windows' controls are in the design font, an edit box made on its own
+// too; message boxes and tool tips stay in the desktop's font.
+void TestLook::fontsOfWindowsAndDesktopBoxes()
+{
+    QFETCH(QString, control);
+    const QFont design = FlatLook::designFont();
+    m_windows->openWindows();
+    auto *widget = m_windows->mainWindow()->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QCOMPARE(widget->font(), design);
+    QCOMPARE(QLineEdit().font(), design);
+
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QStringLiteral("text"),
+                    QMessageBox::Ok, m_windows->mainWindow());
+    box.ensurePolished(); // as it is before it shows
+    QCOMPARE(box.font(), m_desktopMessageFont);
+    for (const QLabel *text : box.findChildren<QLabel *>())
+        QCOMPARE(text->font(), m_desktopMessageFont);
+    QVERIFY(box.font() != design);
+    QCOMPARE(QToolTip::font(), m_desktopTipFont);
 }
 
 QTEST_MAIN(TestLook)

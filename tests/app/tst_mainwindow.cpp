@@ -325,8 +325,12 @@ void TestMainWindow::panesAtStart()
     QVERIFY(!m_form->programPane->isVisible());
     QCOMPARE(m_form->placeholderLabel->text(),
              QStringLiteral("Nothing selected or affilate not found"));
-    QVERIFY(!m_form->affiliateNameEdit->isEnabled());
-    QVERIFY(!m_form->programNameEdit->isEnabled());
+    // The name boxes show the name and take no typing, nor the focus.
+    for (const QLineEdit *name : {m_form->affiliateNameEdit, m_form->programNameEdit}) {
+        QVERIFY(name->isEnabled());
+        QVERIFY(name->isReadOnly());
+        QCOMPARE(name->focusPolicy(), Qt::NoFocus);
+    }
     // The find field shows only while it is used; the tree's rows fill it.
     QVERIFY(m_form->findField->isHidden());
     QCOMPARE(m_form->tree->viewport()->geometry(), m_form->tree->contentsRect());

@@ -4,6 +4,7 @@
 // focus, the tooltip of a cut caption, and the connecting lines.
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
+#include "Contrast.h"
 #include "WindowTesting.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ private slots:
     void focusAloneSelectsNothing();
     void setSelectedIsSilent();
     void removingTheSelectedNodeIsSilent();
-    void selectionShowsOnlyWithTheFocus();
+    void selectionShowsPalerWithoutTheFocus();
     void selectionShowsWhileAFieldOverTheTreeHasTheFocus();
     void cutCaptionShowsWholeInItsTooltip_data();
     void cutCaptionShowsWholeInItsTooltip();
@@ -364,24 +365,27 @@ void TestTreeView::removingTheSelectedNodeIsSilent()
     QCOMPARE(m_changes->count(), 0);
 }
 
-void TestTreeView::selectionShowsOnlyWithTheFocus()
+// Without the focus the selection still shows, paler, so that the pane's
+// entry can be found in the tree; with it, in the highlight.
+void TestTreeView::selectionShowsPalerWithoutTheFocus()
 {
     const QPoint inRow = centreOf(m_shopB) + QPoint(30, 0); // right of the caption
     m_tree->setSelected(m_shopB);
     m_tree->clearFocus();
     QTRY_VERIFY(!m_tree->hasFocus());
     const QColor base = m_tree->palette().color(QPalette::Base);
-    QCOMPARE(pixelAt(inRow), base);
+    const QColor pale = pixelAt(inRow);
+    QVERIFY2(Contrast::ratio(pale, base) >= 3, qPrintable(pale.name()));
 
     m_tree->setFocus();
     QTRY_VERIFY(m_tree->hasFocus());
-    // The style shades the highlight a little.
+    // The highlight's hue, darker where its text needs it, apart from the
+    // paler mark.
     const QColor shown = pixelAt(inRow);
     const QColor highlight = QApplication::palette().color(QPalette::Highlight);
-    QVERIFY2(qAbs(shown.red() - highlight.red()) < 8 &&
-                 qAbs(shown.green() - highlight.green()) < 8 &&
-                 qAbs(shown.blue() - highlight.blue()) < 8,
+    QVERIFY2(qAbs(shown.hslHue() - highlight.hslHue()) < 8 && Contrast::ratio(shown, base) >= 3,
              qPrintable(shown.name()));
+    QVERIFY(Contrast::ratio(shown, pale) > 1.2);
 }
 
 // A field over the tree (the find field) shows what it found in the tree;
@@ -400,11 +404,13 @@ void TestTreeView::selectionShowsWhileAFieldOverTheTreeHasTheFocus()
 
     field->setFocus();
     QTRY_VERIFY(field->hasFocus());
-    QVERIFY(pixelAt(inRow) != base);
+    const QColor shown = pixelAt(inRow);
+    QVERIFY(shown != base);
     outside.activateWindow();
     outside.setFocus();
     QTRY_VERIFY(outside.hasFocus());
-    QCOMPARE(pixelAt(inRow), base);
+    QVERIFY(pixelAt(inRow) != shown);
+    QVERIFY(pixelAt(inRow) != base);
 }
 
 void TestTreeView::cutCaptionShowsWholeInItsTooltip_data()
