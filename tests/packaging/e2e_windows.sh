@@ -74,9 +74,20 @@ first=$pid
 main=$(window_titled Orvanta)
 check "the portable program shows its window" test -n "$main"
 
-# Shift+F10 opens the tree's menu; its first item adds an affiliate.
-xdotool windowfocus --sync "$main" key --clearmodifiers shift+F10 Down Return
-dialog=$(window_titled "Add new affilate")
+# A click on the tree's root gives it the focus; Shift+F10 opens the tree's
+# menu, whose first item adds an affiliate. The window may still be starting
+# up when it first shows: tried again a few times.
+dialog=
+for _ in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$main" mousemove --window "$main" 40 20 click 1
+  sleep 0.5
+  xdotool key --clearmodifiers shift+F10
+  sleep 0.5
+  xdotool key --clearmodifiers Down Return
+  dialog=$(timeout 10 xdotool search --sync --all --name '^Add new affilate$' 2>/dev/null | head -n 1)
+  [[ -n $dialog ]] && break
+  xdotool key --clearmodifiers Escape
+done
 check "the keyboard opens the add dialog" test -n "$dialog"
 xdotool windowfocus --sync "$dialog" type --delay 50 "Keyboard Shop"
 xdotool key --clearmodifiers Tab space
