@@ -72,8 +72,11 @@ installed)
     class=$(sed -n 's/^StartupWMClass=//p' "$desktop_entry")
     xdotool search --class "^$class\$" | grep -qx "$window" ||
         fail "the window's class is not $class"
-    xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (48 x 48)' ||
-        fail "the window has no icon of its own"
+    # The window manager's property can follow the window's mapping by a
+    # moment: wait for it a while rather than read it once.
+    has_icon() { xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (48 x 48)'; }
+    for _ in $(seq 100); do has_icon && break; sleep 0.1; done
+    has_icon || fail "the window has no icon of its own"
     close_and_wait "$window" "$pid"
     inode=$(stat -c %i "$user_data/affilates.dat")
 
