@@ -61,8 +61,17 @@ start() { # program.exe
   pids+=("$pid")
 }
 
-# Closes the window as its close button does.
-close_window() { xdotool windowfocus --sync "$1" key --clearmodifiers alt+F4; }
+# Closes the window $1 as its close button does (Alt+F4) and waits for the
+# process $2 to end; rc is its exit code. A busy machine may lose the first
+# key before the window has the focus: tried again a few times.
+close_and_await() {
+  local _
+  for _ in 1 2 3; do
+    xdotool windowfocus --sync "$1" key --clearmodifiers alt+F4 2>/dev/null
+    await_exit "$2" 20 && return 0
+  done
+  return 1
+}
 
 # --- portable ---
 portable=$work/portable
@@ -104,8 +113,7 @@ await_exit "$pid" 60
 check "a second start hands over and ends with success" test "$rc" = 0
 check "the second start opens no window" test "$(windows_titled Orvanta)" -eq 1
 check "the first copy runs on" kill -0 "$first"
-close_window "$main"
-await_exit "$first" 30
+close_and_await "$main" "$first"
 check "the portable program ends with success when closed" test "$rc" = 0
 
 # --- installer ---
@@ -125,8 +133,7 @@ check "the installed program shows its window" test -n "$main"
 check "the installed program keeps its catalogue in %LOCALAPPDATA%\\Orvanta" \
   test -f "$local_appdata/Orvanta/affilates.dat"
 check "nothing is written beside the installed program" test ! -e "$installed/bin/affilates.dat"
-[[ -n $main ]] && close_window "$main"
-await_exit "$installed_pid" 30
+close_and_await "$main" "$installed_pid"
 check "the installed program ends with success when closed" test "$rc" = 0
 
 wine "$installed/Uninstall.exe" /S >>"$work/wine.log" 2>&1
