@@ -4,7 +4,6 @@
 #include "PendingCommand.h"
 #include "StoreError.h"
 
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 
@@ -44,11 +43,17 @@ void exec(QSqlQuery &query)
 }
 
 // "VARCHAR(255)" -> 255; a type without a size (TEXT) is unbounded: 0.
+// Read by hand: a pattern would be compiled at every start for this alone.
 int declaredWidth(const QString &type)
 {
-    static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d+)"));
-    const QRegularExpressionMatch match = size.match(type);
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
+    const qsizetype open = type.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return 0;
+    const QStringView size = QStringView(type).sliced(open + 1).trimmed();
+    qsizetype digits = 0;
+    while (digits < size.size() && size[digits] >= u'0' && size[digits] <= u'9')
+        ++digits;
+    return size.first(digits).toInt();
 }
 
 } // namespace

@@ -452,13 +452,16 @@ void finishSave(const QString &programFolder, const QStringList &temporaryNames)
 void removeLeftovers(const QString &programFolder)
 {
     const QDir folder(programFolder);
-    const QStringList candidates = folder.entryList(
-        {TreeFileName + QStringLiteral(".*"), RecordNumberFileName + QStringLiteral(".*")},
-        QDir::Files | QDir::NoSymLinks);
-    for (const QString &name : candidates) {
+    // Picked by name by hand: name filters would compile a pattern each, at
+    // every start, for a folder that seldom holds a leftover.
+    const auto mayBeLeftover = [](const QString &name) {
+        return name.startsWith(TreeFileName + QLatin1Char('.')) ||
+               name.startsWith(RecordNumberFileName + QLatin1Char('.'));
+    };
+    for (const QString &name : folder.entryList(QDir::Files | QDir::NoSymLinks)) {
         // One that cannot go now is tried again at the next start; a folder
         // where nothing can be removed fails the next save all the same.
-        if (leftoverName().match(name).hasMatch())
+        if (mayBeLeftover(name) && leftoverName().match(name).hasMatch())
             QFile::remove(folder.filePath(name));
     }
 }

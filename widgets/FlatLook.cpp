@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
@@ -231,25 +232,31 @@ private:
     }
 };
 
+// The first of the faces that the system has, else the first: a font
+// asked for by a family the system lacks makes the font database look for
+// fallbacks before it tries the substitutes, which at start-up costs as much
+// as laying out a window.
+QString installedFace(const QStringList &faces)
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const QString &face : faces) {
+        if (installed.contains(face, Qt::CaseInsensitive))
+            return face;
+    }
+    return faces.first();
+}
+
 } // namespace
 
 void FlatLook::applyToApplication()
 {
-    // The windows are designed in these fonts; where they are missing, the
-    // closest metric-compatible faces keep the captions within their labels.
-    const QStringList fallbacks{QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                                QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                QStringLiteral("Nimbus Sans")};
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), fallbacks);
-    QFont::insertSubstitutions(QStringLiteral("Microsoft Sans Serif"), fallbacks.mid(1));
-
     QApplication::setStyle(new FlatStyle);
 
     // The design font is the application's, so that a control laid out
     // before it takes its window's font (an edit box is, as it is made)
     // finds that font already loaded instead of loading the desktop's. The
-    // message boxes and tool tips keep the desktop's font
-    // (after the style, which sets the fonts by kind of control afresh).
+    // message boxes and tool tips keep the desktop's font (set after the
+    // style, which sets the fonts by kind of control afresh).
     const QFont messageFont = QApplication::font("QMessageBox");
     const QFont tipFont = QApplication::font("QTipLabel");
     QApplication::setFont(designFont());
@@ -259,7 +266,7 @@ void FlatLook::applyToApplication()
 
 QFont FlatLook::designFont()
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(installedFace(designFaces()));
     font.setPixelSize(11);
     font.setStyleHint(QFont::SansSerif);
     return font;
@@ -267,10 +274,17 @@ QFont FlatLook::designFont()
 
 QFont FlatLook::menuFont()
 {
-    QFont font(QStringLiteral("Microsoft Sans Serif"));
+    QFont font(installedFace(designFaces().mid(1)));
     font.setPixelSize(11);
     font.setStyleHint(QFont::SansSerif);
     return font;
+}
+
+QStringList FlatLook::designFaces()
+{
+    return {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+            QStringLiteral("Arial"),         QStringLiteral("Liberation Sans"),
+            QStringLiteral("Arimo"),         QStringLiteral("Nimbus Sans")};
 }
 
 QColor FlatLook::selectTint(const QPalette &palette, bool strong)

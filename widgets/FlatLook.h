@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QStringList>
 
 // The windows' flat look: the application's style, Fusion with the popup
 // menus, panels, edit boxes, memos, the tree and the buttons drawn flat in
@@ -11,13 +12,18 @@
 // any screen scale. Set once for the whole application.
 namespace FlatLook {
 
-// Once, before the first window: the style and font fallbacks. The
+// Once, before the first window: the style and the windows' font. The
 // palette stays the system's.
 void applyToApplication();
 
-// The font the windows are designed in, and the popup menus' font.
+// The font the windows are designed in, and the popup menus' font: the
+// design's face where the system has it, else the closest metric-compatible
+// one it has, so that the captions stay within their labels.
 QFont designFont();
 QFont menuFont();
+
+// The design's face first, then its stand-ins, closest first.
+QStringList designFaces();
 
 // The property that marks a frame as a panel, drawn with a flat border.
 constexpr const char *PanelProperty = "flatPanel";

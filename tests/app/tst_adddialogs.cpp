@@ -7,6 +7,7 @@
 #include "CatalogueTesting.h"
 #include "CatalogueView.h"
 #include "FileSizeLimit.h"
+#include "FlatLook.h"
 #include "MainWindow.h"
 #include "Table.h"
 #include "WindowTesting.h"
@@ -232,7 +233,7 @@ void TestAddDialogs::layout()
     // The designed client area inside a 5-pixel border, not resizable.
     QCOMPARE(w->size(), clientSize.grownBy(QMargins(5, 5, 5, 5)));
     QCOMPARE(w->minimumSize(), w->maximumSize());
-    QCOMPARE(w->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(w->font(), FlatLook::designFont());
     QCOMPARE(w->font().pixelSize(), 11);
     QCOMPARE(w->windowIcon().availableSizes(),
              m_window->mainWindow()->windowIcon().availableSizes());

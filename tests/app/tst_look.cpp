@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -103,6 +105,7 @@ private slots:
     void eyeAtTheScreensRatio();
     void fontsOfWindowsAndDesktopBoxes_data();
     void fontsOfWindowsAndDesktopBoxes();
+    void designFontIsAFaceTheSystemHas();
 
 private:
     QPalette m_system;
@@ -317,6 +320,25 @@ void TestLook::fontsOfWindowsAndDesktopBoxes()
         QCOMPARE(text->font(), m_desktopMessageFont);
     QVERIFY(box.font() != design);
     QCOMPARE(QToolTip::font(), m_desktopTipFont);
+}
+
+// The font names the face that draws it: the design's, or the first stand-in
+// the system has (here, where "MS Sans Serif" is missing, a metric-compatible
+// one), so that no lookup of fallbacks happens at start-up.
+void TestLook::designFontIsAFaceTheSystemHas()
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const auto &[font, faces] :
+         {std::pair(FlatLook::designFont(), FlatLook::designFaces()),
+          std::pair(FlatLook::menuFont(), FlatLook::designFaces().mid(1))}) {
+        const auto first = std::find_if(faces.begin(), faces.end(), [&](const QString &face) {
+            return installed.contains(face, Qt::CaseInsensitive);
+        });
+        QVERIFY2(first != faces.end(), "none of the design's faces is installed");
+        QCOMPARE(font.family(), *first);
+        QCOMPARE(QFontInfo(font).family(), *first);
+        QCOMPARE(font.pixelSize(), 11);
+    }
 }
 
 QTEST_MAIN(TestLook)

@@ -22,6 +22,8 @@ class TstDataFile : public QObject
     Q_OBJECT
 private slots:
     void create_runsEveryStatement();
+    void open_readsTheDeclaredWidth_data();
+    void open_readsTheDeclaredWidth();
     void create_refusedSchema_leavesNoFile_data();
     void create_refusedSchema_leavesNoFile();
     void create_refusesAnExistingFile();
@@ -38,6 +40,29 @@ void TstDataFile::create_runsEveryStatement()
     QCOMPARE(t->rowCount(), 0);
     auto u = openTable(path, QStringLiteral("u"));
     QCOMPARE(u->fieldWidth(QStringLiteral("code")), 7);
+}
+
+void TstDataFile::open_readsTheDeclaredWidth_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("width");
+    QTest::newRow("sized") << QStringLiteral("VARCHAR(255)") << 255;
+    QTest::newRow("spaced, lower case") << QStringLiteral("nvarchar ( 40 )") << 40;
+    QTest::newRow("precision and scale") << QStringLiteral("NUMERIC(10, 2)") << 10;
+    QTest::newRow("no size") << QStringLiteral("TEXT") << 0;
+    QTest::newRow("no type") << QString() << 0;
+}
+
+// Any other program's file may declare its columns as it likes.
+void TstDataFile::open_readsTheDeclaredWidth()
+{
+    QFETCH(QString, type);
+    QFETCH(int, width);
+    ProgramFolder folder(false);
+    const QString path = folder.file(QStringLiteral("other.dat"));
+    createDataFile(path,
+                   QStringLiteral("CREATE TABLE u (id INTEGER PRIMARY KEY, code %1);").arg(type));
+    QCOMPARE(openTable(path, QStringLiteral("u"))->fieldWidth(QStringLiteral("code")), width);
 }
 
 void TstDataFile::create_refusedSchema_leavesNoFile_data()
