@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
@@ -121,14 +122,20 @@ public:
                      const QWidget *widget) const override
     {
         switch (element) {
-        case CE_ShapedFrame:
-            if (widget && widget->property(FlatLook::PanelProperty).toBool()) {
+        case CE_ShapedFrame: {
+            // Panels, and the bevels framing the panes' boxes: one flat line,
+            // which the style's sunken pair of light and dark lines would
+            // lose in a dark palette.
+            const auto *shape = qstyleoption_cast<const QStyleOptionFrame *>(option);
+            if ((widget && widget->property(FlatLook::PanelProperty).toBool()) ||
+                (shape && shape->frameShape == QFrame::Box)) {
                 frame(
                     painter, option->rect,
                     edge(option->palette, QPalette::Mid, option->palette.color(QPalette::Window)));
                 return;
             }
             break;
+        }
         case CE_MenuItem:
             if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
                 drawMenuItem(*item, painter);

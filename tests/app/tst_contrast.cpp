@@ -194,6 +194,7 @@ void TestContrast::readable()
     frameStandsApart(f.mainUrlEdit, "Main URL");
     frameStandsApart(f.affiliateNotesEdit, "Notes");
     frameStandsApart(&tree, "tree");
+    frameStandsApart(f.affiliateFrame, "the pane's bevel");
 
     const QColor base = tree.palette().color(QPalette::Base);
     auto rowOf = [&](const QString &caption) {
