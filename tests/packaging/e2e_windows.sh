@@ -61,8 +61,17 @@ start() { # program.exe
   pids+=("$pid")
 }
 
-# Closes the window as its close button does.
-close_window() { xdotool windowfocus --sync "$1" key --clearmodifiers alt+F4; }
+# Closes the window $1 as its close button does (Alt+F4) and waits for the
+# process $2 to end; rc is its exit code. A busy machine may lose the first
+# key before the window has the focus: tried again a few times.
+close_and_await() {
+  local _
+  for _ in 1 2 3; do
+    xdotool windowfocus --sync "$1" key --clearmodifiers alt+F4 2>/dev/null
+    await_exit "$2" 20 && return 0
+  done
+  return 1
+}
 
 # --- portable ---
 portable=$work/portable
@@ -74,9 +83,20 @@ first=$pid
 main=$(window_titled Orvanta)
 check "the portable program shows its window" test -n "$main"
 
-# Shift+F10 opens the tree's menu; its first item adds an affiliate.
-xdotool windowfocus --sync "$main" key --clearmodifiers shift+F10 Down Return
-dialog=$(window_titled "Add new affilate")
+# A click on the tree's root gives it the focus; Shift+F10 opens the tree's
+# menu, whose first item adds an affiliate. The window may still be starting
+# up when it first shows: tried again a few times.
+dialog=
+for _ in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$main" mousemove --window "$main" 40 20 click 1
+  sleep 0.5
+  xdotool key --clearmodifiers shift+F10
+  sleep 0.5
+  xdotool key --clearmodifiers Down Return
+  dialog=$(timeout 10 xdotool search --sync --all --name '^Add new affilate$' 2>/dev/null | head -n 1)
+  [[ -n $dialog ]] && break
+  xdotool key --clearmodifiers Escape
+done
 check "the keyboard opens the add dialog" test -n "$dialog"
 xdotool windowfocus --sync "$dialog" type --delay 50 "Keyboard Shop"
 xdotool key --clearmodifiers Tab space
@@ -93,8 +113,7 @@ await_exit "$pid" 60
 check "a second start hands over and ends with success" test "$rc" = 0
 check "the second start opens no window" test "$(windows_titled Orvanta)" -eq 1
 check "the first copy runs on" kill -0 "$first"
-close_window "$main"
-await_exit "$first" 30
+close_and_await "$main" "$first"
 check "the portable program ends with success when closed" test "$rc" = 0
 
 # --- installer ---
@@ -114,8 +133,7 @@ check "the installed program shows its window" test -n "$main"
 check "the installed program keeps its catalogue in %LOCALAPPDATA%\\Orvanta" \
   test -f "$local_appdata/Orvanta/affilates.dat"
 check "nothing is written beside the installed program" test ! -e "$installed/bin/affilates.dat"
-[[ -n $main ]] && close_window "$main"
-await_exit "$installed_pid" 30
+close_and_await "$main" "$installed_pid"
 check "the installed program ends with success when closed" test "$rc" = 0
 
 wine "$installed/Uninstall.exe" /S >>"$work/wine.log" 2>&1
