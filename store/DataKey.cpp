@@ -143,6 +143,13 @@ DataKey unrecorded(const StoreError &error)
                                .arg(QString::fromUtf8(error.what())));
 }
 
+DataKey nothingWritten()
+{
+    return unavailable({}, QStringLiteral("No key is made for the passwords in this run: the "
+                                          "catalogue could not be read at start-up, so its data "
+                                          "file is not written."));
+}
+
 } // namespace
 
 DataKeyFetch::DataKeyFetch(QObject *parent) : QObject(parent) {}
@@ -209,6 +216,11 @@ void DataKeyFetch::make()
 {
     m_newKey.emplace(SecretKey::generate());
     askStore([this] {
+        // The request waits for the window's first paint, by which time
+        // start-up has ended: a run that turned out to be only read gives the
+        // store no key at all.
+        if (m_writeNothing)
+            return finish(nothingWritten());
         CredentialStore::write(m_newIdentifier, *m_newKey, this,
                                [this](const QString &whyNot) { keepNewKey(whyNot); });
     });
@@ -244,10 +256,7 @@ void DataKeyFetch::keepNewKey(const QString &storeWhyNot)
     };
     if (m_writeNothing) {
         takeBackFromStore();
-        return finish(unavailable({}, QStringLiteral("No key is made for the passwords in this "
-                                                     "run: the catalogue could not be read at "
-                                                     "start-up, so its data file is not "
-                                                     "written.")));
+        return finish(nothingWritten());
     }
     DataKey::Place place = DataKey::Place::CredentialStore;
     if (!storeWhyNot.isEmpty()) {

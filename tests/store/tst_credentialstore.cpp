@@ -31,6 +31,7 @@ private slots:
     void fetchGoneWhileTheStoreWaits();
     void keyNotRecordedIsTakenBack_data();
     void keyNotRecordedIsTakenBack();
+    void heldRequestOfAReadOnlyRunStoresNothing();
 
 private:
     QString m_dir;
@@ -263,6 +264,35 @@ void TestCredentialStore::keyNotRecordedIsTakenBack()
         QTRY_COMPARE_WITH_TIMEOUT(storedKeys(), before, answerWithin);
     }
     QVERIFY(noKeyFiles());
+}
+
+// The program holds the store's first request until its window has painted,
+// when start-up has ended: a run found read-only by then never puts a key in
+// the store, not even for a moment.
+void TestCredentialStore::heldRequestOfAReadOnlyRunStoresNothing()
+{
+    const ProgramFolder fresh;
+    const QString dataFile = fresh.file(QStringLiteral("affilates.dat"));
+    const QString before = readText(dataFile);
+    const int keysBefore = storedKeys();
+    QVERIFY(keysBefore >= 0);
+    // With the keyring stopped, only a fetch that asks it nothing can end.
+    KeyringPause pause;
+    QVERIFY(pause.holds());
+    DataKeyFetch fetch;
+    fetch.holdStore();
+    fetch.start(dataFile);
+    fetch.writeNothing();
+    fetch.releaseStore();
+    QTRY_VERIFY_WITH_TIMEOUT(fetch.isFinished(), 2000);
+    pause.resume();
+    const DataKey none = fetch.take();
+    QVERIFY(!none.key.has_value());
+    QVERIFY2(none.reason.contains(QStringLiteral("could not be read at start-up")),
+             qPrintable(none.reason));
+    QCOMPARE(storedKeys(), keysBefore);
+    QVERIFY(noKeyFiles());
+    QCOMPARE(readText(dataFile), before);
 }
 
 QTEST_GUILESS_MAIN(TestCredentialStore)
