@@ -10,6 +10,9 @@ namespace {
 // Characters per block for captions kept one by one.
 constexpr qsizetype BlockSize = 16 * 1024;
 
+// Room in a new list of children: an affiliate's programs fit.
+constexpr size_t FirstListSize = 16;
+
 } // namespace
 
 NodeStore::NodeStore() = default;
@@ -32,6 +35,13 @@ CatalogueNode *NodeStore::insert(NodeList &siblings, int row, CatalogueNode *par
     node->m_caption = keptCaption;
     node->m_parent = parent;
     node->m_row = row;
+    // A list of children is made with room for a family of the usual size
+    // at its first child, so that it lies right after its parent and before
+    // the children: grown one child at a time it would be made anew among
+    // them, at 1, 2, 4 and 8, and a walk in line order (a save, above all)
+    // would jump back and forth through memory at every parent.
+    if (siblings.empty())
+        siblings.reserve(FirstListSize);
     siblings.insert(siblings.begin() + row, node);
     for (size_t i = static_cast<size_t>(row) + 1; i < siblings.size(); ++i)
         siblings[i]->m_row = static_cast<int>(i);
