@@ -58,6 +58,12 @@ public:
 
     // A node's properties, set before any view shows it.
     void setKind(CatalogueNode *node, NodeKind kind) { node->m_kind = kind; }
+    // Room for as many children as the node is to have, made now so that
+    // the list lies between the node and its children.
+    void reserveChildren(CatalogueNode *node, int count)
+    {
+        node->m_children.reserve(static_cast<size_t>(count));
+    }
     void setRecordNumber(CatalogueNode *node, int recordNumber)
     {
         node->m_recordNumber = recordNumber;

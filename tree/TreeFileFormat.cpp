@@ -154,6 +154,46 @@ private:
     int m_given = 0;
 };
 
+// The blanks that open a tree-file line: one per level.
+qsizetype depthOf(QStringView line)
+{
+    return std::find_if(line.begin(), line.end(), [](QChar c) { return c != u'\t' && c != u' '; }) -
+           line.begin();
+}
+
+// The level a line of that depth stands at, below `open` levels of nodes
+// made so far: the first line is a top-level node whatever its depth. A
+// level beyond `open` is a fault of the file.
+qsizetype levelOf(qsizetype depth, size_t open)
+{
+    return open == 0 ? 0 : depth;
+}
+
+// How many children each line's node will have, by line: one quick pass
+// over the text before the nodes are made, so that each node's list of
+// children is made at its size right after the node, and the children after
+// it. Grown child by child instead, the lists would be outgrown and made
+// anew among the children, and a walk in line order would jump back and
+// forth through memory for each of them. The counts stop where the
+// reading will stop, at the first line of a wrong level.
+std::vector<int> childCountsOf(QStringView text)
+{
+    std::vector<int> counts;
+    std::vector<size_t> open; // open[k]: the line of the latest node at level k
+    LineCursor<QStringView> lines(text);
+    while (const std::optional<QStringView> line = lines.next()) {
+        const qsizetype level = levelOf(depthOf(*line), open.size());
+        if (level > qsizetype(open.size()))
+            break;
+        open.resize(size_t(level));
+        if (level > 0)
+            ++counts[open.back()];
+        open.push_back(counts.size());
+        counts.push_back(0);
+    }
+    return counts;
+}
+
 } // namespace
 
 ReadTree readTree(const QByteArray &bytes, const QByteArray *numberBytes)
@@ -166,18 +206,16 @@ ReadTree readTree(const QByteArray &bytes, const QByteArray *numberBytes)
     // character, kept as the writer will write it back.
     if (text.startsWith(QChar::ByteOrderMark))
         text = text.sliced(1);
+    const std::vector<int> childCounts = childCountsOf(text);
     LineCursor<QStringView> lines(text);
     std::optional<RecordNumbers> numbers;
     if (numberBytes)
         numbers.emplace(*numberBytes);
     std::vector<CatalogueNode *> latest; // latest[k]: the last node made at level k
-    while (const std::optional<QStringView> line = lines.next()) {
-        const qsizetype depth = std::find_if(line->begin(), line->end(),
-                                             [](QChar c) { return c != u'\t' && c != u' '; }) -
-                                line->begin();
+    for (size_t index = 0; const std::optional<QStringView> line = lines.next(); ++index) {
+        const qsizetype depth = depthOf(*line);
         const QStringView caption = line->sliced(depth);
-        // The first line is a top-level node whatever its depth.
-        const qsizetype level = latest.empty() ? 0 : depth;
+        const qsizetype level = levelOf(depth, latest.size());
         if (level > qsizetype(latest.size())) {
             tree.error = TreeError(QStringLiteral("Invalid level (%1) for item \"%2\"")
                                        .arg(QString::number(depth), caption.toString()));
@@ -186,6 +224,7 @@ ReadTree readTree(const QByteArray &bytes, const QByteArray *numberBytes)
         CatalogueNode *parent = level > 0 ? latest[static_cast<size_t>(level) - 1] : nullptr;
         latest.resize(static_cast<size_t>(level));
         CatalogueNode *node = tree.nodes.appendKept(parent, caption);
+        tree.nodes.reserveChildren(node, childCounts[index]);
         latest.push_back(node);
         // The kinds follow the parents' captions whatever the record-number
         // file holds, or when there is none.

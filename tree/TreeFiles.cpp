@@ -132,6 +132,27 @@ public:
 
     void appendLine(int number) { usedUpTo(putNumberLine(room(NumberLineSize), number)); }
 
+    // Writes out what the buffer holds, and has the system start taking it
+    // to the disk at once: the disk then writes while the rest of the file
+    // is made, and the sync in finish() waits for little more than the end.
+    void flush()
+    {
+        for (qsizetype done = 0; m_reason.isEmpty() && done < m_used;) {
+            const qint64 n = m_file->write(m_buffer.constData() + done, m_used - done);
+            if (n <= 0)
+                m_reason = m_file->errorString();
+            done += n;
+        }
+#ifdef Q_OS_LINUX
+        // Only a start: a failure here leaves the writing to the sync, which
+        // reports what goes wrong.
+        if (m_reason.isEmpty() && m_used > 0)
+            ::sync_file_range(m_file->handle(), m_written, m_used, SYNC_FILE_RANGE_WRITE);
+#endif
+        m_written += m_used;
+        m_used = 0;
+    }
+
     // Throws "Cannot create file" when the file could not be made.
     void requireOpen() const
     {
@@ -224,23 +245,13 @@ private:
         m_used = end - m_buffer.constData();
     }
 
-    void flush()
-    {
-        for (qsizetype done = 0; m_reason.isEmpty() && done < m_used;) {
-            const qint64 n = m_file->write(m_buffer.constData() + done, m_used - done);
-            if (n <= 0)
-                m_reason = m_file->errorString();
-            done += n;
-        }
-        m_used = 0;
-    }
-
     const QString m_path;
     std::unique_ptr<UnbufferedTemporaryFile> m_file; // until finish() lets go of it
     QString m_temporary;                             // its name once let go of, until the rename
     QString m_reason;                                // why the file could not be made or written
     QByteArray m_buffer;
     qsizetype m_used = 0;
+    qint64 m_written = 0; // bytes written out before the buffer's
     QStringEncoder m_utf8 = treeFileEncoder();
     bool m_kept = false;
 };
@@ -395,6 +406,10 @@ PreparedSave::PreparedSave(const CatalogueModel &nodes, const QString &programFo
         tree.appendLine(level, node->captionView());
         records.appendLine(node->recordNumber());
     });
+    // Both files written out before either is synced, so that the disk
+    // takes the second while the first one's sync waits.
+    tree.flush();
+    records.flush();
     tree.finish();
     records.finish();
 }
