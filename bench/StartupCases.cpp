@@ -25,10 +25,11 @@ struct Launch
 };
 
 // Launches of each program at a size: a launch varies more than an in-process
-// run, so more of them, and fewer where one takes seconds.
+// run, so more of them, and fewer where one takes seconds. A multiple of the
+// three programs, so that each takes each place in the rounds as often.
 int launchesAt(int size)
 {
-    return size >= 1000000 ? 11 : 41;
+    return size >= 1000000 ? 12 : 42;
 }
 
 QString benchProgram(const QString &name)
@@ -94,7 +95,9 @@ void sealPasswords(const QString &folder)
 
 // The medians of launchesAt(size) launches of each program, after one
 // untimed launch each that warms the caches. The programs are launched in
-// turn, so that all of them meet the machine in the same state.
+// turn, so that all of them meet the machine in the same state, and each
+// round begins with the next program: here the first launch of a round ran
+// up to 7% faster than the same program launched second.
 std::vector<Launch> medianLaunches(int size, const std::vector<Program> &programs)
 {
     for (const Program &program : programs)
@@ -103,7 +106,8 @@ std::vector<Launch> medianLaunches(int size, const std::vector<Program> &program
     std::vector<std::vector<double>> peaks(programs.size());
     std::vector<std::vector<double>> objects(programs.size());
     for (int run = 0; run < launchesAt(size); ++run) {
-        for (size_t i = 0; i < programs.size(); ++i) {
+        for (size_t place = 0; place < programs.size(); ++place) {
+            const size_t i = (size_t(run) + place) % programs.size();
             const Launch one = launch(programs[i].path, programs[i].arguments, programs[i].count);
             times[i].push_back(one.ms);
             peaks[i].push_back(one.peakMb);

@@ -11,6 +11,7 @@
 #include "PendingCommand.h"
 #include "ProgramsTable.h"
 #include "RemovedEntry.h"
+#include "ScopedConnection.h"
 #include "Table.h"
 #include "TreeError.h"
 #include "TreeFileFormat.h"
@@ -22,6 +23,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -85,15 +87,20 @@ Catalogue::Start Catalogue::start()
 void Catalogue::open()
 {
     const QString dataFile = m_programFolder + DataFileName;
+    // One connection for start-up's looks at the file (its tables, the
+    // pending command, the passwords' key record), which then goes on as the
+    // affiliates' table's: each connection of its own would open the file and
+    // read its schema again.
+    ScopedConnection startUp(dataFile);
     // Before anything touches the file: a lock held by another program is
     // waited for once, and a damaged file or a missing table is reported in
     // the engine's words, with nothing written to it.
-    requireTables(dataFile, {AffiliatesTable::Table, ProgramsTable::Table});
+    requireTables(startUp.db(), {AffiliatesTable::Table, ProgramsTable::Table});
     // A command stopped after its rows reached the file but before both tree
     // files did is finished first, so that the tree read matches the rows.
     // The files it puts in place are read afresh; only then can the
     // leftovers of saves that never reached that point go.
-    if (PendingCommand::readFrom(dataFile)) {
+    if (PendingCommand::read(startUp.db())) {
         m_treeRead = {};
         CommandUnit::finishPending(dataFile, m_programFolder);
     }
@@ -104,8 +111,8 @@ void Catalogue::open()
     // the affiliates' table opens with its codec, as it does with every
     // password locked when there is no key. One the credential store has to
     // give comes later, with the window open.
-    m_passwords->start(dataFile);
-    m_affiliates->open();
+    m_passwords->start(dataFile, startUp.db());
+    m_affiliates->open(std::move(startUp));
     m_programs->open();
 
     // The nodes go in only once both tables are open, and not at all when

@@ -73,10 +73,8 @@ private:
 
 } // namespace
 
-void requireTables(const QString &path, const QStringList &tables)
+void requireTables(const QSqlDatabase &db, const QStringList &tables)
 {
-    const ScopedConnection connection(path);
-    const QSqlDatabase db = connection.db();
     for (const QString &table : tables) {
         // Preparing the statement reads the schema: the engine itself says
         // when the file is locked, damaged or without the table.

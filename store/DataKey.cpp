@@ -39,17 +39,22 @@ bool wellFormed(const QString &identifier)
 }
 
 // The data file's record of its key's identifier, each time on a connection
-// of its own: none is held while the store is asked.
+// of its own (none is held while the store is asked), or at start-up on the
+// connection its checks share.
 class KeyRecord
 {
 public:
-    explicit KeyRecord(const QString &dataFilePath) : m_connection(dataFilePath) {}
+    explicit KeyRecord(const QString &dataFilePath)
+        : m_ownConnection(std::in_place, dataFilePath), m_db(m_ownConnection->db())
+    {
+    }
+    explicit KeyRecord(QSqlDatabase db) : m_db(std::move(db)) {}
 
     // The recorded identifier, std::nullopt when there is none; a file from
     // an older build has no table for it yet. Reads only.
     std::optional<QString> read() const
     {
-        QSqlQuery q(m_connection.db());
+        QSqlQuery q(m_db);
         run(q, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
                               "AND name = 'orvanta_datakey' COLLATE NOCASE"));
         if (!q.next())
@@ -66,14 +71,14 @@ public:
     void tryRecord(const QString &identifier) const
     {
         begin(identifier);
-        m_connection.db().rollback();
+        QSqlDatabase(m_db).rollback();
     }
     // Writes the record for good; throws StoreError when the file refuses.
     void record(const QString &identifier) const
     {
         begin(identifier);
-        if (!m_connection.db().commit())
-            throw StoreError(m_connection.db().lastError());
+        if (!QSqlDatabase(m_db).commit())
+            throw StoreError(m_db.lastError());
     }
 
 private:
@@ -82,7 +87,7 @@ private:
     // written nothing.
     void begin(const QString &identifier) const
     {
-        QSqlDatabase db = m_connection.db();
+        QSqlDatabase db = m_db;
         if (!db.transaction())
             throw StoreError(db.lastError());
         try {
@@ -102,7 +107,8 @@ private:
         if (!(sql.isEmpty() ? q.exec() : q.exec(sql)))
             throw StoreError(q.lastError());
     }
-    ScopedConnection m_connection;
+    std::optional<ScopedConnection> m_ownConnection;
+    QSqlDatabase m_db;
 };
 
 } // namespace
@@ -156,12 +162,13 @@ DataKeyFetch::DataKeyFetch(QObject *parent) : QObject(parent) {}
 
 DataKeyFetch::~DataKeyFetch() = default;
 
-void DataKeyFetch::start(const QString &dataFilePath)
+void DataKeyFetch::start(const QString &dataFilePath, const QSqlDatabase &connection)
 {
     m_dataFile = dataFilePath;
     std::optional<QString> identifier;
     try {
-        const KeyRecord record(dataFilePath);
+        const KeyRecord record =
+            connection.isValid() ? KeyRecord(connection) : KeyRecord(dataFilePath);
         identifier = record.read();
         if (!identifier) {
             // The file takes the record before a key is made: one that cannot

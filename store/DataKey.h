@@ -3,6 +3,7 @@
 #include "SecretKey.h"
 
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
@@ -61,8 +62,10 @@ public:
     void releaseStore();
 
     // Begins, once. finished() comes before it returns when the store is not
-    // asked: a key file, or no key at all.
-    void start(const QString &dataFilePath);
+    // asked: a key file, or no key at all. The data file's record is read on
+    // `connection` when one is given, an open connection to that file
+    // (start-up's, which its other checks share); else on one of its own.
+    void start(const QString &dataFilePath, const QSqlDatabase &connection = QSqlDatabase());
     // From now on neither the data file nor a key file is written (a run that
     // is only read): a key being made is dropped when the store answers, kept
     // nowhere else, and taken out of the store again if it took it.

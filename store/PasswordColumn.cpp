@@ -24,11 +24,11 @@ PasswordColumn::PasswordColumn(Table &affilates, QObject *parent)
     connect(m_fetch, &DataKeyFetch::finished, this, &PasswordColumn::keyArrived);
 }
 
-void PasswordColumn::start(const QString &dataFilePath)
+void PasswordColumn::start(const QString &dataFilePath, const QSqlDatabase &connection)
 {
     m_dataFile = dataFilePath;
     m_table.awaitSealedCodec(Column);
-    m_fetch->start(dataFilePath);
+    m_fetch->start(dataFilePath, connection);
 }
 
 void PasswordColumn::holdStore()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 
 struct DataKey;
@@ -23,8 +24,9 @@ public:
 
     // Before the table opens, once. When the key is found without the
     // credential store (in a key file, or nowhere), all is done before this
-    // returns, and the table opens with its codec.
-    void start(const QString &dataFilePath);
+    // returns, and the table opens with its codec. The key's record is read
+    // on `connection` when one is given (DataKeyFetch::start()).
+    void start(const QString &dataFilePath, const QSqlDatabase &connection = QSqlDatabase());
     // Before start(): the credential store is asked only on releaseStore()
     // (DataKeyFetch::holdStore()); a key file is read at once all the same.
     void holdStore();

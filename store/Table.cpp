@@ -58,7 +58,13 @@ void Table::awaitSealedCodec(const QString &column)
 void Table::open()
 {
     close();
-    auto file = std::make_unique<TableStatements>(m_dataFile, m_tableName);
+    open(ScopedConnection(m_dataFile));
+}
+
+void Table::open(ScopedConnection connection)
+{
+    close();
+    auto file = std::make_unique<TableStatements>(std::move(connection), m_tableName);
     m_keys = file->keys();
     m_file = std::move(file);
     m_nameColumn = int(m_file->columns().indexOf(NameColumn));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldValue.h"
+#include "ScopedConnection.h"
 #include "SealedColumn.h"
 #include "StoreError.h"
 
@@ -61,6 +62,9 @@ public:
     // it) and reads every row's key. Throws StoreError when the file or the
     // table cannot be read.
     void open();
+    // The same on a connection to that data file made before (start-up's,
+    // which checked the file on it), which the table keeps from now on.
+    void open(ScopedConnection connection);
     // Lets go of the file; a pending edit is lost, nothing is written.
     void close();
     bool isOpen() const { return m_file != nullptr; }

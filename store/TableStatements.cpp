@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace {
 
@@ -58,8 +59,8 @@ int declaredWidth(const QString &type)
 
 } // namespace
 
-TableStatements::TableStatements(const QString &dataFile, const QString &table)
-    : m_connection(dataFile)
+TableStatements::TableStatements(ScopedConnection connection, const QString &table)
+    : m_connection(std::move(connection))
 {
     const QSqlDatabase db = this->db();
     const QSqlDriver *driver = db.driver();

@@ -20,10 +20,10 @@ class QSqlQuery;
 class TableStatements
 {
 public:
-    // Connects to the data file (which must exist) and reads the table's
+    // On this connection to the data file, which it keeps: reads the table's
     // columns. A "name" column gets its index when the file lacks it; a file
     // that cannot take it is searched without it.
-    TableStatements(const QString &dataFile, const QString &table);
+    TableStatements(ScopedConnection connection, const QString &table);
     ~TableStatements();
     TableStatements(const TableStatements &) = delete;
     TableStatements &operator=(const TableStatements &) = delete;

@@ -1,10 +1,12 @@
 // The catalogue's commands without a window: over a program folder with a
 // real data file, on a display that records what each command asks of it.
+#include "AffiliatesTable.h"
 #include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueTesting.h"
 #include "FileSizeLimit.h"
 #include "Paths.h"
+#include "ReadOnlyFile.h"
 #include "Table.h"
 #include "TreeError.h"
 
@@ -65,6 +67,8 @@ private slots:
 
     void start();
     void startWithoutDataFile();
+    void startOnAWriteProtectedDataFile_data();
+    void startOnAWriteProtectedDataFile();
     void showEntry_data();
     void showEntry();
     void refusedWriteGivesTheRowBackItsNode();
@@ -150,6 +154,55 @@ void TestCatalogue::startWithoutDataFile()
     QVERIFY(!catalogue().affiliates().isOpen());
     QVERIFY(!catalogue().programs().isOpen());
     QVERIFY(m_fixture->folder().snapshot() == before);
+}
+
+void TestCatalogue::startOnAWriteProtectedDataFile_data()
+{
+    QTest::addColumn<bool>("keyRecorded");
+    QTest::newRow("its passwords' key recorded by an earlier start") << true;
+    QTest::newRow("no key recorded yet") << false;
+}
+
+// A data file that no one may write: start-up's looks at it (its tables, the
+// pending command, the key record) find nothing amiss, and the catalogue
+// opens whole, not for reading only. The passwords open with the key an
+// earlier start recorded; without one they stay locked, since the file would
+// not keep the record of a new key. The file is left as it was.
+void TestCatalogue::startOnAWriteProtectedDataFile()
+{
+    QFETCH(bool, keyRecorded);
+    sampleCatalogue();
+    ProgramFolder &folder = m_fixture->folder();
+    folder.exec(QStringLiteral("UPDATE affilates SET password = 'secret' WHERE name = 'ShopA'"));
+    if (keyRecorded) {
+        m_fixture->start();
+        QVERIFY(QTest::qWaitFor([this] { return !catalogue().affiliates().codecPending(); }));
+        QCOMPARE(catalogue().affiliates().whyNoCodec(), QString());
+    }
+    const auto before = folder.snapshot();
+    const ReadOnlyFile readOnly(folder.file(DataFileName));
+    if (!readOnly.holds())
+        QSKIP("This system lets the test's user write a read-only file.");
+
+    Catalogue &opened = m_fixture->open();
+    QCOMPARE(opened.start(), Catalogue::Start::Opened);
+    QVERIFY(!opened.isReadOnly());
+    QCOMPARE(m_fixture->dumpNodes(), SampleNodes);
+    QCOMPARE(opened.affiliates().rowCount(), 2);
+    QCOMPARE(opened.programs().rowCount(), 2);
+    QVERIFY(QTest::qWaitFor([&opened] { return !opened.affiliates().codecPending(); }));
+    m_fixture->choose(QStringLiteral("ShopA"));
+    opened.showEntry();
+    QCOMPARE(opened.affiliates().name(), QStringLiteral("ShopA"));
+    if (keyRecorded) {
+        QCOMPARE(opened.affiliates().whyNoCodec(), QString());
+        QCOMPARE(opened.affiliates().value(AffiliatesTable::Password), QStringLiteral("secret"));
+    } else {
+        QVERIFY2(opened.affiliates().whyNoCodec().contains(QStringLiteral("readonly")),
+                 qPrintable(opened.affiliates().whyNoCodec()));
+        QVERIFY(opened.affiliates().isLocked(AffiliatesTable::Password));
+    }
+    QVERIFY(folder.snapshot() == before);
 }
 
 void TestCatalogue::showEntry_data()
