@@ -221,7 +221,11 @@ public:
     }
 
 private:
-    static constexpr qsizetype ChunkSize = 256 * 1024;
+    // Each chunk is handed to the disk as it is written: large enough that
+    // handing it over costs little (at a quarter of this the writes and the
+    // hand-overs took half as long again), small enough that the disk starts
+    // early in a large file.
+    static constexpr qsizetype ChunkSize = 1024 * 1024;
 
     [[noreturn]] void fail(const QString &reason) const
     {
