@@ -51,6 +51,16 @@ QByteArray readWhole(const QString &path)
     return file.readAll();
 }
 
+// What the writer puts after a file's name for its temporary file:
+// QTemporaryFile puts six letters or digits in place of the X's.
+const QString TemporarySuffix = QStringLiteral(".XXXXXX");
+
+[[noreturn]] void failToCreate(const QString &path, const QString &reason)
+{
+    throw TreeError(QStringLiteral("Cannot create file \"%1\". %2")
+                        .arg(QDir::toNativeSeparators(path), reason));
+}
+
 // Renames a finished file over another in one step (rename(2); MoveFileEx
 // with MOVEFILE_REPLACE_EXISTING on Windows): Qt's QFile::rename() and
 // QTemporaryFile::rename() refuse a name in use. Throws "Cannot create file"
@@ -61,9 +71,7 @@ void renameOver(const QString &from, const QString &to)
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
                             std::filesystem::path(to.toStdU16String()), error);
     if (error)
-        throw TreeError(
-            QStringLiteral("Cannot create file \"%1\". %2")
-                .arg(QDir::toNativeSeparators(to), QString::fromLocal8Bit(error.message())));
+        failToCreate(to, QString::fromLocal8Bit(error.message()));
 }
 
 // A temporary file opened unbuffered, so that every write reaches the system
@@ -90,8 +98,7 @@ class LineWriter
 {
 public:
     explicit LineWriter(const QString &path)
-        : m_path(path),
-          m_file(std::make_unique<UnbufferedTemporaryFile>(path + QStringLiteral(".XXXXXX")))
+        : m_path(path), m_file(std::make_unique<UnbufferedTemporaryFile>(path + TemporarySuffix))
     {
         const QFileInfo old(path);
         // A folder under the name would refuse only the rename, maybe after
@@ -195,9 +202,7 @@ public:
 #endif
     }
 
-    // Renames the finished file over the old one, replacing it in one step
-    // (rename(2); MoveFileEx with MOVEFILE_REPLACE_EXISTING on Windows): Qt's
-    // QFile::rename() and QTemporaryFile::rename() refuse a name in use.
+    // Renames the finished file over the old one in one step (renameOver()).
     // Throws "Cannot create file" when the rename fails.
     void replace()
     {
@@ -229,8 +234,7 @@ private:
 
     [[noreturn]] void fail(const QString &reason) const
     {
-        throw TreeError(QStringLiteral("Cannot create file \"%1\". %2")
-                            .arg(QDir::toNativeSeparators(m_path), reason));
+        failToCreate(m_path, reason);
     }
 
     // Makes room for at most `most` more bytes and returns where they go.
@@ -461,7 +465,7 @@ void finishSave(const QString &programFolder, const QStringList &temporaryNames)
         const QFileInfo info(temporary);
         if (!info.isFile() || info.isSymLink())
             continue;
-        renameOver(temporary, programFolder + name.chopped(7));
+        renameOver(temporary, programFolder + name.chopped(TemporarySuffix.size()));
         renamed = true;
     }
     if (renamed)
