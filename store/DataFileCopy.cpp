@@ -1,5 +1,6 @@
 #include "DataFileCopy.h"
 
+#include "Query.h"
 #include "ScopedConnection.h"
 #include "StoreError.h"
 
@@ -80,8 +81,7 @@ void requireTables(const QSqlDatabase &db, const QStringList &tables)
         // when the file is locked, damaged or without the table.
         QSqlQuery q(db);
         const QString quoted = db.driver()->escapeIdentifier(table, QSqlDriver::TableName);
-        if (!q.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 0").arg(quoted)))
-            throw StoreError(q.lastError());
+        Query::run(q, QStringLiteral("SELECT 1 FROM %1 LIMIT 0").arg(quoted));
     }
 }
 

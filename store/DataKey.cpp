@@ -2,6 +2,7 @@
 
 #include "CredentialStore.h"
 #include "KeyFile.h"
+#include "Query.h"
 #include "ScopedConnection.h"
 #include "StoreError.h"
 
@@ -55,11 +56,11 @@ public:
     std::optional<QString> read() const
     {
         QSqlQuery q(m_db);
-        run(q, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
-                              "AND name = 'orvanta_datakey' COLLATE NOCASE"));
+        Query::run(q, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                     "AND name = 'orvanta_datakey' COLLATE NOCASE"));
         if (!q.next())
             return std::nullopt;
-        run(q, QStringLiteral("SELECT keyid FROM orvanta_datakey ORDER BY id LIMIT 1"));
+        Query::run(q, QStringLiteral("SELECT keyid FROM orvanta_datakey ORDER BY id LIMIT 1"));
         if (!q.next())
             return std::nullopt;
         return q.value(0).toString();
@@ -92,20 +93,15 @@ private:
             throw StoreError(db.lastError());
         try {
             QSqlQuery q(db);
-            run(q, QStringLiteral("CREATE TABLE IF NOT EXISTS orvanta_datakey "
-                                  "(id INTEGER PRIMARY KEY, keyid TEXT NOT NULL)"));
+            Query::run(q, QStringLiteral("CREATE TABLE IF NOT EXISTS orvanta_datakey "
+                                         "(id INTEGER PRIMARY KEY, keyid TEXT NOT NULL)"));
             q.prepare(QStringLiteral("INSERT INTO orvanta_datakey (keyid) VALUES (?)"));
             q.addBindValue(identifier);
-            run(q);
+            Query::run(q);
         } catch (const StoreError &) {
             db.rollback();
             throw;
         }
-    }
-    static void run(QSqlQuery &q, const QString &sql = {})
-    {
-        if (!(sql.isEmpty() ? q.exec() : q.exec(sql)))
-            throw StoreError(q.lastError());
     }
     std::optional<ScopedConnection> m_ownConnection;
     QSqlDatabase m_db;

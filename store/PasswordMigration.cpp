@@ -1,6 +1,7 @@
 #include "PasswordMigration.h"
 
 #include "AffiliatesTable.h"
+#include "Query.h"
 #include "ScopedConnection.h"
 #include "StoreError.h"
 
@@ -27,36 +28,29 @@ const QString PlainCondition = QStringLiteral("%1 <> '' AND substr(%1, 1, %2) <>
 // alone, never a password.
 const QString PlainIndex = QStringLiteral("orvanta_plain_passwords");
 
-void run(QSqlQuery &q, const QString &sql)
-{
-    if (!q.exec(sql))
-        throw StoreError(q.lastError());
-}
-
 void selectPlain(QSqlQuery &q, const QString &what)
 {
     q.setForwardOnly(true);
-    run(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-               .arg(what, AffiliatesTable::Table, PlainCondition));
+    Query::run(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                      .arg(what, AffiliatesTable::Table, PlainCondition));
 }
 
 bool hasPlainIndex(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?")))
-        throw StoreError(q.lastError());
+    Query::prepare(q,
+                   QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
     q.addBindValue(PlainIndex);
-    if (!q.exec())
-        throw StoreError(q.lastError());
+    Query::run(q);
     return q.next();
 }
 
 void makePlainIndex(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    run(q, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (id) WHERE %3")
-               .arg(PlainIndex, AffiliatesTable::Table, PlainCondition));
+    Query::run(q, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (id) WHERE %3")
+                      .arg(PlainIndex, AffiliatesTable::Table, PlainCondition));
 }
 
 // A read alone, outside any transaction: after the first start there is
@@ -72,7 +66,7 @@ int encryptAll(const QSqlDatabase &db, const PasswordCodec &codec)
 {
     QSqlQuery q(db);
     // Without it SQLite leaves the replaced text in the pages' free space.
-    run(q, QStringLiteral("PRAGMA secure_delete = ON"));
+    Query::run(q, QStringLiteral("PRAGMA secure_delete = ON"));
     selectPlain(q, QStringLiteral("id, %1").arg(AffiliatesTable::Password));
     std::vector<std::pair<qint64, QString>> plain;
     while (q.next())
@@ -83,8 +77,7 @@ int encryptAll(const QSqlDatabase &db, const PasswordCodec &codec)
     for (const auto &[id, value] : plain) {
         q.addBindValue(codec.encrypt(value, id));
         q.addBindValue(id);
-        if (!q.exec())
-            throw StoreError(q.lastError());
+        Query::run(q);
     }
     return static_cast<int>(plain.size());
 }

@@ -1,7 +1,7 @@
 #include "PendingCommand.h"
 
+#include "Query.h"
 #include "ScopedConnection.h"
-#include "StoreError.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -10,16 +10,10 @@ namespace PendingCommand {
 
 namespace {
 
-void run(QSqlQuery &query, const QString &sql = {})
-{
-    if (!(sql.isEmpty() ? query.exec() : query.exec(sql)))
-        throw StoreError(query.lastError());
-}
-
 bool hasTable(QSqlQuery &query)
 {
-    run(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
-                              "AND name = 'orvanta_pending' COLLATE NOCASE"));
+    Query::run(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                     "AND name = 'orvanta_pending' COLLATE NOCASE"));
     return query.next();
 }
 
@@ -31,7 +25,7 @@ std::optional<QString> read(const QSqlDatabase &db)
     query.setForwardOnly(true);
     if (!hasTable(query))
         return std::nullopt;
-    run(query, QStringLiteral("SELECT files FROM orvanta_pending WHERE id = 1"));
+    Query::run(query, QStringLiteral("SELECT files FROM orvanta_pending WHERE id = 1"));
     if (!query.next())
         return std::nullopt;
     return query.value(0).toString();
@@ -43,16 +37,16 @@ void write(const QSqlDatabase &db, const std::optional<QString> &record)
     if (!record) {
         // Nothing to clear in a file that never had a record.
         if (hasTable(query))
-            run(query, QStringLiteral("DELETE FROM orvanta_pending"));
+            Query::run(query, QStringLiteral("DELETE FROM orvanta_pending"));
         return;
     }
-    run(query, QStringLiteral("CREATE TABLE IF NOT EXISTS orvanta_pending "
+    Query::run(query,
+               QStringLiteral("CREATE TABLE IF NOT EXISTS orvanta_pending "
                               "(id INTEGER PRIMARY KEY CHECK (id = 1), files TEXT NOT NULL)"));
-    if (!query.prepare(QStringLiteral("INSERT OR REPLACE INTO orvanta_pending (id, files) "
-                                      "VALUES (1, ?)")))
-        throw StoreError(query.lastError());
+    Query::prepare(query, QStringLiteral("INSERT OR REPLACE INTO orvanta_pending (id, files) "
+                                         "VALUES (1, ?)"));
     query.addBindValue(*record);
-    run(query);
+    Query::run(query);
 }
 
 std::optional<QString> readFrom(const QString &dataFile)

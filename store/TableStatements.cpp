@@ -2,6 +2,7 @@
 
 #include "NameColumn.h"
 #include "PendingCommand.h"
+#include "Query.h"
 #include "StoreError.h"
 
 #include <QSqlDriver>
@@ -31,18 +32,6 @@ QVariant bindable(const FieldValue &value)
 // The placeholder of a column's value.
 const QString valueMark = QStringLiteral("CAST(? AS TEXT)");
 
-void prepare(QSqlQuery &query, const QString &sql)
-{
-    if (!query.prepare(sql))
-        throw StoreError(query.lastError());
-}
-
-void exec(QSqlQuery &query)
-{
-    if (!query.exec())
-        throw StoreError(query.lastError());
-}
-
 // "VARCHAR(255)" -> 255; a type without a size (TEXT) is unbounded: 0.
 // Read by hand: a pattern would be compiled at every start for this alone.
 int declaredWidth(const QString &type)
@@ -67,9 +56,10 @@ TableStatements::TableStatements(ScopedConnection connection, const QString &tab
     m_table = driver->escapeIdentifier(table, QSqlDriver::TableName);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    prepare(query, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"));
+    Query::prepare(query,
+                   QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"));
     query.addBindValue(table);
-    exec(query);
+    Query::run(query);
     while (query.next()) {
         const QString column = query.value(0).toString();
         if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
@@ -116,10 +106,11 @@ std::vector<qint64> TableStatements::keys() const
     // the next key.
     QSqlQuery query(db());
     query.setForwardOnly(true);
-    prepare(query, QStringLiteral("SELECT (SELECT count(*) FROM %1), (SELECT min(id) FROM %1), "
+    Query::prepare(query,
+                   QStringLiteral("SELECT (SELECT count(*) FROM %1), (SELECT min(id) FROM %1), "
                                   "(SELECT max(id) FROM %1)")
                        .arg(m_table));
-    exec(query);
+    Query::run(query);
     if (!query.next())
         throw StoreError(query.lastError());
     const qint64 count = query.value(0).toLongLong();
@@ -138,8 +129,9 @@ std::vector<qint64> TableStatements::keys() const
     // A table with gaps: the engine lists its keys in one value, read from
     // the smallest b-tree again, so in that b-tree's order. As a blob, QtSql
     // hands its bytes over as they are.
-    prepare(query, QStringLiteral("SELECT CAST(group_concat(id) AS BLOB) FROM %1").arg(m_table));
-    exec(query);
+    Query::prepare(query,
+                   QStringLiteral("SELECT CAST(group_concat(id) AS BLOB) FROM %1").arg(m_table));
+    Query::run(query);
     if (!query.next())
         throw StoreError(query.lastError());
     const QByteArray list = query.value(0).toByteArray();
@@ -166,14 +158,15 @@ std::optional<qint64> TableStatements::firstNamed(const QString &text, qint64 fr
         return std::nullopt;
     QSqlQuery query(db());
     query.setForwardOnly(true);
-    prepare(query, QStringLiteral("SELECT id FROM %1 WHERE %2 = CAST(? AS TEXT) COLLATE BINARY "
+    Query::prepare(query,
+                   QStringLiteral("SELECT id FROM %1 WHERE %2 = CAST(? AS TEXT) COLLATE BINARY "
                                   "AND id >= ? ORDER BY id LIMIT 1")
                        .arg(m_table, m_quotedColumns[m_nameColumn]));
     // Its UTF-8 bytes: bound as text, a leading byte-order mark would be
     // taken for one and dropped.
     query.addBindValue(text.toUtf8());
     query.addBindValue(from);
-    exec(query);
+    Query::run(query);
     if (query.next())
         return query.value(0).toLongLong();
     if (query.lastError().isValid())
@@ -185,10 +178,10 @@ std::vector<FieldValue> TableStatements::row(qint64 key) const
 {
     QSqlQuery query(db());
     query.setForwardOnly(true);
-    prepare(query, QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
-                       .arg(m_quotedColumns.join(QLatin1String(", ")), m_table));
+    Query::prepare(query, QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                              .arg(m_quotedColumns.join(QLatin1String(", ")), m_table));
     query.addBindValue(key);
-    exec(query);
+    Query::run(query);
     std::vector<FieldValue> values(m_columns.size());
     if (query.next()) {
         for (size_t i = 0; i < values.size(); ++i) {
@@ -208,22 +201,22 @@ void TableStatements::update(qint64 key, const std::vector<FieldValue> &values)
     for (const QString &column : m_quotedColumns)
         assignments << column + QLatin1String(" = ") + valueMark;
     QSqlQuery query(db());
-    prepare(query, QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
-                       .arg(m_table, assignments.join(QLatin1String(", "))));
+    Query::prepare(query, QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
+                              .arg(m_table, assignments.join(QLatin1String(", "))));
     for (const FieldValue &value : values)
         query.addBindValue(bindable(value));
     query.addBindValue(key);
-    exec(query);
+    Query::run(query);
 }
 
 void TableStatements::updateColumn(qint64 key, int column, const FieldValue &value)
 {
     QSqlQuery query(db());
-    prepare(query, QStringLiteral("UPDATE %1 SET %2 = %3 WHERE id = ?")
-                       .arg(m_table, m_quotedColumns[column], valueMark));
+    Query::prepare(query, QStringLiteral("UPDATE %1 SET %2 = %3 WHERE id = ?")
+                              .arg(m_table, m_quotedColumns[column], valueMark));
     query.addBindValue(bindable(value));
     query.addBindValue(key);
-    exec(query);
+    Query::run(query);
 }
 
 qint64 TableStatements::insert(const std::vector<FieldValue> &values, std::optional<qint64> key)
@@ -235,14 +228,14 @@ qint64 TableStatements::insert(const std::vector<FieldValue> &values, std::optio
     if (key)
         marks.prepend(QStringLiteral("?"));
     QSqlQuery query(db());
-    prepare(query,
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(m_table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
+    Query::prepare(query, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(m_table, columns.join(QLatin1String(", ")),
+                                   marks.join(QLatin1String(", "))));
     if (key)
         query.addBindValue(*key);
     for (const FieldValue &value : values)
         query.addBindValue(bindable(value));
-    exec(query);
+    Query::run(query);
     return key ? *key : query.lastInsertId().toLongLong();
 }
 
@@ -250,11 +243,11 @@ void TableStatements::remove(qint64 key)
 {
     if (!m_remove) {
         auto query = std::make_unique<QSqlQuery>(db());
-        prepare(*query, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(m_table));
+        Query::prepare(*query, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(m_table));
         m_remove = std::move(query);
     }
     m_remove->addBindValue(key);
-    exec(*m_remove);
+    Query::run(*m_remove);
 }
 
 void TableStatements::beginTransaction()
