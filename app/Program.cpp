@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 int runProgram()
 {
@@ -74,6 +75,19 @@ int runProgram()
     QObject::connect(&mainWindow, &MainWindow::firstPainted, &catalogue,
                      &Catalogue::releaseCredentialStore);
     QTimer::singleShot(std::chrono::seconds(1), &catalogue, &Catalogue::releaseCredentialStore);
+    // Later copies are answered from then on too: the socket's library is
+    // loaded after the first paint, not before it. Without the socket the
+    // lock still keeps other copies off the catalogue; they are told that
+    // this one does not answer.
+    bool listening = false;
+    const auto listen = [&instance, &listening] {
+        if (std::exchange(listening, true))
+            return;
+        if (!instance.listen())
+            showApplicationError(instance.errorString());
+    };
+    QObject::connect(&mainWindow, &MainWindow::firstPainted, listen);
+    QTimer::singleShot(std::chrono::seconds(1), &mainWindow, listen);
     std::optional<AddAffiliateDialog> addAffiliateDialog;
     std::optional<AddProgramDialog> addProgramDialog;
     const auto makeDialogs = [&] {

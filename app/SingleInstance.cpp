@@ -1,4 +1,5 @@
 #include "SingleInstance.h"
+#include "HandOver.h"
 #include "UserFolder.h"
 
 #include <QApplication>
@@ -8,7 +9,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
+#include <QPluginLoader>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
@@ -94,19 +95,24 @@ QString runtimeName(const QString &claimFolder, const QString &programFolder)
     return claimFolder + QStringLiteral("/orvanta-") + QString::fromLatin1(hash.left(16).toHex());
 }
 
-// The running copy's answer to a copy that asks it to come to the front.
-const char Answer = '1';
-// How long a connection may take to send the request, and how often the
-// window comes to the front at most.
-constexpr auto RequestWithin = std::chrono::seconds(1);
+// How often the window comes to the front at most.
 constexpr qint64 RaiseEveryMs = 250;
-// More connections than this in a second are a flood, shut out for a while.
-constexpr int FloodedAfter = 50;
-constexpr auto ShutOutFor = std::chrono::milliseconds(500);
+
+// The hand-over plugin's file: beside the program (a portable folder, and
+// every Windows layout), else in the installed program's library folder,
+// which the build tree mirrors. Empty when neither has it.
+QString handOverFile()
+{
+    const QString program = QCoreApplication::applicationDirPath();
+    for (const QString &folder : {program, program + QStringLiteral("/" ORVANTA_HANDOVER_FOLDER)}) {
+        const QString file = folder + QStringLiteral("/" ORVANTA_HANDOVER_FILE);
+        if (QFileInfo::exists(file))
+            return file;
+    }
+    return {};
+}
 
 } // namespace
-
-const QByteArray SingleInstance::Request = QByteArrayLiteral("orvanta: to the front\n");
 
 SingleInstance::SingleInstance(const QString &programFolder)
     : m_programFolder(programFolder), m_claimFolder(claimFolder(m_error)),
@@ -114,34 +120,6 @@ SingleInstance::SingleInstance(const QString &programFolder)
       m_socketName(runtimeName(m_claimFolder, programFolder) + QStringLiteral(".socket")),
       m_lock(m_lockName)
 {
-    QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this] { take(); });
-}
-
-// A flood of connections (more than a copy starting now and then ever
-// makes) is shut out for a while: the socket goes, so that connecting fails
-// at once in the system and costs this program nothing, and comes back soon
-// enough for a copy that waits for its answer.
-void SingleInstance::take()
-{
-    if (!m_takenSince.isValid() || m_takenSince.elapsed() >= 1000) {
-        m_takenSince.start();
-        m_taken = 0;
-    }
-    while (QLocalSocket *copy = m_server.nextPendingConnection()) {
-        QObject::connect(copy, &QLocalSocket::disconnected, copy, &QObject::deleteLater);
-        QObject::connect(copy, &QLocalSocket::readyRead, copy, [this, copy] { answer(copy); });
-        // One that says nothing in time is let go.
-        QTimer::singleShot(RequestWithin, copy, [copy] { copy->abort(); });
-        answer(copy);
-        ++m_taken;
-    }
-    if (m_taken < FloodedAfter)
-        return;
-    m_server.close();
-    QTimer::singleShot(ShutOutFor, &m_server, [this] {
-        m_takenSince.invalidate();
-        listen();
-    });
 }
 
 SingleInstance::~SingleInstance()
@@ -161,7 +139,7 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
         // A lock whose holder has ended is stale, and tryLock takes it over.
         if (m_lock.tryLock()) {
             if (holdFolder())
-                return listen() ? Claim::Won : Claim::Failed;
+                return Claim::Won;
             // A copy with another runtime folder has the catalogue: it cannot
             // be asked, only waited for while it may be ending.
             m_lock.unlock();
@@ -175,7 +153,9 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
                           : QStringLiteral("Cannot create the lock file %1");
             m_error = m_error.arg(QDir::toNativeSeparators(m_lockName));
             return Claim::Failed;
-        } else if (askRunningCopy(deadline)) {
+        } else if (!handOver()) {
+            return Claim::Failed;
+        } else if (m_handOver->ask(m_socketName, deadline)) {
             return Claim::HandedOver;
         } else if (deadline.hasExpired()) {
             // The copy that holds the lock may not listen yet, or be ending.
@@ -222,54 +202,31 @@ void SingleInstance::setWindow(QWidget *window)
 
 bool SingleInstance::listen()
 {
-    // A socket left by a killed copy: the lock says that no copy uses it.
-    QLocalServer::removeServer(m_socketName);
-    if (m_server.listen(m_socketName))
+    if (!handOver())
+        return false;
+    if (m_handOver->listen(m_socketName, [this] { bringForward(); }))
         return true;
-    m_error = QStringLiteral("Cannot listen on %1: %2")
-                  .arg(QDir::toNativeSeparators(m_socketName), m_server.errorString());
+    m_error = m_handOver->errorString();
     return false;
 }
 
-// Only the request, whole and alone, is answered; anything else ends the
-// connection unanswered.
-void SingleInstance::answer(QLocalSocket *copy)
+// The plugin is loaded once, and stays loaded for the rest of the run.
+HandOver *SingleInstance::handOver()
 {
-    if (copy->state() != QLocalSocket::ConnectedState)
-        return;
-    const qint64 got = copy->bytesAvailable();
-    if (got < Request.size() && Request.startsWith(copy->peek(got)))
-        return;
-    if (got != Request.size() || copy->read(Request.size()) != Request) {
-        copy->abort();
-        return;
+    if (m_handOver)
+        return m_handOver.get();
+    const QString file = handOverFile();
+    QPluginLoader plugin(file);
+    auto *factory = file.isEmpty() ? nullptr : qobject_cast<HandOverFactory *>(plugin.instance());
+    if (!factory) {
+        m_error = file.isEmpty() ? QStringLiteral("Cannot find the program's file %1")
+                                       .arg(QStringLiteral(ORVANTA_HANDOVER_FILE))
+                                 : QStringLiteral("Cannot load %1: %2")
+                                       .arg(QDir::toNativeSeparators(file), plugin.errorString());
+        return nullptr;
     }
-    bringForward();
-    copy->write(&Answer, 1);
-    copy->disconnectFromServer();
-}
-
-// The running copy's answer comes through its event loop, so this one waits
-// in an event loop too: in one process (the tests) both sides then run.
-bool SingleInstance::askRunningCopy(const QDeadlineTimer &deadline) const
-{
-    QLocalSocket socket;
-    socket.connectToServer(m_socketName);
-    if (socket.state() == QLocalSocket::UnconnectedState)
-        return false;
-    socket.write(Request);
-    QEventLoop loop;
-    QObject::connect(&socket, &QLocalSocket::readyRead, &loop, &QEventLoop::quit);
-    QObject::connect(&socket, &QLocalSocket::stateChanged, &loop,
-                     [&loop](QLocalSocket::LocalSocketState state) {
-                         if (state == QLocalSocket::UnconnectedState)
-                             loop.quit();
-                     });
-    QTimer::singleShot(
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()),
-        &loop, &QEventLoop::quit);
-    loop.exec();
-    return socket.bytesAvailable() > 0;
+    m_handOver = factory->make();
+    return m_handOver.get();
 }
 
 void SingleInstance::bringForward()

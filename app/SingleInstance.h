@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QByteArray>
 #include <QElapsedTimer>
-#include <QLocalServer>
 #include <QLockFile>
 #include <QPointer>
 #include <QString>
 
 #include <chrono>
+#include <memory>
 
+class HandOver;
 class QDeadlineTimer;
-class QLocalSocket;
 class QWidget;
 
 // One running copy of the program per catalogue. The copy that claims a
@@ -30,9 +29,11 @@ class QWidget;
 // SQLite's own locks on the data file do not touch): the later one is told
 // that a copy it cannot reach has the catalogue.
 //
-// The socket takes only the program's own request, and the window comes to
-// the front a few times a second at most however many copies ask; a flood of
-// connections takes the socket away for half a second at a time.
+// The lock is taken before the catalogue is opened; the socket is made once
+// the window shows (listen()), through the hand-over plugin, which only a
+// copy that finds the folder taken loads sooner. A copy that starts between
+// the two waits for the socket as for a copy that is busy. The window comes
+// to the front a few times a second at most however many copies ask.
 class SingleInstance
 {
 public:
@@ -40,7 +41,8 @@ public:
         Won,         // this copy opens the catalogue
         HandedOver,  // a running copy has it and was asked to come to the front
         Unreachable, // a running copy has it and did not answer in time
-        Failed       // the lock or the socket could not be made: errorString()
+        Failed       // the lock could not be made, or the running copy not
+                     // asked: errorString()
     };
 
     explicit SingleInstance(const QString &programFolder);
@@ -49,6 +51,9 @@ public:
     // Once. Runs the events of the answer while it waits, up to `patience`
     // for a running copy that is busy or just ending.
     Claim claim(std::chrono::milliseconds patience = std::chrono::seconds(5));
+    // Once the claim is won: the socket later copies ask. False with
+    // errorString() when it cannot be made; the lock holds either way.
+    bool listen();
     QString errorString() const { return m_error; }
 
     // The window that comes to the front when another copy starts on this
@@ -58,15 +63,9 @@ public:
 
     ~SingleInstance();
 
-    // The request a copy sends to the running one.
-    static const QByteArray Request;
-
 private:
-    bool listen();
     bool holdFolder();
-    bool askRunningCopy(const QDeadlineTimer &deadline) const;
-    void take();
-    void answer(QLocalSocket *copy);
+    HandOver *handOver();
     void bringForward();
 
     QString m_programFolder;
@@ -75,10 +74,8 @@ private:
     QString m_lockName;
     QString m_socketName;
     QLockFile m_lock;
-    QLocalServer m_server;
+    std::unique_ptr<HandOver> m_handOver;
     QPointer<QWidget> m_window;
     int m_folderLock = -1; // the program folder, held with flock
     QElapsedTimer m_lastRaise;
-    QElapsedTimer m_takenSince; // the connections taken in the last second
-    int m_taken = 0;
 };

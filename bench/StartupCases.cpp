@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -126,10 +127,13 @@ void runStartupCases(const GeneratedCatalogue &catalogue, const QString &folder,
                      std::vector<Figure> &figures)
 {
     const int size = catalogue.nodeCount();
-    // The program finds its files beside its executable.
+    // The program finds its files beside its executable, its plugin too.
     const QString program = folder + QStringLiteral("orvanta_startup");
+    const QString plugin = QStringLiteral(ORVANTA_HANDOVER_PLUGIN);
+    const QString pluginCopy = folder + QFileInfo(plugin).fileName();
     if (!QFile::exists(program))
-        check(QFile::copy(benchProgram(QStringLiteral("orvanta_startup")), program),
+        check(QFile::copy(benchProgram(QStringLiteral("orvanta_startup")), program) &&
+                  QFile::copy(plugin, pluginCopy),
               QStringLiteral("cannot copy the start-up program"));
 
     sealPasswords(folder);

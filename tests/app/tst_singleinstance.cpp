@@ -3,6 +3,7 @@
 // folders are claimed apart; what a killed copy leaves does not block, a
 // running copy's lock holds however old, and a copy that does not answer is
 // told apart from one that does.
+#include "HandOver.h"
 #include "ProgramFolder.h"
 #include "SingleInstance.h"
 
@@ -86,7 +87,7 @@ QStringList TestSingleInstance::namesFor(const QString &folder)
     QStringList names;
     {
         SingleInstance probe(folder);
-        if (probe.claim(Patience) != Claim::Won)
+        if (probe.claim(Patience) != Claim::Won || !probe.listen())
             return {};
         names = runtimeEntries();
     }
@@ -132,6 +133,7 @@ void TestSingleInstance::secondClaimOnAFolder()
     {
         SingleInstance first(folder.path());
         QCOMPARE(first.claim(Patience), Claim::Won);
+        QVERIFY(first.listen());
         first.setWindow(&window);
         SingleInstance second(spelling.arg(base));
         QCOMPARE(second.claim(Patience), expected);
@@ -185,6 +187,7 @@ void TestSingleInstance::runningCopyComesToTheFront()
 
     SingleInstance first(folder.path());
     QCOMPARE(first.claim(Patience), Claim::Won);
+    QVERIFY(first.listen());
     if (windowGiven)
         first.setWindow(&window);
     SingleInstance second(folder.path());
@@ -248,7 +251,7 @@ void TestSingleInstance::killedCopyDoesNotBlock()
     QVERIFY(child >= 0);
     if (child == 0) {
         SingleInstance killed(folder.path());
-        _exit(killed.claim(Patience) == Claim::Won ? 0 : 1);
+        _exit(killed.claim(Patience) == Claim::Won && killed.listen() ? 0 : 1);
     }
     int status = 0;
     QCOMPARE(waitpid(child, &status, 0), child);
@@ -260,6 +263,7 @@ void TestSingleInstance::killedCopyDoesNotBlock()
     {
         SingleInstance next(folder.path());
         QCOMPARE(next.claim(Patience), Claim::Won);
+        QVERIFY(next.listen());
         next.setWindow(&window);
         // It listens afresh: a third copy reaches it.
         SingleInstance third(folder.path());
@@ -275,6 +279,7 @@ void TestSingleInstance::oldLockOfARunningCopyHolds()
     const ProgramFolder folder;
     SingleInstance first(folder.path());
     QCOMPARE(first.claim(Patience), Claim::Won);
+    QVERIFY(first.listen());
     const QStringList lock = runtimeEntries().filter(QStringLiteral(".lock"));
     QCOMPARE(lock.size(), 1);
     QFile file(runtimeFile(lock.front()));
@@ -287,8 +292,9 @@ void TestSingleInstance::oldLockOfARunningCopyHolds()
     QCOMPARE(second.claim(Patience), Claim::HandedOver);
 }
 
-// A runtime folder whose socket path is too long for the system: the claim
-// fails with a reason, and leaves nothing.
+// A runtime folder whose socket path is too long for the system: the copy
+// keeps the folder by its lock, cannot listen and says why; a later copy is
+// told that it does not answer; nothing is left once the claim has gone.
 void TestSingleInstance::socketThatCannotBeMadeFails()
 {
     const QString deep = m_runtime.filePath(QString(100, QLatin1Char('d')));
@@ -299,9 +305,12 @@ void TestSingleInstance::socketThatCannotBeMadeFails()
     const ProgramFolder folder;
     {
         SingleInstance first(folder.path());
-        QCOMPARE(first.claim(Patience), Claim::Failed);
+        QCOMPARE(first.claim(Patience), Claim::Won);
+        QVERIFY(!first.listen());
         QVERIFY2(first.errorString().startsWith(QStringLiteral("Cannot listen on ") + deep),
                  qPrintable(first.errorString()));
+        SingleInstance second(folder.path());
+        QCOMPARE(second.claim(Patience), Claim::Unreachable);
     }
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     QCOMPARE(QDir(deep).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
@@ -341,6 +350,7 @@ void TestSingleInstance::withoutARuntimeFolder()
         QWidget window;
         SingleInstance first(folder.path());
         QCOMPARE(first.claim(Patience), Claim::Won);
+        QVERIFY(first.listen());
         first.setWindow(&window);
         struct stat info;
         QCOMPARE(::lstat(QFile::encodeName(fallback).constData(), &info), 0);
@@ -428,6 +438,7 @@ void TestSingleInstance::socketTakesOnlyTheRequest()
     QWidget window;
     SingleInstance first(folder.path());
     QCOMPARE(first.claim(Patience), Claim::Won);
+    QVERIFY(first.listen());
     first.setWindow(&window);
     const QString socketName = runtimeFile(runtimeEntries().filter(".socket").value(0));
     // What a connection that sent these bytes got back, once the running
@@ -445,17 +456,17 @@ void TestSingleInstance::socketTakesOnlyTheRequest()
     };
 
     QCOMPARE(send("GET / HTTP/1.0\r\n\r\n"), QByteArray());
-    QCOMPARE(send(SingleInstance::Request + "more"), QByteArray());
-    QCOMPARE(send(SingleInstance::Request.left(5)), QByteArray());
+    QCOMPARE(send(HandOver::Request + "more"), QByteArray());
+    QCOMPARE(send(HandOver::Request.left(5)), QByteArray());
     QVERIFY(!window.isVisible());
 
-    QCOMPARE(send(SingleInstance::Request), QByteArray("1"));
+    QCOMPARE(send(HandOver::Request), QByteArray("1"));
     QVERIFY(window.isVisible());
     window.hide();
-    QCOMPARE(send(SingleInstance::Request), QByteArray("1"));
+    QCOMPARE(send(HandOver::Request), QByteArray("1"));
     QVERIFY(!window.isVisible());
     QTest::qWait(300);
-    QCOMPARE(send(SingleInstance::Request), QByteArray("1"));
+    QCOMPARE(send(HandOver::Request), QByteArray("1"));
     QVERIFY(window.isVisible());
 }
 
@@ -468,6 +479,7 @@ void TestSingleInstance::floodOfConnectionsIsShutOut()
     QWidget window;
     SingleInstance first(folder.path());
     QCOMPARE(first.claim(Patience), Claim::Won);
+    QVERIFY(first.listen());
     first.setWindow(&window);
     const QString socketName = runtimeFile(runtimeEntries().filter(".socket").value(0));
     for (int i = 0; i < 60; ++i) {
