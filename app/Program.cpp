@@ -68,17 +68,11 @@ int runProgram()
     // has painted (or a second on, should it not paint): the store's first
     // job loads libraries and reaches the session bus.
     catalogue.holdCredentialStore();
-    if (!openCatalogue(catalogue))
-        return EXIT_FAILURE;
-    MainWindow mainWindow(catalogue);
-    instance.setWindow(&mainWindow);
-    QObject::connect(&mainWindow, &MainWindow::firstPainted, &catalogue,
-                     &Catalogue::releaseCredentialStore);
-    QTimer::singleShot(std::chrono::seconds(1), &catalogue, &Catalogue::releaseCredentialStore);
-    // Later copies are answered from then on too: the socket's library is
-    // loaded after the first paint, not before it. Without the socket the
-    // lock still keeps other copies off the catalogue; they are told that
-    // this one does not answer.
+    // Later copies are answered from the same moment on, or from the moment
+    // a box that start-up shows waits for its answer (it comes to their
+    // front): the socket's library is not loaded on the way to the first
+    // paint. Without the socket the lock still keeps other copies off the
+    // catalogue; they are told that this one does not answer.
     bool listening = false;
     const auto listen = [&instance, &listening] {
         if (std::exchange(listening, true))
@@ -86,7 +80,20 @@ int runProgram()
         if (!instance.listen())
             showApplicationError(instance.errorString());
     };
+    // Only a box's event loop runs before the main window shows.
+    QTimer startUpBox;
+    startUpBox.setSingleShot(true);
+    QObject::connect(&startUpBox, &QTimer::timeout, listen);
+    startUpBox.start(0);
+    if (!openCatalogue(catalogue))
+        return EXIT_FAILURE;
+    startUpBox.stop();
+    MainWindow mainWindow(catalogue);
+    instance.setWindow(&mainWindow);
+    QObject::connect(&mainWindow, &MainWindow::firstPainted, &catalogue,
+                     &Catalogue::releaseCredentialStore);
     QObject::connect(&mainWindow, &MainWindow::firstPainted, listen);
+    QTimer::singleShot(std::chrono::seconds(1), &catalogue, &Catalogue::releaseCredentialStore);
     QTimer::singleShot(std::chrono::seconds(1), &mainWindow, listen);
     std::optional<AddAffiliateDialog> addAffiliateDialog;
     std::optional<AddProgramDialog> addProgramDialog;

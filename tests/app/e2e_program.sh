@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs of the real program on an X display (Xvfb), from a temporary program
-# folder holding a copy of the executable.
-#   e2e_program.sh PROGRAM DATAFILE WM_DELETE missing|fresh|second|place|edit|unsaved
+# folder holding a copy of the executable and its plugin, as a portable
+# folder holds them.
+#   e2e_program.sh PROGRAM PLUGIN DATAFILE WM_DELETE missing|fresh|second|place|edit|unsaved
 #   missing: no data file; the error box shows, a second copy started then
 #            ends by itself without a box of its own, Return ends the program
-#            with a failure, and the folder still holds only the executable.
+#            with a failure, and the folder still holds only the executable
+#            and its plugin.
 #   fresh:   the shipped, empty data file; the main window shows and closes
 #            cleanly, and nothing is written at exit.
 #   second:  the shipped data file; a second copy on the folder ends by itself
@@ -27,7 +29,7 @@
 #            close box asks, and Enter (Save, the default) writes it to the
 #            data file before the program ends.
 set -euo pipefail
-program=$1 datafile=$2 wm_delete=$3 mode=$4
+program=$1 plugin=$2 datafile=$3 wm_delete=$4 mode=$5
 
 folder=$(mktemp -d)
 elsewhere=
@@ -38,6 +40,7 @@ cleanup() {
 }
 trap cleanup EXIT
 cp "$program" "$folder/orvanta"
+cp "$plugin" "$folder"
 [[ $mode != missing ]] && cp "$datafile" "$folder/affilates.dat"
 if [[ $mode == edit ]]; then
     printf 'My Affilates\r\n\tShopA\r\n\tShopB\r\n' >"$folder/myitems.dat"

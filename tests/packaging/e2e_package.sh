@@ -92,13 +92,13 @@ portable)
     mkdir "$work/anywhere"
     tar -xzf "$archive" -C "$work/anywhere"
     folder=$(dirname "$(ls "$work"/anywhere/*/orvanta)")
-    [[ $(ls -A "$folder" | tr '\n' ' ') == "affilates.dat orvanta " ]] ||
+    [[ $(ls -A "$folder" | tr '\n' ' ') == "affilates.dat orvanta orvanta_handover.so " ]] ||
         fail "the portable folder holds: $(ls -A "$folder" | tr '\n' ' ')"
 
     start "$folder/orvanta"
     close_and_wait "$(main_window "$pid")" "$pid"
     [[ ! -e $user_data/affilates.dat ]] || fail "the portable program used $user_data"
-    [[ $(ls -A "$folder" | tr '\n' ' ') == "affilates.dat orvanta " ]] ||
+    [[ $(ls -A "$folder" | tr '\n' ' ') == "affilates.dat orvanta orvanta_handover.so " ]] ||
         fail "the portable folder holds: $(ls -A "$folder" | tr '\n' ' ')"
     ;;
 *)
