@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as scripts/package makes it, built by CPack from this
-# build: it carries the program with its copyright, changelog and manual
-# page, asks for what the program needs at run time, and lintian finds
+# build: it carries the program and its plugin with its copyright, changelog
+# and manual page, asks for what the program needs at run time, and lintian finds
 # neither an error nor a warning in it (when lintian is given).
 #   package_deb.sh BUILD_DIR LICENSE [LINTIAN]
 set -euo pipefail
@@ -15,7 +15,8 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >/dev/null
 deb=$(ls "$work"/*.deb)
 
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
-for file in ./usr/bin/orvanta ./usr/share/doc/orvanta/copyright \
+for file in ./usr/bin/orvanta ./usr/lib/orvanta/plugins/orvanta_handover.so \
+    ./usr/share/doc/orvanta/copyright \
     ./usr/share/doc/orvanta/changelog.gz ./usr/share/man/man1/orvanta.1.gz; do
     grep -qx "$file" <<<"$contents" || fail "the package holds no $file"
 done
