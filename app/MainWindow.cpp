@@ -25,14 +25,19 @@
 #include <QSessionManager>
 #include <QShortcut>
 
-MainWindow::MainWindow(Catalogue &catalogue, QWidget *parent)
+MainWindow::MainWindow(Catalogue &catalogue, DetailPanes panes, QWidget *parent)
     : QWidget(parent), m_catalogue(&catalogue)
 {
     buildLayout();
-    buildBoxActions();
     buildFindField();
     buildShortcuts();
     connectHandlers();
+    if (panes == DetailPanes::WithWindow)
+        buildDetailPanes();
+    else
+        connect(this, &MainWindow::firstPainted, this, &MainWindow::buildDetailPanes);
+    // The boxes look at the refusal whenever they show a row, also boxes
+    // made after it.
     if (catalogue.isReadOnly()) {
         // What start-up did load stays for reading only.
         affiliateBinding->refuseEdits(ReadOnlyMessage);
@@ -41,6 +46,16 @@ MainWindow::MainWindow(Catalogue &catalogue, QWidget *parent)
         // A catalogue read whole opens with the root's children showing.
         tree->expand(catalogue.nodes().root());
     }
+}
+
+void MainWindow::connectPaneButtons()
+{
+    for (QPushButton *remove : {deleteAffiliateButton, deleteProgramButton})
+        connect(remove, &QPushButton::clicked, this,
+                guardedSlot([this] { deleteSelectedEntry(); }));
+    connect(saveAffiliateButton, &QPushButton::clicked, this,
+            guardedSlot([this] { saveAffiliate(); }));
+    connect(saveProgramButton, &QPushButton::clicked, this, guardedSlot([this] { saveProgram(); }));
 }
 
 void MainWindow::buildBoxActions()
@@ -87,14 +102,8 @@ void MainWindow::connectHandlers()
     connect(tree, &CatalogueView::leftClicked, this, guardedSlot([this] { showSelectedEntry(); }));
     connect(tree, &CatalogueView::selectionMoved, this,
             guardedSlot([this] { showSelectedEntry(); }));
-    for (QPushButton *remove : {deleteAffiliateButton, deleteProgramButton})
-        connect(remove, &QPushButton::clicked, this,
-                guardedSlot([this] { deleteSelectedEntry(); }));
     connect(removeSelectedAction, &QAction::triggered, this,
             guardedSlot([this] { deleteSelectedEntry(); }));
-    connect(saveAffiliateButton, &QPushButton::clicked, this,
-            guardedSlot([this] { saveAffiliate(); }));
-    connect(saveProgramButton, &QPushButton::clicked, this, guardedSlot([this] { saveProgram(); }));
     connect(addAffiliateAction, &QAction::triggered, this,
             guardedSlot([this] { openAddAffiliate(); }));
     connect(addProgramAction, &QAction::triggered, this, guardedSlot([this] { openAddProgram(); }));
@@ -222,6 +231,8 @@ void MainWindow::openFind()
 // As a click on the button would: its handler, with the focus left where it is.
 void MainWindow::saveShownPane()
 {
+    if (!affiliatePane)
+        return;
     if (affiliatePane->isVisible())
         saveAffiliateButton->click();
     else if (programPane->isVisible())
@@ -325,6 +336,10 @@ void MainWindow::fitPopupMenu()
 
 void MainWindow::showPane(Catalogue::Pane pane)
 {
+    if (pane != Catalogue::Pane::Placeholder)
+        buildDetailPanes();
+    else if (!affiliatePane)
+        return; // the placeholder is all there is, and shows already
     const QFrame *shown = pane == Catalogue::Pane::Affiliate ? affiliatePane
                           : pane == Catalogue::Pane::Program ? programPane
                                                              : placeholderPane;

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AddDialog;
+class AnchoredLayout;
 class FindField;
 class PictureList;
 class QAction;
@@ -34,36 +35,45 @@ class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // When the two detail panes (the affiliate's and the program's, hidden
+    // until an entry is shown) are made: with the window, or once it has
+    // painted, so that its first paint does not wait for them. Made later,
+    // they are made sooner should an entry be shown before.
+    enum class DetailPanes { WithWindow, AfterFirstPaint };
+
     // The catalogue, opened already, must outlive the window.
-    explicit MainWindow(Catalogue &catalogue, QWidget *parent = nullptr);
+    explicit MainWindow(Catalogue &catalogue, DetailPanes panes = DetailPanes::WithWindow,
+                        QWidget *parent = nullptr);
 
     QFrame *treePanel;
     CatalogueView *tree;
     QFrame *placeholderPane;
-    QFrame *affiliatePane;
-    QFrame *programPane;
-    QFrame *programFrame;
-    QFrame *affiliateFrame;
-    QLabel *affiliateNameLabel;
-    BoundLineEdit *affiliateNameEdit;
-    QLabel *mainUrlLabel;
-    BoundLineEdit *mainUrlEdit;
-    QLabel *loginUrlLabel;
-    BoundLineEdit *loginUrlEdit;
-    QLabel *affiliateNotesLabel;
-    BoundTextEdit *affiliateNotesEdit;
-    QPushButton *deleteAffiliateButton;
-    QPushButton *saveAffiliateButton;
-    QLabel *programNameLabel;
-    QLabel *codesLabel;
-    QLabel *usernameLabel;
-    QLabel *passwordLabel;
-    BoundLineEdit *usernameEdit;
-    BoundLineEdit *passwordEdit;
-    BoundTextEdit *codesEdit;
-    BoundLineEdit *programNameEdit;
-    QPushButton *deleteProgramButton;
-    QPushButton *saveProgramButton;
+    // The detail panes' widgets: null until the panes are made.
+    QFrame *affiliatePane = nullptr;
+    QFrame *programPane = nullptr;
+    QFrame *programFrame = nullptr;
+    QFrame *affiliateFrame = nullptr;
+    QLabel *affiliateNameLabel = nullptr;
+    BoundLineEdit *affiliateNameEdit = nullptr;
+    QLabel *mainUrlLabel = nullptr;
+    BoundLineEdit *mainUrlEdit = nullptr;
+    QLabel *loginUrlLabel = nullptr;
+    BoundLineEdit *loginUrlEdit = nullptr;
+    QLabel *affiliateNotesLabel = nullptr;
+    BoundTextEdit *affiliateNotesEdit = nullptr;
+    QPushButton *deleteAffiliateButton = nullptr;
+    QPushButton *saveAffiliateButton = nullptr;
+    QLabel *programNameLabel = nullptr;
+    QLabel *codesLabel = nullptr;
+    QLabel *usernameLabel = nullptr;
+    QLabel *passwordLabel = nullptr;
+    BoundLineEdit *usernameEdit = nullptr;
+    BoundLineEdit *passwordEdit = nullptr;
+    BoundTextEdit *codesEdit = nullptr;
+    BoundLineEdit *programNameEdit = nullptr;
+    QPushButton *deleteProgramButton = nullptr;
+    QPushButton *saveProgramButton = nullptr;
+
     Binding *affiliateBinding;
     Binding *programBinding;
     PictureList *nodePictures;
@@ -127,6 +137,9 @@ private:
     void showPane(Catalogue::Pane pane);
 
     void buildLayout();
+    // The detail panes with their boxes' actions, their buttons' handlers
+    // and their place in the focus chain; once.
+    void buildDetailPanes();
     // The size and place of the last run, else the designed size centred.
     void placeWindow();
     void buildTree();
@@ -137,6 +150,7 @@ private:
     // The popup's items that depend on the selected node, before it opens.
     void fitPopupMenu();
     void buildBoxActions();
+    void connectPaneButtons();
     void buildFindField();
     void buildShortcuts();
     void connectHandlers();
@@ -146,6 +160,7 @@ private:
 
     Catalogue *m_catalogue;
     QWidget *m_client; // the client area, inside the window's 5-pixel border
+    AnchoredLayout *m_clientLayout;
     AddDialog *m_addAffiliateDialog = nullptr;
     AddDialog *m_addProgramDialog = nullptr;
     bool m_painted = false;

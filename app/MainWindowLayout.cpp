@@ -128,10 +128,28 @@ void MainWindow::buildLayout()
 
     buildTree();
     buildPlaceholderPane();
-    buildAffiliatePane();
-    buildProgramPane();
     buildPopupMenu();
     tree->setPopupMenu(treeMenu);
+
+    // The tree grows in height, the panes in both directions.
+    m_clientLayout = new AnchoredLayout(m_client, m_client->size());
+    m_clientLayout->anchor(treePanel, Tall);
+    m_clientLayout->anchor(placeholderPane, AllSides);
+    placeWindow();
+}
+
+void MainWindow::buildDetailPanes()
+{
+    if (affiliatePane)
+        return;
+    buildAffiliatePane();
+    buildProgramPane();
+    m_clientLayout->anchor(affiliatePane, AllSides);
+    m_clientLayout->anchor(programPane, AllSides);
+    // At once: a pane made for an entry shows in the window's present size.
+    m_clientLayout->activate();
+    buildBoxActions();
+    connectPaneButtons();
 
     // One focus chain through the panes in their tab orders; hidden and
     // disabled boxes drop out of it by themselves.
@@ -150,13 +168,6 @@ void MainWindow::buildLayout()
                                     saveProgramButton};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
-
-    // The tree grows in height, the panes in both directions.
-    anchor(m_client, {{treePanel, Tall},
-                      {placeholderPane, AllSides},
-                      {affiliatePane, AllSides},
-                      {programPane, AllSides}});
-    placeWindow();
 }
 
 void MainWindow::placeWindow()

@@ -62,7 +62,7 @@ int runProgram()
     // dialogs come after the main window, in this order, and stay hidden
     // until a popup item shows one: they are made once the main window has
     // painted, or sooner if a popup item asks for them, so that its first
-    // paint does not wait for them.
+    // paint does not wait for them; so are its two hidden detail panes.
     Catalogue catalogue(folder);
     // A key the credential store gives is asked for once the main window
     // has painted (or a second on, should it not paint): the store's first
@@ -88,7 +88,7 @@ int runProgram()
     if (!openCatalogue(catalogue))
         return EXIT_FAILURE;
     startUpBox.stop();
-    MainWindow mainWindow(catalogue);
+    MainWindow mainWindow(catalogue, MainWindow::DetailPanes::AfterFirstPaint);
     instance.setWindow(&mainWindow);
     QObject::connect(&mainWindow, &MainWindow::firstPainted, &catalogue,
                      &Catalogue::releaseCredentialStore);
