@@ -146,8 +146,6 @@ void MainWindow::buildDetailPanes()
     buildProgramPane();
     m_clientLayout->anchor(affiliatePane, AllSides);
     m_clientLayout->anchor(programPane, AllSides);
-    // At once: a pane made for an entry shows in the window's present size.
-    m_clientLayout->activate();
     buildBoxActions();
     connectPaneButtons();
 

@@ -89,6 +89,8 @@ private slots:
     void saveChanges_data();
     void saveChanges();
     void ctrlSOnThePlaceholderDoesNothing();
+    void panesMadeAfterTheFirstPaint_data();
+    void panesMadeAfterTheFirstPaint();
     void closeAsksAboutUnsavedEdits_data();
     void closeAsksAboutUnsavedEdits();
     void singleLineBoxesStopAtTheColumnWidth_data();
@@ -542,6 +544,63 @@ void TestPanes::saveChanges()
     QCOMPARE(tableOf(table)->storedRow().key, row);
     QCOMPARE(m_window->mainWindow()->tree->selected(), node(owner));
     QCOMPARE(paneMismatch(), QString());
+}
+
+// The program's window makes its detail panes once it has painted, or as
+// soon as an entry is to show before: either way the clicked node's row
+// shows in a pane that fills the window at its present size, the boxes keep
+// their focus chain, and what is typed is saved to the data file.
+void TestPanes::panesMadeAfterTheFirstPaint_data()
+{
+    QTest::addColumn<bool>("entryFirst"); // an entry shown before the first paint
+    QTest::addColumn<QSize>("size");      // the window's size before it shows
+
+    QTest::newRow("after the first paint") << false << QSize();
+    QTest::newRow("after the first paint, a grown window") << false << QSize(900, 480);
+    QTest::newRow("for an entry before the first paint") << true << QSize(900, 480);
+}
+
+void TestPanes::panesMadeAfterTheFirstPaint()
+{
+    QFETCH(bool, entryFirst);
+    QFETCH(QSize, size);
+
+    ProgramFolder &folder = m_window->folder();
+    folder.write(QStringLiteral("myitems.dat"), TreeFile);
+    folder.write(QStringLiteral("settings.dat"), RecordFile);
+    run(folder, Rows);
+    QVERIFY(m_window->openWindows(MainWindow::DetailPanes::AfterFirstPaint));
+    MainWindow &f = *m_window->mainWindow();
+    QVERIFY(!f.affiliatePane);
+    if (size.isValid())
+        f.resize(size);
+    if (entryFirst) {
+        m_window->catalogue()->select(node(QStringLiteral("ShopA")));
+        f.showSelectedEntry();
+        QVERIFY(f.affiliatePane);
+    }
+    QSignalSpy painted(&f, &MainWindow::firstPainted);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTRY_COMPARE(painted.size(), 1);
+    QVERIFY(f.affiliatePane && f.programPane);
+    QTRY_VERIFY(!f.catalogue().affiliates().codecPending());
+
+    click(QStringLiteral("PlanA1"));
+    QCOMPARE(paneMismatch(), QString());
+    click(QStringLiteral("ShopA"));
+    QCOMPARE(paneMismatch(), QString());
+    QCOMPARE(f.affiliatePane->geometry(), f.placeholderPane->geometry());
+    QCOMPARE(f.programPane->geometry(), f.placeholderPane->geometry());
+    QCOMPARE(f.affiliatePane->width(), f.width() - 10 - 224);
+
+    typeInto(f.mainUrlEdit, QStringLiteral("/x"));
+    QTest::keyClick(f.mainUrlEdit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.loginUrlEdit);
+    QTest::mouseClick(f.saveAffiliateButton, Qt::LeftButton);
+    QCOMPARE(m_window->messages(), QStringList());
+    QCOMPARE(stored(Affilates, QStringLiteral("mainurl"), QStringLiteral("ShopA")),
+             QStringLiteral("http://a.example/x"));
 }
 
 // With the placeholder shown there is no "Save changes" to do: the edit

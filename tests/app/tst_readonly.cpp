@@ -82,6 +82,7 @@ private:
 };
 
 Q_DECLARE_METATYPE(Damage)
+Q_DECLARE_METATYPE(MainWindow::DetailPanes)
 
 void TestReadOnly::expectOnly(WindowFixture &fixture, const QString &message)
 {
@@ -143,32 +144,40 @@ void TestReadOnly::commandsChangeNothing_data()
     // An affiliate typed into; none where only the root loaded, which shows
     // no row.
     QTest::addColumn<QString>("typeIn");
+    // The program's window makes its panes after the first paint.
+    QTest::addColumn<MainWindow::DetailPanes>("panes");
+    const auto now = MainWindow::DetailPanes::WithWindow;
 
     const QStringList rootAlone{RootCaption};
     QTest::newRow("data file is not a database") << Damage([](const ProgramFolder &f) {
         f.write(DataFileName, "this is a text file, not a database\r\n");
     }) << QStringLiteral("Orvanta|file is not a database.")
-                                                 << rootAlone << QString();
+                                                 << rootAlone << QString() << now;
     QTest::newRow("zero-byte data file")
         << Damage([](const ProgramFolder &f) { f.write(DataFileName, {}); })
-        << QStringLiteral("Orvanta|no such table: affilates.") << rootAlone << QString();
+        << QStringLiteral("Orvanta|no such table: affilates.") << rootAlone << QString() << now;
     QTest::newRow("table missing")
         << Damage([](const ProgramFolder &f) { f.exec(QStringLiteral("DROP TABLE program")); })
-        << QStringLiteral("Orvanta|no such table: program.") << rootAlone << QString();
+        << QStringLiteral("Orvanta|no such table: program.") << rootAlone << QString() << now;
     QTest::newRow("tree file line at a wrong level") << Damage([](const ProgramFolder &f) {
         f.write(QStringLiteral("myitems.dat"), "My Affilates\r\n\t\t\tDeep\r\n\tShopA\r\n");
     }) << QStringLiteral("Orvanta|Invalid level (3) for item \"Deep\"\n\nmyitems.dat in *")
-                                                     << rootAlone << QString();
+                                                     << rootAlone << QString() << now;
     QTest::newRow("empty tree file: the designed root alone")
         << Damage([](const ProgramFolder &f) { f.write(QStringLiteral("myitems.dat"), {}); })
-        << QStringLiteral("Orvanta|Invalid index.\n\nmyitems.dat in *") << rootAlone << QString();
-    QTest::newRow("record-number file too short")
-        << Damage([](const ProgramFolder &f) {
-               f.write(QStringLiteral("settings.dat"), "-1\r\n1\r\n");
-           })
-        << QStringLiteral("Orvanta|List index out of bounds (2)\n\nsettings.dat in *")
-        << QStringList{RootCaption, QStringLiteral("ShopA"), QStringLiteral("PlanB")}
-        << QStringLiteral("ShopA");
+        << QStringLiteral("Orvanta|Invalid index.\n\nmyitems.dat in *") << rootAlone << QString()
+        << now;
+    // Typed into while read-only, also with the panes made after the first
+    // paint, as the program's window makes them.
+    for (const auto panes : {now, MainWindow::DetailPanes::AfterFirstPaint})
+        QTest::addRow("record-number file too short%s",
+                      panes == now ? "" : ", panes made after the first paint")
+            << Damage([](const ProgramFolder &f) {
+                   f.write(QStringLiteral("settings.dat"), "-1\r\n1\r\n");
+               })
+            << QStringLiteral("Orvanta|List index out of bounds (2)\n\nsettings.dat in *")
+            << QStringList{RootCaption, QStringLiteral("ShopA"), QStringLiteral("PlanB")}
+            << QStringLiteral("ShopA") << panes;
 }
 
 void TestReadOnly::commandsChangeNothing()
@@ -177,12 +186,13 @@ void TestReadOnly::commandsChangeNothing()
     QFETCH(QString, startupMessage);
     QFETCH(QStringList, tree);
     QFETCH(QString, typeIn);
+    QFETCH(MainWindow::DetailPanes, panes);
 
     WindowFixture fixture;
     fillCatalogue(fixture.folder());
     damage(fixture.folder());
 
-    fixture.openWindows();
+    fixture.openWindows(panes);
     // A trailing "*" stands for any rest (the program folder's path).
     if (startupMessage.endsWith(QLatin1Char('*'))) {
         QCOMPARE(fixture.messages().size(), 1);

@@ -23,13 +23,13 @@ WindowFixture::~WindowFixture()
     closeWindows();
 }
 
-bool WindowFixture::openWindows()
+bool WindowFixture::openWindows(MainWindow::DetailPanes panes)
 {
     closeWindows();
     m_catalogue = std::make_unique<Catalogue>(m_folder.path());
     if (!openCatalogue(*m_catalogue))
         return false;
-    m_mainWindow = std::make_unique<MainWindow>(*m_catalogue);
+    m_mainWindow = std::make_unique<MainWindow>(*m_catalogue, panes);
     m_addAffiliateDialog = std::make_unique<AddAffiliateDialog>(*m_catalogue);
     m_addProgramDialog = std::make_unique<AddProgramDialog>(*m_catalogue);
     m_mainWindow->setAddDialogs(*m_addAffiliateDialog, *m_addProgramDialog);

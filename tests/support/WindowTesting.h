@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainWindow.h"
 #include "MessageRecorder.h"
 #include "ProgramFolder.h"
 #include "UserSettingsFolder.h"
@@ -11,7 +12,6 @@
 #include <memory>
 
 class Catalogue;
-class MainWindow;
 class AddAffiliateDialog;
 class AddProgramDialog;
 class CatalogueNode;
@@ -40,7 +40,7 @@ public:
     // over it, in the program's order, none of them shown. False when
     // start-up found no data file: the program would end, and no window is
     // made.
-    bool openWindows();
+    bool openWindows(MainWindow::DetailPanes panes = MainWindow::DetailPanes::WithWindow);
     // The windows opened as above and the main one active, every node
     // expanded; start-up went through without a message, and the passwords'
     // key has come.
