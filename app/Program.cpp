@@ -13,10 +13,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -30,7 +32,12 @@ int runProgram()
     // boxes shown before any window carry the icon too.
     QGuiApplication::setDesktopFileName(DesktopId);
     QApplication::setWindowIcon(programIcon());
-    FlatLook::applyToApplication();
+    FlatLook::applyStyle();
+    // Loading the font database (fontconfig reads the whole of its
+    // configuration) takes longer than opening the catalogue: it loads on a
+    // thread of its own meanwhile, and the windows' font, set once the
+    // catalogue is open, waits for what is left of it.
+    const auto fontDatabase = std::async(std::launch::async, [] { QFontDatabase::families(); });
     // An installed program keeps its files in the user's data folder.
     QString folder;
     try {
@@ -88,6 +95,7 @@ int runProgram()
     if (!openCatalogue(catalogue))
         return EXIT_FAILURE;
     startUpBox.stop();
+    FlatLook::applyFont();
     MainWindow mainWindow(catalogue, MainWindow::DetailPanes::AfterFirstPaint);
     instance.setWindow(&mainWindow);
     QObject::connect(&mainWindow, &MainWindow::firstPainted, &catalogue,

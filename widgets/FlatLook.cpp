@@ -257,8 +257,17 @@ QString installedFace(const QStringList &faces)
 
 void FlatLook::applyToApplication()
 {
-    QApplication::setStyle(new FlatStyle);
+    applyStyle();
+    applyFont();
+}
 
+void FlatLook::applyStyle()
+{
+    QApplication::setStyle(new FlatStyle);
+}
+
+void FlatLook::applyFont()
+{
     // The design font is the application's, so that a control laid out
     // before it takes its window's font (an edit box is, as it is made)
     // finds that font already loaded instead of loading the desktop's. The

@@ -15,6 +15,11 @@ namespace FlatLook {
 // Once, before the first window: the style and the windows' font. The
 // palette stays the system's.
 void applyToApplication();
+// The same in two steps, for a start-up with work to do before its first
+// window: the style at once (the boxes it may show have it), the windows'
+// font, which needs the font database loaded, once the window is near.
+void applyStyle();
+void applyFont();
 
 // The font the windows are designed in, and the popup menus' font: the
 // design's face where the system has it, else the closest metric-compatible
