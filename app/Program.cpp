@@ -24,6 +24,11 @@
 
 int runProgram()
 {
+    // Loading the font database (fontconfig reads the whole of its
+    // configuration) takes longer than opening the catalogue: it loads on a
+    // thread of its own meanwhile, from the start, and the windows' font, set
+    // once the catalogue is open, waits for what is left of it.
+    const auto fontDatabase = std::async(std::launch::async, [] { QFontDatabase::families(); });
     QApplication::setApplicationName(ApplicationTitle);
     // Window titles are exactly the windows' captions: the platform appends
     // an application display name to each title whenever one is set.
@@ -33,11 +38,6 @@ int runProgram()
     QGuiApplication::setDesktopFileName(DesktopId);
     QApplication::setWindowIcon(programIcon());
     FlatLook::applyStyle();
-    // Loading the font database (fontconfig reads the whole of its
-    // configuration) takes longer than opening the catalogue: it loads on a
-    // thread of its own meanwhile, and the windows' font, set once the
-    // catalogue is open, waits for what is left of it.
-    const auto fontDatabase = std::async(std::launch::async, [] { QFontDatabase::families(); });
     // An installed program keeps its files in the user's data folder.
     QString folder;
     try {
