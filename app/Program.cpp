@@ -98,11 +98,13 @@ int runProgram()
     FlatLook::applyFont();
     MainWindow mainWindow(catalogue, MainWindow::DetailPanes::AfterFirstPaint);
     instance.setWindow(&mainWindow);
-    QObject::connect(&mainWindow, &MainWindow::firstPainted, &catalogue,
-                     &Catalogue::releaseCredentialStore);
-    QObject::connect(&mainWindow, &MainWindow::firstPainted, listen);
-    QTimer::singleShot(std::chrono::seconds(1), &catalogue, &Catalogue::releaseCredentialStore);
-    QTimer::singleShot(std::chrono::seconds(1), &mainWindow, listen);
+    // Both once the window has painted, or a second on should it not paint.
+    const auto afterFirstPaint = [&catalogue, &listen] {
+        catalogue.releaseCredentialStore();
+        listen();
+    };
+    QObject::connect(&mainWindow, &MainWindow::firstPainted, afterFirstPaint);
+    QTimer::singleShot(std::chrono::seconds(1), &mainWindow, afterFirstPaint);
     std::optional<AddAffiliateDialog> addAffiliateDialog;
     std::optional<AddProgramDialog> addProgramDialog;
     const auto makeDialogs = [&] {
