@@ -111,7 +111,6 @@ public:
         // owner's alone.
         else if (old.exists())
             m_file->setPermissions(old.permissions());
-        m_buffer.resize(ChunkSize);
     }
 
     ~LineWriter()
@@ -145,7 +144,7 @@ public:
     void flush()
     {
         for (qsizetype done = 0; m_reason.isEmpty() && done < m_used;) {
-            const qint64 n = m_file->write(m_buffer.constData() + done, m_used - done);
+            const qint64 n = m_file->write(m_buffer.get() + done, m_used - done);
             if (n <= 0)
                 m_reason = m_file->errorString();
             done += n;
@@ -240,24 +239,29 @@ private:
     // Makes room for at most `most` more bytes and returns where they go.
     char *room(qsizetype most)
     {
-        if (m_buffer.size() - m_used < most) {
+        if (m_size - m_used < most) {
             flush();
-            if (m_buffer.size() < most)
-                m_buffer.resize(most);
+            if (m_size < most) {
+                m_buffer = std::make_unique_for_overwrite<char[]>(size_t(most));
+                m_size = most;
+            }
         }
-        return m_buffer.data() + m_used;
+        return m_buffer.get() + m_used;
     }
 
     void usedUpTo(char *end)
     {
-        m_used = end - m_buffer.constData();
+        m_used = end - m_buffer.get();
     }
 
     const QString m_path;
     std::unique_ptr<UnbufferedTemporaryFile> m_file; // until finish() lets go of it
     QString m_temporary;                             // its name once let go of, until the rename
     QString m_reason;                                // why the file could not be made or written
-    QByteArray m_buffer;
+    // Left unfilled, so that a small file touches only the pages it uses; and
+    // not a QByteArray, whose every data() asks whether it is shared.
+    std::unique_ptr<char[]> m_buffer = std::make_unique_for_overwrite<char[]>(ChunkSize);
+    qsizetype m_size = ChunkSize;
     qsizetype m_used = 0;
     qint64 m_written = 0; // bytes written out before the buffer's
     QStringEncoder m_utf8 = treeFileEncoder();

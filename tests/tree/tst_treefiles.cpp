@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 
@@ -286,6 +287,22 @@ void TestTreeFiles::writeFiles_data()
         << QByteArray("Caf\xC3\xA9\r\n\t\xE2\x9C\x93 \xC3\x9C\r\n\t\tx\r\n\t\t\tdeeper\r\nSecond "
                       "top\r\n")
         << QByteArray("0\r\n2147483647\r\n-2147483648\r\n10\r\n-1\r\n");
+    // Each length a record number can have, and lines around the depth
+    // whose tabs the writer puts in at once.
+    QStringList deep = {"My Affilates [1 -1]"};
+    QByteArray deepTree = "My Affilates\r\n";
+    QByteArray deepRecords = "-1\r\n";
+    const int numbers[] = {0,       9,         10,         99,        100,       999,
+                           1000,    9999,      10000,      99999,     100000,    999999,
+                           1000000, 9999999,   10000000,   99999999,  100000000, 123456789,
+                           -7,      -99999999, 1000000000, 2000000001};
+    for (int i = 0; i < int(std::size(numbers)); ++i) {
+        const int depth = std::min(i + 1, 11);
+        deep << QStringLiteral("%1n%2 [3 %3]").arg(QString(depth, u'.')).arg(i).arg(numbers[i]);
+        deepTree += QByteArray(depth, '\t') + "n" + QByteArray::number(i) + "\r\n";
+        deepRecords += QByteArray::number(numbers[i]) + "\r\n";
+    }
+    QTest::newRow("every length of number, deep lines") << deep << deepTree << deepRecords;
     QTest::newRow("blanks written as they are")
         << QStringList({"  lead [1 -1]", ".trail\t  [3 5]", ". [3 6]"})
         << QByteArray("  lead\r\n\ttrail\t \r\n\t\r\n") << QByteArray("-1\r\n5\r\n6\r\n");
