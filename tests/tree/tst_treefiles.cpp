@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <optional>
+#include <vector>
 
 using namespace TreeFiles;
 
@@ -82,6 +84,7 @@ private slots:
     void readTreeFile();
     void recordNumberForms_data();
     void recordNumberForms();
+    void numberLines();
     void writeFiles_data();
     void writeFiles();
     void roundTrip_data();
@@ -271,6 +274,28 @@ void TestTreeFiles::recordNumberForms()
         QCOMPARE(TreeShape::preOrder(nodes).at(1)->recordNumber(), value);
     } else {
         QCOMPARE(error, QStringLiteral("'%1' is not a valid integer value").arg(line));
+    }
+}
+
+// Every record number below 100,000 and a stride through the rest of int,
+// against Qt's own formatting.
+void TestTreeFiles::numberLines()
+{
+    std::vector<qint64> numbers;
+    for (qint64 n = 0; n < 100000; ++n)
+        numbers.push_back(n);
+    for (qint64 n = std::numeric_limits<int>::min(); n <= std::numeric_limits<int>::max();
+         n += 21599)
+        numbers.push_back(n);
+    numbers.insert(numbers.end(), {99999999, 100000000, std::numeric_limits<int>::max()});
+    char line[NumberLineSize];
+    for (const qint64 n : numbers) {
+        const char *end = putNumberLine(line, int(n));
+        const QByteArray expected = QByteArray::number(n) + "\r\n";
+        if (QByteArrayView(line, end - line) != expected)
+            QFAIL(qPrintable(QStringLiteral("%1 written as %2")
+                                 .arg(n)
+                                 .arg(QString::fromLatin1(line, end - line))));
     }
 }
 
