@@ -106,6 +106,10 @@ public:
     std::span<CatalogueNode *const> topLevelNodes() const { return m_store->topLevel(); }
     CatalogueNode *topLevel(int i) const { return m_store->topLevel()[static_cast<size_t>(i)]; }
 
+    // The tree file's text the nodes were read from (empty for a tree built
+    // otherwise): a caption not replaced since is a part of it.
+    QStringView readText() const { return m_store->decodedText(); }
+
     // Every caption in absolute order in one contiguous array, beside the
     // nodes: made at the first call, kept in step with every change after it.
     const PreorderCaptions &inOrder() const;

@@ -99,7 +99,7 @@ QStringView NodeStore::keepUtf8(QByteArrayView utf8)
                                                      QStringConverter::Flag::ConvertInitialBom);
     QChar *begin = reinterpret_cast<QChar *>(block.get());
     const QChar *end = decoder.appendToBuffer(begin, utf8);
-    const QStringView text(begin, end - begin);
+    m_decodedText = QStringView(begin, end - begin);
     m_blocks.push_back(std::move(block));
-    return text;
+    return m_decodedText;
 }

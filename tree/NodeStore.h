@@ -41,6 +41,9 @@ public:
     // UTF-8 decoded among the store's characters, in one step; a byte-order
     // mark at the start is kept as the character U+FEFF.
     QStringView keepUtf8(QByteArrayView utf8);
+    // What the latest keepUtf8() returned (empty before one): a tree file's
+    // text, which the captions read from it are parts of until replaced.
+    QStringView decodedText() const { return m_decodedText; }
 
     NodeList &topLevel() { return m_topLevel; }
     const NodeList &topLevel() const { return m_topLevel; }
@@ -53,6 +56,7 @@ private:
     std::pmr::monotonic_buffer_resource m_pool;
     NodeList m_topLevel{&m_pool};
     std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    QStringView m_decodedText;
     char16_t *m_free = nullptr; // in the newest block
     qsizetype m_freeSize = 0;
     int m_count = 0;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -268,6 +269,80 @@ private:
     bool m_kept = false;
 };
 
+// The tree file's lines, a run of them at a time where they are still as
+// the file was read: each caption there lies in the file's decoded text right
+// after the one before it, with the line end and its own tabs between them,
+// so that from the first caption to the last the text is the run's lines as
+// they are written, and is encoded in one step rather than line by line (a
+// tenth off a save of 100,000 lines or more; one call per line cost more than
+// its encoding).
+// Whatever else (a caption added or replaced since, a node moved, the line
+// after a removed one, a file indented with blanks or with other line ends),
+// only what lies between two captions decides: a line that does not follow
+// its run that way starts a new one.
+class TreeLines
+{
+public:
+    TreeLines(LineWriter &file, QStringView readText) : m_file(file), m_readText(readText) {}
+
+    void append(int tabs, QStringView caption)
+    {
+        if (continuesRun(tabs, caption)) {
+            m_run = QStringView(m_run.begin(), caption.end());
+            return;
+        }
+        finish();
+        m_tabs = tabs;
+        m_run = caption;
+        m_hasRun = true;
+        m_runIsRead = isRead(caption);
+    }
+
+    // Writes the last run.
+    void finish()
+    {
+        if (m_hasRun)
+            m_file.appendLine(m_tabs, m_run);
+        m_hasRun = false;
+        m_runIsRead = false;
+    }
+
+private:
+    // A run's length that stops it taking in more lines: short enough that
+    // its room in the writer's buffer, three bytes a character, leaves most
+    // of the buffer for the lines after it.
+    static constexpr qsizetype LongRun = 128 * 1024;
+
+    bool isRead(QStringView caption) const
+    {
+        // Pointers into different blocks are ordered only by std::less.
+        const std::less_equal<const QChar *> notAfter;
+        return !m_readText.isEmpty() && notAfter(m_readText.begin(), caption.begin()) &&
+               notAfter(caption.end(), m_readText.end());
+    }
+
+    // Asked for every line, so kept to a few comparisons within the read
+    // text: a caption that begins inside it, before its end, is one of its
+    // parts, since no other caption's characters are kept in its block.
+    bool continuesRun(int tabs, QStringView caption) const
+    {
+        if (!m_runIsRead || m_run.size() > LongRun)
+            return false;
+        const QChar *end = m_run.end();
+        const qsizetype gap = 2 + tabs;
+        return m_readText.end() - end > gap && end + gap == caption.begin() && end[0] == u'\r' &&
+               end[1] == u'\n' &&
+               std::all_of(end + 2, end + gap, [](QChar c) { return c == u'\t'; });
+    }
+
+    LineWriter &m_file;
+    const QStringView m_readText;
+    QStringView m_run; // from the run's first caption to the end of its last
+    int m_tabs = 0;    // the run's first line's
+    bool m_hasRun = false;
+    bool m_runIsRead = false; // the run lies in the read text
+};
+
 // Holds the old files open across the two renames, where a file that is
 // open may be renamed over (POSIX). An old file's blocks are freed when its
 // last name and handle go: held, that is after both renames; else it is
@@ -414,10 +489,12 @@ PreparedSave::PreparedSave(const CatalogueModel &nodes, const QString &programFo
     if (CatalogueNode *first = nodes.firstNode();
         first && first->captionView().startsWith(QChar::ByteOrderMark))
         tree.appendByteOrderMark();
+    TreeLines treeLines(tree, nodes.readText());
     forEachNode(nodes, [&](const CatalogueNode *node, int level) {
-        tree.appendLine(level, node->captionView());
+        treeLines.append(level, node->captionView());
         records.appendLine(node->recordNumber());
     });
+    treeLines.finish();
     // Both files written out before either is synced, so that the disk
     // takes the second while the first one's sync waits.
     tree.flush();

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -60,6 +61,29 @@ void loadAsStartUpDoes(CatalogueModel &nodes, const QString &programFolder)
     applyAtStartup(nodes, readAtStartup(programFolder));
 }
 
+// The same tree built node by node through the model, its captions kept apart
+// from any file's text: what a save writes line by line.
+void copyNodeByNode(const CatalogueModel &from, CatalogueModel &to)
+{
+    std::vector<CatalogueNode *> latest;
+    for (const CatalogueNode *node : TreeShape::preOrder(from)) {
+        const auto level = size_t(node->level());
+        latest.resize(level);
+        CatalogueNode *copy = to.addChild(level ? latest.back() : nullptr, node->captionView());
+        to.setKind(copy, node->kind());
+        to.setRecordNumber(copy, node->recordNumber());
+        latest.push_back(copy);
+    }
+}
+
+// The tree file a save of these nodes writes.
+QByteArray savedTreeFile(const CatalogueModel &nodes)
+{
+    ProgramFolder folder(false);
+    saveAll(nodes, folder.path());
+    return folder.read(TreeFileName);
+}
+
 // Loads a tree file of these bytes, alone in a program folder, into the
 // designed tree; returns the error of the loading.
 QString loadTreeFile(CatalogueModel &nodes, const QByteArray &bytes)
@@ -73,6 +97,8 @@ QString loadTreeFile(CatalogueModel &nodes, const QByteArray &bytes)
 } // namespace
 
 Q_DECLARE_METATYPE(NodeKind)
+using TreeEdit = std::function<void(CatalogueModel &)>;
+Q_DECLARE_METATYPE(TreeEdit)
 
 class TestTreeFiles : public QObject
 {
@@ -89,6 +115,8 @@ private slots:
     void writeFiles();
     void roundTrip_data();
     void roundTrip();
+    void savedAsReadOrEdited_data();
+    void savedAsReadOrEdited();
     void loadedFileSavesAndLoadsBack_data();
     void loadedFileSavesAndLoadsBack();
     void carries_data();
@@ -397,6 +425,91 @@ void TestTreeFiles::roundTrip()
     QCOMPARE(TreeShape::of(after), loaded);
 }
 
+// A loaded file saved as it was read, or after edits, is the same file as
+// the same tree built node by node saves: the lines still as they were read
+// go out from the file's text, and every change of a line or between two of
+// them shows in what is written.
+void TestTreeFiles::savedAsReadOrEdited_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<TreeEdit>("edit");
+    QTest::addColumn<QByteArray>("saved");
+    const QByteArray file = "My Affilates\r\n\tA\r\n\t\tP1\r\n\t\tP2\r\n\tB\r\n\t\tQ1\r\n";
+    // The node at this line of the example, counted from 0.
+    const auto at = [](CatalogueModel &nodes, int line) {
+        CatalogueNode *node = nodes.firstNode();
+        while (line-- > 0)
+            node = nodes.nextNode(node);
+        return node;
+    };
+    const TreeEdit none = [](CatalogueModel &) {};
+    QTest::newRow("as read") << file << none << file;
+    QTest::newRow("a caption replaced in the middle")
+        << file << TreeEdit([=](CatalogueModel &n) { n.setCaption(at(n, 3), u"P2 new"); })
+        << QByteArray("My Affilates\r\n\tA\r\n\t\tP1\r\n\t\tP2 new\r\n\tB\r\n\t\tQ1\r\n");
+    QTest::newRow("a caption replaced by the same text")
+        << file << TreeEdit([=](CatalogueModel &n) { n.setCaption(at(n, 2), u"P1"); }) << file;
+    QTest::newRow("a line added in the middle")
+        << file << TreeEdit([=](CatalogueModel &n) { n.insertChild(at(n, 1), 1, u"N"); })
+        << QByteArray("My Affilates\r\n\tA\r\n\t\tP1\r\n\t\tN\r\n\t\tP2\r\n\tB\r\n\t\tQ1\r\n");
+    QTest::newRow("a line removed in the middle")
+        << file << TreeEdit([=](CatalogueModel &n) { n.deleteNode(at(n, 2)); })
+        << QByteArray("My Affilates\r\n\tA\r\n\t\tP2\r\n\tB\r\n\t\tQ1\r\n");
+    QTest::newRow("a line moved a level up, where it was")
+        << file << TreeEdit([=](CatalogueModel &n) { n.moveNode(at(n, 3), at(n, 0), 1); })
+        << QByteArray("My Affilates\r\n\tA\r\n\t\tP1\r\n\tP2\r\n\tB\r\n\t\tQ1\r\n");
+    QTest::newRow("a line moved away and back") << file << TreeEdit([=](CatalogueModel &n) {
+        CatalogueNode *p2 = at(n, 3);
+        n.moveNode(p2, at(n, 4), 0);
+        n.moveNode(p2, at(n, 1), 1);
+    }) << file;
+    QTest::newRow("blanks, lone line ends, no last line end")
+        << QByteArray("My Affilates\n\tA\r\n \tP\r\tB\r\n\t\tQ") << none
+        << QByteArray("My Affilates\r\n\tA\r\n\t\tP\r\n\tB\r\n\t\tQ\r\n");
+    QTest::newRow("empty lines") << QByteArray("My Affilates\r\n\r\n\tA\r\n\r\n") << none
+                                 << QByteArray("My Affilates\r\n\r\n\tA\r\n\r\n");
+    const QByteArray marks = "\xEF\xBB\xBF\xEF\xBB\xBFMy Affilates\r\n\t\xEF\xBB\xBF"
+                             "A\r\n";
+    QTest::newRow("byte-order marks") << marks << none << marks;
+    QTest::newRow("four-byte characters, bytes that are no UTF-8")
+        << QByteArray("My Affilates\r\n\t\xF0\x9F\x98\x80 smile\r\n\t\xFF\xFE"
+                      "bad\r\n")
+        << none
+        << QByteArray("My Affilates\r\n\t\xF0\x9F\x98\x80 smile\r\n\t\xEF\xBF\xBD\xEF\xBF\xBD"
+                      "bad\r\n");
+    QByteArray deep = "My Affilates\r\n";
+    for (int depth = 1; depth <= 12; ++depth)
+        deep += QByteArray(depth, '\t') + "level " + QByteArray::number(depth) + "\r\n";
+    QTest::newRow("deeper than eight tabs") << deep << none << deep;
+    // Several times as long as the text one run of lines takes in, with a
+    // change far into it.
+    QByteArray longFile = "My Affilates\r\n\tA\r\n";
+    for (int i = 0; i < 40000; ++i)
+        longFile += "\t\tProgram " + QByteArray::number(i) + "\r\n";
+    QByteArray longEdited = longFile;
+    longEdited.replace("\t\tProgram 30000\r\n", "\t\tProgram 30000 new\r\n");
+    QTest::newRow("long, as read") << longFile << none << longFile;
+    QTest::newRow("long, a caption replaced far in")
+        << longFile
+        << TreeEdit([=](CatalogueModel &n) { n.setCaption(at(n, 30002), u"Program 30000 new"); })
+        << longEdited;
+}
+
+void TestTreeFiles::savedAsReadOrEdited()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(TreeEdit, edit);
+    QFETCH(QByteArray, saved);
+    CatalogueModel nodes;
+    QCOMPARE(loadTreeFile(nodes, file), QString());
+    edit(nodes);
+    QCOMPARE(savedTreeFile(nodes), saved);
+
+    CatalogueModel copy;
+    copyNodeByNode(nodes, copy);
+    QCOMPARE(savedTreeFile(copy), saved);
+}
+
 // A tree file that loads, whoever wrote it, saves and loads back to the same
 // tree: blanks and byte-order marks in any place included.
 void TestTreeFiles::loadedFileSavesAndLoadsBack_data()
@@ -427,6 +540,10 @@ void TestTreeFiles::loadedFileSavesAndLoadsBack()
         return;
     ProgramFolder folder(false);
     saveAll(loaded, folder.path());
+    // Written from the file's text, the same as line by line.
+    CatalogueModel copy;
+    copyNodeByNode(loaded, copy);
+    QCOMPARE(folder.read(TreeFileName), savedTreeFile(copy));
 
     CatalogueModel again;
     design(again);
