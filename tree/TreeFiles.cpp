@@ -274,12 +274,11 @@ private:
 // after the one before it, with the line end and its own tabs between them,
 // so that from the first caption to the last the text is the run's lines as
 // they are written, and is encoded in one step rather than line by line (a
-// tenth off a save of 100,000 lines or more; one call per line cost more than
-// its encoding).
-// Whatever else (a caption added or replaced since, a node moved, the line
-// after a removed one, a file indented with blanks or with other line ends),
-// only what lies between two captions decides: a line that does not follow
-// its run that way starts a new one.
+// tenth off a save of 100,000 lines or more). Only what lies between two
+// captions decides, whatever happened to them (a caption added or replaced
+// since, a node moved, the line after a removed one, a file indented with
+// blanks or with other line ends): a line that does not follow its run so
+// starts a new one.
 class TreeLines
 {
 public:
