@@ -334,6 +334,9 @@ void CatalogueView::mouseReleaseEvent(QMouseEvent *event)
         endDrag();
         m_press = Press::None;
         QTreeView::mouseReleaseEvent(event);
+        // The press that began the drag selected the dragged node.
+        if (std::exchange(m_changedDuringPress, false))
+            emit selectionMoved();
         if (place.parent)
             QMetaObject::invokeMethod(
                 this,

@@ -84,7 +84,8 @@ void MainWindow::buildBoxActions()
 void MainWindow::buildFindField()
 {
     findField = new FindField(tree);
-    connect(findField, &FindField::found, this, guardedSlot([this] { showSelectedEntry(); }));
+    connect(findField, &FindField::found, this,
+            guardedSlot([this] { m_catalogue->followSelection(); }));
 }
 
 void MainWindow::buildShortcuts()
@@ -101,7 +102,11 @@ void MainWindow::connectHandlers()
     // so it never shows (and edits) the row of another node.
     connect(tree, &CatalogueView::leftClicked, this, guardedSlot([this] { showSelectedEntry(); }));
     connect(tree, &CatalogueView::selectionMoved, this,
-            guardedSlot([this] { showSelectedEntry(); }));
+            guardedSlot([this] { m_catalogue->followSelection(); }));
+    // Whatever else changes the selection follows too, once the change is
+    // over: nothing shows another node's entry beside the selected one.
+    connect(&m_catalogue->selection(), &QItemSelectionModel::selectionChanged, this,
+            guardedSlot([this] { m_catalogue->followSelection(); }), Qt::QueuedConnection);
     connect(removeSelectedAction, &QAction::triggered, this,
             guardedSlot([this] { deleteSelectedEntry(); }));
     connect(addAffiliateAction, &QAction::triggered, this,
@@ -138,7 +143,7 @@ void MainWindow::setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram)
     m_addProgramDialog = &addProgram;
     for (AddDialog *dialog : {&addAffiliate, &addProgram}) {
         connect(dialog, &AddDialog::placeholderShown, this, [this](const QString &caption) {
-            showPane(Catalogue::Pane::Placeholder);
+            m_catalogue->showPlaceholder();
             placeholderLabel->setText(caption);
         });
         connect(dialog, &AddDialog::placeholderCaptionSet, placeholderLabel, &QLabel::setText);

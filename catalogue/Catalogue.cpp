@@ -23,6 +23,8 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -184,6 +186,7 @@ void Catalogue::showEntry()
     CatalogueNode *node = selected();
     if (!node)
         return;
+    m_shownFor = m_nodes->indexOf(node);
     switch (node->kind()) {
     case NodeKind::Affiliate:
         showRowOf(node, *m_affiliates, m_affiliateRowShownFor, Pane::Affiliate);
@@ -194,15 +197,65 @@ void Catalogue::showEntry()
     default:
         // The root and a node without a kind have no row; leaving another
         // node's pane open would let its row be edited from here.
-        emit paneShown(Pane::Placeholder);
+        showPane(Pane::Placeholder);
         break;
     }
+}
+
+void Catalogue::followSelection()
+{
+    if (!panesShowSelected())
+        showEntry();
+}
+
+void Catalogue::showPlaceholder()
+{
+    m_shownFor = m_nodes->indexOf(selected());
+    showPane(Pane::Placeholder);
+}
+
+void Catalogue::showPane(Pane pane)
+{
+    m_pane = pane;
+    emit paneShown(pane);
+}
+
+// A detail pane shows only while its table is on the selected node's row: a
+// lookup for another name (a duplicate check) moves the table too.
+bool Catalogue::panesShowSelected() const
+{
+    const CatalogueNode *node = selected();
+    if (node != CatalogueModel::nodeOf(m_shownFor))
+        return false;
+    const Table *table = m_pane == Pane::Affiliate ? m_affiliates
+                         : m_pane == Pane::Program ? m_programs
+                                                   : nullptr;
+    return !table || (table == tableOf(node->kind()) && table->name() == node->caption());
+}
+
+void Catalogue::runCommand(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const std::exception &failure) {
+        // What the command left selected shows all the same; should that
+        // fail too, both reasons reach the user.
+        try {
+            followSelection();
+        } catch (const std::exception &alsoFailed) {
+            // Mostly the same pending edit refused again: said once.
+            if (std::string_view(alsoFailed.what()) != failure.what())
+                throw std::runtime_error(std::string(failure.what()) + "\n\n" + alsoFailed.what());
+        }
+        throw;
+    }
+    followSelection();
 }
 
 void Catalogue::showRowOf(CatalogueNode *node, Table &table, QPersistentModelIndex &shownFor,
                           Pane pane)
 {
-    emit paneShown(pane);
+    showPane(pane);
     bool found = false;
     try {
         found = locateByName(table, node->caption());
@@ -212,14 +265,15 @@ void Catalogue::showRowOf(CatalogueNode *node, Table &table, QPersistentModelInd
         // and can be corrected, and no other node's pane edits that row.
         if (CatalogueNode *owner = CatalogueModel::nodeOf(shownFor)) {
             select(owner);
-            emit paneShown(pane);
+            m_shownFor = shownFor;
+            showPane(pane);
         } else {
-            emit paneShown(Pane::Placeholder);
+            showPane(Pane::Placeholder);
         }
         throw;
     }
     if (!found) {
-        emit paneShown(Pane::Placeholder);
+        showPane(Pane::Placeholder);
         return;
     }
     shownFor = m_nodes->indexOf(node);
@@ -227,12 +281,12 @@ void Catalogue::showRowOf(CatalogueNode *node, Table &table, QPersistentModelInd
 
 Catalogue::Addition Catalogue::addAffiliate(const QString &name)
 {
-    return add(*m_affiliates, NewNodeParent::Root, NodeKind::Affiliate, name);
+    return run([&] { return add(*m_affiliates, NewNodeParent::Root, NodeKind::Affiliate, name); });
 }
 
 Catalogue::Addition Catalogue::addProgram(const QString &name)
 {
-    return add(*m_programs, NewNodeParent::Selected, NodeKind::Program, name);
+    return run([&] { return add(*m_programs, NewNodeParent::Selected, NodeKind::Program, name); });
 }
 
 Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind kind,
@@ -284,7 +338,6 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
             undoAdd(added, selectedBefore);
         throw;
     }
-    showEntry();
     return Addition::Added;
 }
 
@@ -294,7 +347,7 @@ void Catalogue::undoAdd(CatalogueNode *added, CatalogueNode *selected)
     // As when the store refuses the row: the node selected before and the
     // placeholder shown.
     select(selected);
-    emit paneShown(Pane::Placeholder);
+    showPlaceholder();
 }
 
 void Catalogue::removeNode(CatalogueNode *node)
@@ -323,6 +376,11 @@ Table *Catalogue::tableOf(NodeKind kind) const
 }
 
 Catalogue::Deletion Catalogue::deleteSelected()
+{
+    return run([this] { return applyDelete(); });
+}
+
+Catalogue::Deletion Catalogue::applyDelete()
 {
     requireWritable();
     CatalogueNode *node = selected();
@@ -394,7 +452,6 @@ Catalogue::Deletion Catalogue::deleteSelected()
         unit.rollBack();
         if (nodeRemoved && !unit.standsOnFile()) {
             adoptOrphans(removed.removal, putBackNode(removed));
-            showEntry();
         } else if (nodeRemoved) {
             m_deleted.push_back(std::move(removed));
             emit undoableDeletesChanged();
@@ -404,7 +461,6 @@ Catalogue::Deletion Catalogue::deleteSelected()
     m_nodes->setKind(m_nodes->root(), NodeKind::Root);
     m_deleted.push_back(std::move(removed));
     emit undoableDeletesChanged();
-    showEntry();
     return Deletion::Deleted;
 }
 

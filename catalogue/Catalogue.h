@@ -7,6 +7,7 @@
 #include <QPersistentModelIndex>
 #include <QString>
 
+#include <functional>
 #include <future>
 #include <vector>
 
@@ -76,9 +77,20 @@ public:
     void requireWritable() const;
 
     // Shows the pane of the selected node and puts its table on the node's
-    // row, found by its caption; the placeholder when no row bears it, and
-    // for the root, which has no row.
+    // row, found by its caption (a click in the tree): the table's pending
+    // edit is written or dropped first. The placeholder when no row bears
+    // the caption, and for the root, which has no row.
     void showEntry();
+    // The one rule for every change of the selected node, whatever made it
+    // (a key, a drag, the find field, a command): the entry is shown as a
+    // click shows it, unless the panes show it already, its own pane on its
+    // own row or the placeholder for it. So no box and no button acts on a
+    // row that is not the selected node's. Every command ends with it, also
+    // one that failed.
+    void followSelection();
+    // The placeholder alone, for the selected node: what an add shows while
+    // it works, and keeps when it refuses the name.
+    void showPlaceholder();
 
     // Adds an entry of this name, exactly as typed: its row, a node under the
     // root (an affiliate, whatever is selected) or under the selected node (a
@@ -163,7 +175,19 @@ private:
     enum class NewNodeParent { Root, Selected };
     struct RemovedEntry;
 
+    // Runs one command and then followSelection(), whether the command ended
+    // or failed.
+    template <typename Command> auto run(Command command);
+    void runCommand(const std::function<void()> &command);
+    // The commands themselves.
+    Deletion applyDelete();
+    Undoing applyUndoDelete();
+    Renaming applyRename(const QString &name);
+    Moving applyMove(CatalogueNode *node, CatalogueNode *parent, int position);
+
     void open();
+    void showPane(Pane pane);
+    bool panesShowSelected() const;
     void showRowOf(CatalogueNode *node, Table &table, QPersistentModelIndex &shownFor, Pane pane);
     Addition add(Table &table, NewNodeParent under, NodeKind kind, const QString &name);
     // Removes the node with its subtree and selects the node after it by the
@@ -194,8 +218,18 @@ private:
     // to this node.
     QPersistentModelIndex m_affiliateRowShownFor;
     QPersistentModelIndex m_programRowShownFor;
+    // The node the panes show the entry of, and the pane that shows it.
+    QPersistentModelIndex m_shownFor;
+    Pane m_pane = Pane::Placeholder;
     bool m_readOnly = false;
     // The deletes that can still be undone, newest last.
     std::vector<RemovedEntry> m_deleted;
     quint64 m_lastRemoval = 0;
 };
+
+template <typename Command> auto Catalogue::run(Command command)
+{
+    decltype(command()) outcome{};
+    runCommand([&] { outcome = command(); });
+    return outcome;
+}

@@ -48,6 +48,11 @@ void Catalogue::adoptOrphans(quint64 removal, CatalogueNode *node)
 
 Catalogue::Undoing Catalogue::undoDelete()
 {
+    return run([this] { return applyUndoDelete(); });
+}
+
+Catalogue::Undoing Catalogue::applyUndoDelete()
+{
     requireWritable();
     if (m_deleted.empty())
         return Undoing::NothingToUndo;
@@ -85,14 +90,13 @@ Catalogue::Undoing Catalogue::undoDelete()
         unit.rollBack();
         if (node && !unit.standsOnFile()) {
             removeNode(node);
-            emit paneShown(Pane::Placeholder);
+            showPlaceholder();
         } else if (node) {
             bringBack(node);
         }
         throw;
     }
     bringBack(node);
-    showEntry();
     return Undoing::Undone;
 }
 
@@ -117,6 +121,11 @@ QString Catalogue::nextUndoParentName() const
 }
 
 Catalogue::Renaming Catalogue::renameSelected(const QString &name)
+{
+    return run([&] { return applyRename(name); });
+}
+
+Catalogue::Renaming Catalogue::applyRename(const QString &name)
 {
     requireWritable();
     CatalogueNode *node = selected();
@@ -162,7 +171,6 @@ Catalogue::Renaming Catalogue::renameSelected(const QString &name)
             m_nodes->setCaption(node, oldName);
         throw;
     }
-    showEntry();
     return Renaming::Renamed;
 }
 
@@ -200,6 +208,11 @@ bool Catalogue::mayMove(const CatalogueNode *node, const CatalogueNode *parent) 
 
 Catalogue::Moving Catalogue::move(CatalogueNode *node, CatalogueNode *parent, int position)
 {
+    return run([&] { return applyMove(node, parent, position); });
+}
+
+Catalogue::Moving Catalogue::applyMove(CatalogueNode *node, CatalogueNode *parent, int position)
+{
     requireWritable();
     if (!mayMove(node, parent))
         return Moving::NotMoved;
@@ -236,5 +249,5 @@ Catalogue::Moving Catalogue::moveSelectedBy(int step)
     const int position = node->row() + step;
     if (position < 0 || position >= node->parent()->childCount())
         return Moving::NotMoved;
-    return move(node, node->parent(), position);
+    return run([&] { return applyMove(node, node->parent(), position); });
 }

@@ -566,8 +566,9 @@ void TestDeletion::editOfAnotherRowFollowsTheLookup()
 
     Table &programs = m_window->mainWindow()->catalogue().programs();
     if (refused) {
+        // Said once, and the typing's own node selected again beside it.
         QCOMPARE(m_window->messages(), QStringList{"Orvanta|no writes now."});
-        verifyUnchanged(QStringLiteral("PlanA2"), 4);
+        verifyUnchanged(QStringLiteral("PlanA1"), 4);
         QCOMPARE(programs.state(), Table::State::Edit);
         QCOMPARE(programs.name(), QStringLiteral("PlanA1"));
         return;

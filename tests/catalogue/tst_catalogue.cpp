@@ -242,7 +242,7 @@ void TestCatalogue::showEntry()
     QFETCH(QString, programRow);
     sampleCatalogue();
     m_fixture->start();
-    m_fixture->choose(select);
+    m_fixture->select(select);
     if (withoutKind)
         m_fixture->nodes().setKind(m_fixture->node(select), NodeKind::None);
 
@@ -262,9 +262,8 @@ void TestCatalogue::refusedWriteGivesTheRowBackItsNode()
                                             "BEGIN SELECT RAISE(ABORT, 'not now'); END"));
     m_fixture->start();
     m_fixture->choose(QStringLiteral("ShopA"));
-    catalogue().showEntry();
     catalogue().affiliates().setValue(QStringLiteral("mainurl"), QStringLiteral("http://a"));
-    m_fixture->choose(QStringLiteral("ShopB"));
+    m_fixture->select(QStringLiteral("ShopB"));
     m_fixture->display().steps.clear();
 
     QVERIFY_THROWS_EXCEPTION(StoreError, catalogue().showEntry());
@@ -302,7 +301,11 @@ void TestCatalogue::add_data()
                            << selectedIn(select) << SampleTree << SampleSettings;
     };
     refused("affiliate: empty", Entry::Affiliate, QString(), A::EmptyOrTaken);
-    refused("affiliate: taken", Entry::Affiliate, QStringLiteral("ShopB"), A::EmptyOrTaken);
+    // The duplicate check leaves the table on the row of that name: the
+    // selected entry's row shows again.
+    QTest::newRow("affiliate: taken") << Entry::Affiliate << "ShopA"
+                                      << "ShopB" << A::EmptyOrTaken << QStringList{"pane Affiliate"}
+                                      << selectedIn("ShopA") << SampleTree << SampleSettings;
     refused("program: taken under another affiliate", Entry::Program, QStringLiteral("PlanB"),
             A::EmptyOrTaken);
     refused("program: begins with a blank", Entry::Program, QStringLiteral(" PlanC"),
@@ -380,6 +383,9 @@ void TestCatalogue::add()
         QCOMPARE(table(entry).name(), name);
     } else {
         QCOMPARE(folder.names(tableName), rowsBefore);
+        // A pane that shows, shows the selected entry's own row.
+        if (m_fixture->display().pane == Catalogue::Pane::Affiliate)
+            QCOMPARE(catalogue().affiliates().name(), select);
     }
 }
 
@@ -504,9 +510,9 @@ void TestCatalogue::deleteSelected()
     QFETCH(QByteArray, treeFile);
     sampleCatalogue();
     m_fixture->start();
-    m_fixture->choose(select);
     if (withoutKind)
         m_fixture->nodes().setKind(m_fixture->node(select), NodeKind::None);
+    m_fixture->choose(select);
     const QStringList nodesBefore = m_fixture->dumpNodes();
     const auto before = m_fixture->folder().snapshot();
 

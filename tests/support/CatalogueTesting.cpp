@@ -69,17 +69,22 @@ CatalogueNode *nodeCalled(const CatalogueModel &nodes, const QString &caption)
     return node;
 }
 
-void CatalogueFixture::choose(const QString &caption)
+void CatalogueFixture::select(const QString &caption)
 {
     CatalogueNode *chosen = caption.isEmpty() ? nullptr : node(caption);
     QVERIFY2(chosen || caption.isEmpty(), qPrintable(caption));
-    // As the tree control does, through the shared selection: nothing is
-    // announced.
     if (chosen)
         m_catalogue->selection().setCurrentIndex(nodes().indexOf(chosen),
                                                  QItemSelectionModel::ClearAndSelect);
     else
         m_catalogue->selection().clear();
+}
+
+void CatalogueFixture::choose(const QString &caption)
+{
+    select(caption);
+    m_catalogue->followSelection();
+    m_display.steps.clear();
 }
 
 QStringList dumpNodes(const CatalogueModel &nodes, const CatalogueNode *selected)

@@ -53,8 +53,12 @@ public:
     CatalogueModel &nodes() const { return m_catalogue->nodes(); }
 
     CatalogueNode *node(const QString &caption) const { return nodeCalled(nodes(), caption); }
-    // Selects the node of this caption as the user does (none for an empty
-    // caption).
+    // Selects the node of this caption (none for an empty caption) as the
+    // tree control does, through the shared selection: nothing is announced
+    // and the panes stay where they are.
+    void select(const QString &caption);
+    // The same as the user does it: the selected node's entry then shows, as
+    // the window has it shown, and what that announced is forgotten.
     void choose(const QString &caption);
     // The nodes as ::dumpNodes() gives them, with the catalogue's selection.
     QStringList dumpNodes() const;
