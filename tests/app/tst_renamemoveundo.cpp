@@ -64,9 +64,6 @@ private:
     void click(const QString &caption);
     // The tree's popup menu at the selected node, open.
     QMenu *openMenu();
-    // Presses the left button on the node, drags it to the point in the
-    // tree's viewport and lets go there.
-    void drag(const QString &caption, QPoint to);
     QByteArray treeFile() const { return m_window->folder().read(TreeFile); }
 
     std::unique_ptr<WindowFixture> m_window;
@@ -105,19 +102,6 @@ QMenu *TestRenameMoveUndo::openMenu()
     if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
         return nullptr;
     return menu;
-}
-
-void TestRenameMoveUndo::drag(const QString &caption, QPoint to)
-{
-    QWidget *viewport = treeView().viewport();
-    const QPoint from = centreOf(treeView(), node(caption));
-    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-    QTest::mouseMove(viewport, from + QPoint(QApplication::startDragDistance(), 0));
-    QTest::mouseMove(viewport, to - QPoint(0, 1));
-    QTest::mouseMove(viewport, to);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
-    // What the drop asked for is carried out once the press is over.
-    QTest::qWait(20);
 }
 
 void TestRenameMoveUndo::renameInPlace_data()
@@ -324,7 +308,7 @@ void TestRenameMoveUndo::dragAndDrop()
                       : where > 0 ? QPoint(row.center().x(), row.bottom() - 1)
                                   : row.center();
 
-    drag(dragged, to);
+    dragNode(treeView(), dragged, to);
 
     QCOMPARE(this->treeFile(), treeFile);
     QCOMPARE(m_window->messages(), QStringList());

@@ -75,6 +75,19 @@ void clickNode(CatalogueView &tree, const QString &caption, Qt::KeyboardModifier
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, modifiers, centreOf(tree, node));
 }
 
+void dragNode(CatalogueView &tree, const QString &caption, QPoint to)
+{
+    QWidget *viewport = tree.viewport();
+    const QPoint from = centreOf(tree, nodeCalled(tree, caption));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(QApplication::startDragDistance(), 0));
+    QTest::mouseMove(viewport, to - QPoint(0, 1));
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    // The drop asks once the press is over.
+    QTest::qWait(20);
+}
+
 QMenu *openContextMenu(QWidget *widget)
 {
     const QPoint at(5, widget->height() / 2);

@@ -71,6 +71,11 @@ QPoint centreOf(const CatalogueView &tree, const CatalogueNode *node);
 // parents expanded first so that the row shows.
 void clickNode(CatalogueView &tree, const QString &caption, Qt::KeyboardModifiers modifiers = {});
 
+// Presses the left button on the node of this caption, drags it to the
+// point in the tree's viewport and lets go there; what the drop asks for is
+// carried out before this returns.
+void dragNode(CatalogueView &tree, const QString &caption, QPoint to);
+
 // The context menu the widget shows for a right click at its left end; null
 // when none opened.
 QMenu *openContextMenu(QWidget *widget);
