@@ -12,6 +12,7 @@
 #include "LinkOpener.h"
 #include "Messages.h"
 #include "NameRefusals.h"
+#include "RepeatPressGuard.h"
 #include "WholeTextTip.h"
 #include "WindowPlace.h"
 
@@ -50,9 +51,14 @@ MainWindow::MainWindow(Catalogue &catalogue, DetailPanes panes, QWidget *parent)
 
 void MainWindow::connectPaneButtons()
 {
-    for (QPushButton *remove : {deleteAffiliateButton, deleteProgramButton})
+    // A delete shows the next entry's pane, whose delete button may sit
+    // under the mouse: a double click deletes one entry.
+    auto *onePressAtATime = new RepeatPressGuard(this);
+    for (QPushButton *remove : {deleteAffiliateButton, deleteProgramButton}) {
+        onePressAtATime->guard(remove);
         connect(remove, &QPushButton::clicked, this,
                 guardedSlot([this] { deleteSelectedEntry(); }));
+    }
     connect(saveAffiliateButton, &QPushButton::clicked, this,
             guardedSlot([this] { saveAffiliate(); }));
     connect(saveProgramButton, &QPushButton::clicked, this, guardedSlot([this] { saveProgram(); }));

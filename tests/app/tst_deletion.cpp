@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QMenu>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -144,6 +145,7 @@ private slots:
     void failedSavePutsTheEntryBack_data();
     void failedSavePutsTheEntryBack();
     void removeSelectedTakesTheSelectedNodeNotTheOneUnderTheMouse();
+    void doubleClickDeletesOneEntry();
     void noKeyDeletes_data();
     void noKeyDeletes();
 
@@ -775,6 +777,36 @@ void TestDeletion::removeSelectedTakesTheSelectedNodeNotTheOneUnderTheMouse()
     QCOMPARE(m_window->mainWindow()->tree->selected(), node(QStringLiteral("PlanA1")));
     QCOMPARE(visiblePane(), 4);
     QCOMPARE(m_window->mainWindow()->catalogue().programs().name(), QStringLiteral("PlanA1"));
+}
+
+// The second press of a double click on "Delete program" lands on "Delete
+// affilate", which the pane of the affiliate selected next shows at the same
+// place: it does nothing. A key presses a button every time.
+void TestDeletion::doubleClickDeletesOneEntry()
+{
+    start();
+    click(QStringLiteral("PlanB1"));
+    MainWindow &window = *m_window->mainWindow();
+    const QPoint at =
+        window.deleteProgramButton->mapTo(&window, window.deleteProgramButton->rect().center());
+    QVERIFY(window.deleteAffiliateButton->rect().contains(
+        window.deleteAffiliateButton->mapFrom(&window, at)));
+
+    // Through the window system, which makes the second press a double click
+    // on whatever is under the mouse by then.
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+
+    QCOMPARE(m_window->messages(), QStringList());
+    QCOMPARE(m_window->folder().names(Program), without(ProgramRows, {"PlanB1"}));
+    QCOMPARE(m_window->folder().names(Affilates), AffiliateRows);
+    QCOMPARE(dumpNodes(), catalogueNodesWithout({"PlanB1"}));
+    QCOMPARE(visiblePane(), 3);
+    QCOMPARE(window.affiliateNameEdit->text(), QStringLiteral("ShopB"));
+
+    window.deleteAffiliateButton->setFocus();
+    QTest::keyClick(window.deleteAffiliateButton, Qt::Key_Space);
+    QCOMPARE(m_window->folder().names(Affilates), without(AffiliateRows, {"ShopB"}));
+    QCOMPARE(dumpNodes(), catalogueNodesWithout({"PlanB1", "ShopB"}));
 }
 
 void TestDeletion::noKeyDeletes_data()
