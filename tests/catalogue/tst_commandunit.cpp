@@ -145,35 +145,41 @@ std::optional<QString> recordIn(const ProgramFolder &folder)
     return PendingCommand::readFrom(folder.file(DataFileName));
 }
 
-// The catalogue before the command and after it, as a run that does it
-// whole leaves them.
-void runWhole(Command command, Shown &before, Shown &done)
+// A folder left as a kill of the command at that moment leaves it, made from
+// the catalogue before the command and after it as a run that does it whole
+// (in a folder of its own) leaves them.
+struct Killed
 {
-    CatalogueFixture fixture;
-    sample(fixture.folder());
-    fixture.start();
-    prepare(fixture, command);
-    before = Shown::of(fixture);
-    run(fixture, command);
-    done = Shown::of(fixture);
-    QCOMPARE(fixture.folder().entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
-    QCOMPARE(recordIn(fixture.folder()), std::nullopt);
-    QVERIFY(!(before == done));
-}
-
-// The folder a kill of the command at that moment leaves.
-void leaveAsKilled(ProgramFolder &folder, Command command, Moment moment, const Shown &done)
-{
-    startingPoint(folder, command);
-    if (moment != Moment::BeforeCommit) {
-        changeRows(folder, command);
-        writeRecord(folder);
+    Killed(Command command, Moment moment)
+    {
+        {
+            CatalogueFixture whole;
+            sample(whole.folder());
+            whole.start();
+            prepare(whole, command);
+            before = Shown::of(whole);
+            run(whole, command);
+            done = Shown::of(whole);
+            QCOMPARE(whole.folder().entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
+            QCOMPARE(recordIn(whole.folder()), std::nullopt);
+            QVERIFY(!(before == done));
+        }
+        ProgramFolder &folder = fixture.folder();
+        startingPoint(folder, command);
+        if (moment != Moment::BeforeCommit) {
+            changeRows(folder, command);
+            writeRecord(folder);
+        }
+        const bool treeRenamed = moment >= Moment::BetweenRenames;
+        const bool settingsRenamed = moment >= Moment::AfterRenames;
+        folder.write(treeRenamed ? TreeFile : TreeTemporary, done.tree);
+        folder.write(settingsRenamed ? SettingsFile : SettingsTemporary, done.settings);
     }
-    const bool treeRenamed = moment >= Moment::BetweenRenames;
-    const bool settingsRenamed = moment >= Moment::AfterRenames;
-    folder.write(treeRenamed ? TreeFile : TreeTemporary, done.tree);
-    folder.write(settingsRenamed ? SettingsFile : SettingsTemporary, done.settings);
-}
+
+    CatalogueFixture fixture;
+    Shown before;
+    Shown done;
+};
 
 // What keeps a start from finishing a recorded command.
 enum class Unwritable {
@@ -247,24 +253,20 @@ void TestCommandUnit::killedAt()
     QFETCH(Moment, moment);
     QFETCH(bool, after);
 
-    Shown before;
-    Shown done;
-    runWhole(command, before, done);
+    Killed killed(command, moment);
     if (QTest::currentTestFailed())
         return;
-
-    CatalogueFixture fixture;
+    CatalogueFixture &fixture = killed.fixture;
     ProgramFolder &folder = fixture.folder();
-    leaveAsKilled(folder, command, moment, done);
 
     fixture.start();
 
     const Shown shown = Shown::of(fixture);
-    QCOMPARE(shown.nodes, after ? done.nodes : before.nodes);
-    QCOMPARE(shown.tree, after ? done.tree : before.tree);
-    QCOMPARE(shown.settings, after ? done.settings : before.settings);
-    QCOMPARE(shown.affiliates, after ? done.affiliates : before.affiliates);
-    QCOMPARE(shown.programs, after ? done.programs : before.programs);
+    QCOMPARE(shown.nodes, after ? killed.done.nodes : killed.before.nodes);
+    QCOMPARE(shown.tree, after ? killed.done.tree : killed.before.tree);
+    QCOMPARE(shown.settings, after ? killed.done.settings : killed.before.settings);
+    QCOMPARE(shown.affiliates, after ? killed.done.affiliates : killed.before.affiliates);
+    QCOMPARE(shown.programs, after ? killed.done.programs : killed.before.programs);
     QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
     QCOMPARE(recordIn(folder), std::nullopt);
 }
@@ -332,15 +334,11 @@ void TestCommandUnit::startThatCannotFinishOnlyReads()
         QSKIP("Windows has no read-only folder.");
 #endif
 
-    Shown before;
-    Shown done;
-    runWhole(command, before, done);
+    Killed killed(command, moment);
     if (QTest::currentTestFailed())
         return;
-
-    CatalogueFixture fixture;
+    CatalogueFixture &fixture = killed.fixture;
     ProgramFolder &folder = fixture.folder();
-    leaveAsKilled(folder, command, moment, done);
     const QString taken = folder.file(TreeFile);
     if (unwritable == Unwritable::TreeFileTaken) {
         QVERIFY(QFile::remove(taken));
@@ -371,9 +369,9 @@ void TestCommandUnit::startThatCannotFinishOnlyReads()
             message = QString::fromUtf8(error.what());
         }
         QVERIFY(opened.isReadOnly());
-        QCOMPARE(dumpNodes(fixture.nodes(), nullptr), done.nodes);
-        QCOMPARE(opened.affiliates().rowCount(), done.affiliates.size());
-        QCOMPARE(opened.programs().rowCount(), done.programs.size());
+        QCOMPARE(dumpNodes(fixture.nodes(), nullptr), killed.done.nodes);
+        QCOMPARE(opened.affiliates().rowCount(), killed.done.affiliates.size());
+        QCOMPARE(opened.programs().rowCount(), killed.done.programs.size());
         // Every entry's row shows for its node.
         for (CatalogueNode *node = fixture.nodes().firstNode(); node;
              node = fixture.nodes().nextNode(node)) {
@@ -408,7 +406,7 @@ void TestCommandUnit::startThatCannotFinishOnlyReads()
         QVERIFY(QDir(taken).removeRecursively());
     fixture.start();
     QVERIFY(!fixture.catalogue().isReadOnly());
-    QCOMPARE(Shown::of(fixture), done);
+    QCOMPARE(Shown::of(fixture), killed.done);
     QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
     QCOMPARE(recordIn(folder), std::nullopt);
 }
