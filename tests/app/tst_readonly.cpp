@@ -280,6 +280,7 @@ void TestReadOnly::unfinishedCommandThatCannotBeFinished()
         }
 #endif
         if (!folderReadOnly) {
+            folder.closeDataFile();
             readOnlyFile.emplace(folder.file(DataFileName));
             if (!readOnlyFile->holds())
                 QSKIP("This system lets the test's user write a read-only file.");

@@ -356,6 +356,7 @@ void TestCommandUnit::startThatCannotFinishOnlyReads()
         }
 #endif
         if (unwritable == Unwritable::DataFile) {
+            folder.closeDataFile();
             readOnlyFile.emplace(folder.file(DataFileName));
             if (!readOnlyFile->holds())
                 QSKIP("This system lets the test's user write a read-only file.");
