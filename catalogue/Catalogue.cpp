@@ -29,21 +29,42 @@
 
 namespace {
 
+// An error's text, with the period the application error box would have
+// added at its end, for a message that goes on after it.
+QString asSentence(const std::exception &error)
+{
+    QString message = QString::fromUtf8(error.what());
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        message += QLatin1Char('.');
+    return message;
+}
+
 // A tree file's error at start-up, and what the user can do about it: the
 // run that follows is only read, and starting again alone does not help.
 QString withAdvice(const TreeError &error, const QString &faultyFile, const QString &programFolder)
 {
-    QString message = QString::fromUtf8(error.what());
-    // The period the application error box would have added at the end.
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        message += QLatin1Char('.');
-    return message +
+    return asSentence(error) +
            QStringLiteral("\n\n%1 in %2 cannot be read as it stands, so nothing will be changed "
                           "in this run. To mend it, close Orvanta, then either bring back %3 and "
                           "%4 together from a backup, or delete both of them to start over with "
                           "an empty catalogue: the next start keeps the entries in %5 first.")
                .arg(faultyFile, QDir::toNativeSeparators(programFolder), TreeFiles::TreeFileName,
                     TreeFiles::RecordNumberFileName, BackupFileName);
+}
+
+// Why a command an earlier run left unfinished on file cannot be finished at
+// this start (the engine's or the tree file's words), and what the user can
+// do about it: the run that follows is only read, and the next start that
+// can write finishes the command.
+QString withFinishingAdvice(const std::exception &error, const QString &programFolder)
+{
+    return asSentence(error) +
+           QStringLiteral("\n\nA change made before Orvanta last stopped is not finished on file, "
+                          "and it cannot be finished while %1 or its folder %2 cannot be written. "
+                          "The catalogue is shown as that change left it, and nothing will be "
+                          "changed in this run. To finish it, close Orvanta, make the file and "
+                          "the folder writable, and start Orvanta again.")
+               .arg(DataFileName, QDir::toNativeSeparators(programFolder));
 }
 
 } // namespace
@@ -58,7 +79,8 @@ Catalogue::Catalogue(const QString &programFolder, QObject *parent)
     // The tree files are read on a thread of their own while the tables
     // open; only a folder with its data file is read at all.
     if (QFileInfo(m_programFolder + DataFileName).isFile())
-        m_treeRead = std::async(std::launch::async, TreeFiles::readAtStartup, m_programFolder);
+        m_treeRead = std::async(std::launch::async, TreeFiles::readAtStartup, m_programFolder,
+                                QStringList());
     m_affiliates->setObjectName(QStringLiteral("ADOTable1"));
     m_affiliates->setTableName(AffiliatesTable::Table);
     m_programs->setObjectName(QStringLiteral("ADOTable2"));
@@ -102,11 +124,26 @@ void Catalogue::open()
     // files did is finished first, so that the tree read matches the rows.
     // The files it puts in place are read afresh; only then can the
     // leftovers of saves that never reached that point go.
-    if (PendingCommand::read(startUp.db())) {
+    // One that cannot be finished now (a data file or a folder that cannot
+    // be written) leaves every file as it was: the tree files are read as the
+    // command left them, as the rows are, and the run writes nothing, so that
+    // its temporary files wait for a start that can put them in place.
+    std::optional<QString> unfinished;
+    QStringList unfinishedSave;
+    if (const std::optional<QString> record = PendingCommand::read(startUp.db())) {
         m_treeRead = {};
-        CommandUnit::finishPending(dataFile, m_programFolder);
+        try {
+            CommandUnit::finishPending(dataFile, m_programFolder);
+        } catch (const std::runtime_error &error) {
+            // The store's refusal or a tree file's.
+            unfinished = withFinishingAdvice(error, m_programFolder);
+            unfinishedSave = CommandUnit::temporaryNames(*record);
+        }
     }
-    TreeFiles::removeLeftovers(m_programFolder);
+    if (unfinished)
+        m_passwords->writeNothing();
+    else
+        TreeFiles::removeLeftovers(m_programFolder);
     m_affiliates->setDataFile(dataFile);
     m_programs->setDataFile(dataFile);
     // The passwords' key is sent for before the tables open: from a key file
@@ -119,8 +156,9 @@ void Catalogue::open()
 
     // The nodes go in only once both tables are open, and not at all when
     // one fails.
-    TreeFiles::StartupRead read =
-        m_treeRead.valid() ? m_treeRead.get() : TreeFiles::readAtStartup(m_programFolder);
+    TreeFiles::StartupRead read = m_treeRead.valid()
+                                      ? m_treeRead.get()
+                                      : TreeFiles::readAtStartup(m_programFolder, unfinishedSave);
     const QString faultyFile = read.faultyFile;
     try {
         TreeFiles::applyAtStartup(*m_nodes, std::move(read));
@@ -132,8 +170,9 @@ void Catalogue::open()
     // catalogue belong to no node any more. They are kept in a backup first,
     // for a data file brought back without its tree files.
     // Both tables are emptied in one transaction, so that a stop leaves both
-    // as they were.
-    if (m_nodes->count() == 1 && (m_affiliates->rowCount() > 0 || m_programs->rowCount() > 0)) {
+    // as they were. A run that writes nothing leaves them to the next start.
+    if (!unfinished && m_nodes->count() == 1 &&
+        (m_affiliates->rowCount() > 0 || m_programs->rowCount() > 0)) {
         const QStringList tables{AffiliatesTable::Table, ProgramsTable::Table};
         backUpDataFile(dataFile, m_programFolder + BackupFileName, tables);
         // Taken while the key may still be on its way: passwords the file
@@ -148,6 +187,8 @@ void Catalogue::open()
     }
 
     m_nodes->setKind(m_nodes->root(), NodeKind::Root);
+    if (unfinished)
+        throw std::runtime_error(unfinished->toStdString());
 }
 
 CatalogueNode *Catalogue::selected() const

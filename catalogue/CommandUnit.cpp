@@ -108,12 +108,14 @@ void CommandUnit::finish(const std::function<void()> &undoRows)
     }
 }
 
+QStringList CommandUnit::temporaryNames(const QString &record)
+{
+    return record.split(RecordSeparator);
+}
+
 bool CommandUnit::finishPending(const QString &dataFile, const QString &programFolder)
 {
-    const std::optional<QString> pending = PendingCommand::readFrom(dataFile);
-    if (!pending)
-        return false;
-    TreeFiles::finishSave(programFolder, pending->split(RecordSeparator));
-    PendingCommand::clearIn(dataFile);
-    return true;
+    return PendingCommand::clearAround(dataFile, [&](const QString &record) {
+        TreeFiles::finishSave(programFolder, temporaryNames(record));
+    });
 }

@@ -58,12 +58,17 @@ public:
     // nothing.
     void rollBack();
 
-    // The record, as commit() writes it: the temporary files' names.
+    // The record, as commit() writes it: the temporary files' names; and the
+    // names again from a record.
     static QString record(const QStringList &temporaryNames);
+    static QStringList temporaryNames(const QString &record);
     // Start-up, once the data file opens and before the tree files are read
     // or their leftovers removed: puts in place what a unit stopped after its
     // commit left of its tree files, then clears its record. Returns whether
-    // there was one. Throws StoreError or TreeError, leaving the record.
+    // there was one. Throws StoreError or TreeError, leaving the record; a
+    // data file (or a folder) that cannot be written refuses the clearing
+    // before any file is touched, so that the start can read the tree files
+    // as the unit left them (TreeFiles::readAtStartup with temporaryNames()).
     static bool finishPending(const QString &dataFile, const QString &programFolder);
 
 private:

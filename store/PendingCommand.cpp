@@ -3,6 +3,7 @@
 #include "Query.h"
 #include "ScopedConnection.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -55,10 +56,23 @@ std::optional<QString> readFrom(const QString &dataFile)
     return read(connection.db());
 }
 
-void clearIn(const QString &dataFile)
+bool clearAround(const QString &dataFile, const std::function<void(const QString &record)> &finish)
 {
     const ScopedConnection connection(dataFile);
-    write(connection.db(), std::nullopt);
+    QSqlDatabase db = connection.db();
+    if (!db.transaction())
+        throw StoreError(db.lastError());
+    // Whatever ends the transaction before its commit leaves the record.
+    auto keepRecord = qScopeGuard([&db] { db.rollback(); });
+    const std::optional<QString> record = read(db);
+    if (!record)
+        return false;
+    write(db, std::nullopt);
+    finish(*record);
+    if (!db.commit())
+        throw StoreError(db.lastError());
+    keepRecord.dismiss();
+    return true;
 }
 
 } // namespace PendingCommand

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The data file's record of the one command whose other files are not all
@@ -20,8 +21,16 @@ std::optional<QString> read(const QSqlDatabase &db);
 // transaction if it has one. Throws StoreError with the engine's text.
 void write(const QSqlDatabase &db, const std::optional<QString> &record);
 
-// The same, each on a connection of its own to the data file, for start-up.
+// The record, on a connection of its own to the data file.
 std::optional<QString> readFrom(const QString &dataFile);
-void clearIn(const QString &dataFile);
+// Start-up's finishing of a recorded command, on a connection of its own:
+// reads the record and clears it around finish(record), which does what the
+// record names, all in one transaction. The clearing is written first, so
+// that a data file that cannot be written (or a folder where the engine
+// cannot make its journal) refuses it before finish() does anything; when
+// finish() throws, or the commit fails, the record stays. Returns whether
+// there was a record. Throws StoreError with the engine's text, or what
+// finish() throws.
+bool clearAround(const QString &dataFile, const std::function<void(const QString &record)> &finish);
 
 } // namespace PendingCommand

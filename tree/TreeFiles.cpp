@@ -395,14 +395,45 @@ const QRegularExpression &leftoverName()
     return leftover;
 }
 
+// The path of a save's temporary file of this name that is still waiting to
+// be put in place, and of the file it replaces; std::nullopt for any other
+// name. Only a save's own temporary file, a plain file in the program folder
+// itself, ever counts: the names come from the data file, which another
+// program may write.
+struct WaitingFile
+{
+    QString temporary;
+    QString replaced;
+};
+std::optional<WaitingFile> waitingFile(const QString &programFolder, const QString &name)
+{
+    if (!leftoverName().match(name).hasMatch())
+        return std::nullopt;
+    const QString temporary = programFolder + name;
+    const QFileInfo info(temporary);
+    if (!info.isFile() || info.isSymLink())
+        return std::nullopt;
+    return WaitingFile{temporary, programFolder + name.chopped(TemporarySuffix.size())};
+}
+
 } // namespace
 
-StartupRead readAtStartup(const QString &programFolder)
+StartupRead readAtStartup(const QString &programFolder, const QStringList &unfinishedSave)
 {
+    // Each file the unfinished save would put in place is read in place of
+    // the one it replaces, so that what shows is what that save left.
+    QString treePath = treeFilePath(programFolder);
+    QString recordPath = recordNumberFilePath(programFolder);
+    for (const QString &name : unfinishedSave) {
+        if (const std::optional<WaitingFile> waiting = waitingFile(programFolder, name)) {
+            for (QString *path : {&treePath, &recordPath}) {
+                if (*path == waiting->replaced)
+                    *path = waiting->temporary;
+            }
+        }
+    }
     // Anything standing under a file's name counts as present, so that a
     // folder there is reported as unreadable instead of silently skipped.
-    const QString treePath = treeFilePath(programFolder);
-    const QString recordPath = recordNumberFilePath(programFolder);
     StartupRead read;
     try {
         if (!QFileInfo::exists(treePath)) {
@@ -537,16 +568,10 @@ void finishSave(const QString &programFolder, const QStringList &temporaryNames)
 {
     bool renamed = false;
     for (const QString &name : temporaryNames) {
-        // Only a save's own temporary file, in the program folder itself: the
-        // names come from the data file, which another program may write.
-        if (!leftoverName().match(name).hasMatch())
-            continue;
-        const QString temporary = programFolder + name;
-        const QFileInfo info(temporary);
-        if (!info.isFile() || info.isSymLink())
-            continue;
-        renameOver(temporary, programFolder + name.chopped(TemporarySuffix.size()));
-        renamed = true;
+        if (const std::optional<WaitingFile> waiting = waitingFile(programFolder, name)) {
+            renameOver(waiting->temporary, waiting->replaced);
+            renamed = true;
+        }
     }
     if (renamed)
         syncFolder(programFolder);

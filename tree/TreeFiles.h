@@ -26,7 +26,11 @@ inline const QString RecordNumberFileName = QStringLiteral("settings.dat");
 // present (a folder there fails to open). Views are told by model resets.
 // The temporary files an interrupted save left beside the two are not
 // touched: removeLeftovers() removes them, once no record of an unfinished
-// command may still name them.
+// command may still name them. A save that stands recorded but cannot be
+// finished in this run (finishSave(), on a folder or a data file that cannot
+// be written) is read as it left the pair: each of its temporary files still
+// there (names as temporaryNames() gave them) in place of its file, the file
+// itself for the others.
 //
 // It comes in two halves, so that the files can be read while other start-up
 // work goes on: readAtStartup() touches no model and may run on any thread;
@@ -44,7 +48,7 @@ struct StartupRead
     // RecordNumberFileName); empty without an error.
     QString faultyFile;
 };
-StartupRead readAtStartup(const QString &programFolder);
+StartupRead readAtStartup(const QString &programFolder, const QStringList &unfinishedSave = {});
 void applyAtStartup(CatalogueModel &nodes, StartupRead read);
 
 // Writes both files into the program folder as a pair: each is written whole

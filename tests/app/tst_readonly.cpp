@@ -6,8 +6,12 @@
 #include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueView.h"
+#include "CommandUnit.h"
 #include "MainWindow.h"
 #include "Paths.h"
+#include "PendingCommand.h"
+#include "ReadOnlyFile.h"
+#include "ScopedConnection.h"
 #include "Table.h"
 #include "WindowTesting.h"
 
@@ -21,6 +25,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -37,6 +42,23 @@ void fillCatalogue(const ProgramFolder &folder)
     folder.addRows(QStringLiteral("program"), {QStringLiteral("PlanB")});
     folder.write(QStringLiteral("myitems.dat"), ThreeNodes);
     folder.write(QStringLiteral("settings.dat"), ThreeNumbers);
+}
+
+// The catalogue as an add of the affiliate ShopD left it when the program
+// stopped after its row and its record reached the data file, before either
+// tree file was put in place.
+const QByteArray FourNodes("My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\tShopD\r\n");
+const QByteArray FourNumbers("-1\r\n1\r\n1\r\n2\r\n");
+
+void leaveAnAddUnfinished(const ProgramFolder &folder)
+{
+    const QString tree = QStringLiteral("myitems.dat.StOp01");
+    const QString numbers = QStringLiteral("settings.dat.StOp02");
+    folder.addRows(QStringLiteral("affilates"), {QStringLiteral("ShopD")});
+    folder.write(tree, FourNodes);
+    folder.write(numbers, FourNumbers);
+    const ScopedConnection connection(folder.file(DataFileName));
+    PendingCommand::write(connection.db(), CommandUnit::record({tree, numbers}));
 }
 
 using Damage = std::function<void(const ProgramFolder &)>;
@@ -67,6 +89,8 @@ class TestReadOnly : public QObject
 private slots:
     void commandsChangeNothing_data();
     void commandsChangeNothing();
+    void unfinishedCommandThatCannotBeFinished_data();
+    void unfinishedCommandThatCannotBeFinished();
     void lockedDataFileIsWaitedForOnce();
     void emptiedDataFileIsBackedUp();
     void noWipeWithoutItsBackup();
@@ -216,6 +240,95 @@ void TestReadOnly::commandsChangeNothing()
     giveEveryWritingCommand(fixture, typeIn);
     fixture.closeWindows();
     QVERIFY(fixture.folder().snapshot() == before);
+}
+
+void TestReadOnly::unfinishedCommandThatCannotBeFinished_data()
+{
+    QTest::addColumn<bool>("folderReadOnly"); // else the data file
+    QTest::addColumn<QString>("reason");      // how the message begins
+    QTest::newRow("read-only data file")
+        << false << QStringLiteral("Orvanta|attempt to write a readonly database.");
+    // The engine's words differ with who is refused.
+    QTest::newRow("read-only folder, the data file writable") << true << QStringLiteral("Orvanta|");
+}
+
+// A command a stop left recorded, on a data file or in a folder that cannot
+// be written: the window shows the catalogue as the command left it, both
+// panes read, every command that writes says so, and no file changes; the
+// next start on a writable file finishes the command.
+void TestReadOnly::unfinishedCommandThatCannotBeFinished()
+{
+    QFETCH(bool, folderReadOnly);
+    QFETCH(QString, reason);
+#ifdef Q_OS_WIN
+    if (folderReadOnly)
+        QSKIP("Windows has no read-only folder.");
+#endif
+    WindowFixture fixture;
+    ProgramFolder &folder = fixture.folder();
+    fillCatalogue(folder);
+    leaveAnAddUnfinished(folder);
+    const auto before = folder.snapshot();
+    {
+        std::optional<ReadOnlyFile> readOnlyFile;
+#ifndef Q_OS_WIN
+        std::optional<ReadOnlyFolder> readOnlyFolder;
+        if (folderReadOnly) {
+            readOnlyFolder.emplace(folder.path());
+            if (!readOnlyFolder->holds())
+                QSKIP("This system lets the test's user write in a read-only folder.");
+        }
+#endif
+        if (!folderReadOnly) {
+            folder.closeDataFile();
+            readOnlyFile.emplace(folder.file(DataFileName));
+            if (!readOnlyFile->holds())
+                QSKIP("This system lets the test's user write a read-only file.");
+        }
+
+        fixture.openWindows();
+        QCOMPARE(fixture.messages().size(), 1);
+        const QString message = fixture.messages().front();
+        fixture.messages().clear();
+        QVERIFY2(message.startsWith(reason), qPrintable(message));
+        QVERIFY2(message.endsWith(
+                     QStringLiteral(".\n\nA change made before Orvanta last stopped is not "
+                                    "finished on file, and it cannot be finished while "
+                                    "affilates.dat or its folder %1 cannot be written. The "
+                                    "catalogue is shown as that change left it, and nothing "
+                                    "will be changed in this run. To finish it, close Orvanta, "
+                                    "make the file and the folder writable, and start Orvanta "
+                                    "again.")
+                         .arg(QDir::toNativeSeparators(folder.path()))),
+                 qPrintable(message));
+        MainWindow &main = *fixture.mainWindow();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QStringList captions;
+        for (CatalogueNode *node = main.tree->nodes().firstNode(); node;
+             node = main.tree->nodes().nextNode(node))
+            captions << node->caption();
+        QCOMPARE(captions, (QStringList{RootCaption, QStringLiteral("ShopA"),
+                                        QStringLiteral("PlanB"), QStringLiteral("ShopD")}));
+
+        clickNode(*main.tree, QStringLiteral("PlanB"));
+        QVERIFY(main.programPane->isVisible());
+        QCOMPARE(main.programNameEdit->text(), QStringLiteral("PlanB"));
+        clickNode(*main.tree, QStringLiteral("ShopD"));
+        QVERIFY(main.affiliatePane->isVisible());
+        QCOMPARE(main.affiliateNameEdit->text(), QStringLiteral("ShopD"));
+        giveEveryWritingCommand(fixture, QStringLiteral("ShopD"));
+        fixture.closeWindows();
+        QVERIFY(folder.snapshot() == before);
+    }
+
+    fixture.openExpanded();
+    QVERIFY(nodeCalled(*fixture.mainWindow()->tree, QStringLiteral("ShopD")));
+    fixture.closeWindows();
+    QCOMPARE(folder.read(QStringLiteral("myitems.dat")), FourNodes);
+    QCOMPARE(folder.read(QStringLiteral("settings.dat")), FourNumbers);
+    QCOMPARE(folder.entries(), (QStringList{DataFileName, QStringLiteral("myitems.dat"),
+                                            QStringLiteral("settings.dat")}));
 }
 
 void TestReadOnly::lockedDataFileIsWaitedForOnce()

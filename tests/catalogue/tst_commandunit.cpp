@@ -8,6 +8,7 @@
 #include "CommandUnit.h"
 #include "Paths.h"
 #include "PendingCommand.h"
+#include "ReadOnlyFile.h"
 #include "ScopedConnection.h"
 #include "Table.h"
 #include "TreeError.h"
@@ -16,6 +17,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -142,6 +145,49 @@ std::optional<QString> recordIn(const ProgramFolder &folder)
     return PendingCommand::readFrom(folder.file(DataFileName));
 }
 
+// A folder left as a kill of the command at that moment leaves it, made from
+// the catalogue before the command and after it as a run that does it whole
+// (in a folder of its own) leaves them.
+struct Killed
+{
+    Killed(Command command, Moment moment)
+    {
+        {
+            CatalogueFixture whole;
+            sample(whole.folder());
+            whole.start();
+            prepare(whole, command);
+            before = Shown::of(whole);
+            run(whole, command);
+            done = Shown::of(whole);
+            QCOMPARE(whole.folder().entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
+            QCOMPARE(recordIn(whole.folder()), std::nullopt);
+            QVERIFY(!(before == done));
+        }
+        ProgramFolder &folder = fixture.folder();
+        startingPoint(folder, command);
+        if (moment != Moment::BeforeCommit) {
+            changeRows(folder, command);
+            writeRecord(folder);
+        }
+        const bool treeRenamed = moment >= Moment::BetweenRenames;
+        const bool settingsRenamed = moment >= Moment::AfterRenames;
+        folder.write(treeRenamed ? TreeFile : TreeTemporary, done.tree);
+        folder.write(settingsRenamed ? SettingsFile : SettingsTemporary, done.settings);
+    }
+
+    CatalogueFixture fixture;
+    Shown before;
+    Shown done;
+};
+
+// What keeps a start from finishing a recorded command.
+enum class Unwritable {
+    DataFile,     // the data file is read-only, its folder is not
+    Folder,       // the folder is read-only, the data file in it is not
+    TreeFileTaken // a folder stands at the tree file's name: no rename over it
+};
+
 // The sample folder with its programs' table open, and its nodes with a
 // program PlanB added under ShopA, for a unit that adds PlanB's row.
 struct PlanAdded
@@ -164,6 +210,7 @@ struct PlanAdded
 
 Q_DECLARE_METATYPE(Command)
 Q_DECLARE_METATYPE(Moment)
+Q_DECLARE_METATYPE(Unwritable)
 
 class TestCommandUnit : public QObject
 {
@@ -173,6 +220,8 @@ private slots:
     void killedAt_data();
     void killedAt();
     void startThatCannotOpenLeavesTheRecord();
+    void startThatCannotFinishOnlyReads_data();
+    void startThatCannotFinishOnlyReads();
     void treeFileNotPutInPlace();
     void recordNumberFileNotPutInPlace();
     void recordNamesOnlyTheSavesFiles();
@@ -204,41 +253,20 @@ void TestCommandUnit::killedAt()
     QFETCH(Moment, moment);
     QFETCH(bool, after);
 
-    Shown before;
-    Shown done;
-    {
-        CatalogueFixture fixture;
-        sample(fixture.folder());
-        fixture.start();
-        prepare(fixture, command);
-        before = Shown::of(fixture);
-        run(fixture, command);
-        done = Shown::of(fixture);
-        QCOMPARE(fixture.folder().entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
-        QCOMPARE(recordIn(fixture.folder()), std::nullopt);
-    }
-    QVERIFY(!(before == done));
-
-    CatalogueFixture fixture;
+    Killed killed(command, moment);
+    if (QTest::currentTestFailed())
+        return;
+    CatalogueFixture &fixture = killed.fixture;
     ProgramFolder &folder = fixture.folder();
-    startingPoint(folder, command);
-    if (moment != Moment::BeforeCommit) {
-        changeRows(folder, command);
-        writeRecord(folder);
-    }
-    const bool treeRenamed = moment >= Moment::BetweenRenames;
-    const bool settingsRenamed = moment >= Moment::AfterRenames;
-    folder.write(treeRenamed ? TreeFile : TreeTemporary, done.tree);
-    folder.write(settingsRenamed ? SettingsFile : SettingsTemporary, done.settings);
 
     fixture.start();
 
     const Shown shown = Shown::of(fixture);
-    QCOMPARE(shown.nodes, after ? done.nodes : before.nodes);
-    QCOMPARE(shown.tree, after ? done.tree : before.tree);
-    QCOMPARE(shown.settings, after ? done.settings : before.settings);
-    QCOMPARE(shown.affiliates, after ? done.affiliates : before.affiliates);
-    QCOMPARE(shown.programs, after ? done.programs : before.programs);
+    QCOMPARE(shown.nodes, after ? killed.done.nodes : killed.before.nodes);
+    QCOMPARE(shown.tree, after ? killed.done.tree : killed.before.tree);
+    QCOMPARE(shown.settings, after ? killed.done.settings : killed.before.settings);
+    QCOMPARE(shown.affiliates, after ? killed.done.affiliates : killed.before.affiliates);
+    QCOMPARE(shown.programs, after ? killed.done.programs : killed.before.programs);
     QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
     QCOMPARE(recordIn(folder), std::nullopt);
 }
@@ -260,6 +288,128 @@ void TestCommandUnit::startThatCannotOpenLeavesTheRecord()
     QVERIFY_THROWS_EXCEPTION(StoreError, fixture.open().start());
 
     QVERIFY(folder.snapshot() == files);
+}
+
+void TestCommandUnit::startThatCannotFinishOnlyReads_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<Unwritable>("unwritable");
+    QTest::addColumn<Moment>("moment");
+    QTest::addColumn<QString>("reason"); // how the error begins; empty: any reason
+
+    const QString readonly = QStringLiteral("attempt to write a readonly database.");
+    for (const auto &[name, command] :
+         {std::pair{"add", Command::AddAffiliate}, std::pair{"delete", Command::DeleteProgram}}) {
+        QTest::addRow("%s, read-only data file, after the commit", name)
+            << command << Unwritable::DataFile << Moment::AfterCommit << readonly;
+        QTest::addRow("%s, read-only data file, between the renames", name)
+            << command << Unwritable::DataFile << Moment::BetweenRenames << readonly;
+        QTest::addRow("%s, read-only data file, after the renames", name)
+            << command << Unwritable::DataFile << Moment::AfterRenames << readonly;
+        // The engine cannot make its journal beside the data file: its words
+        // differ with who is refused (root is kept out by the immutable
+        // attribute, not by the folder's mode).
+        QTest::addRow("%s, read-only folder, after the commit", name)
+            << command << Unwritable::Folder << Moment::AfterCommit << QString();
+        QTest::addRow("%s, read-only folder, between the renames", name)
+            << command << Unwritable::Folder << Moment::BetweenRenames << QString();
+        QTest::addRow("%s, tree file's name taken, after the commit", name)
+            << command << Unwritable::TreeFileTaken << Moment::AfterCommit
+            << QStringLiteral("Cannot create file \"");
+    }
+}
+
+// A start that cannot finish a recorded command shows the catalogue as the
+// command left it, its rows and its nodes, renames and removes nothing, and
+// is only read; the next start that can write finishes the command as any
+// start does.
+void TestCommandUnit::startThatCannotFinishOnlyReads()
+{
+    QFETCH(Command, command);
+    QFETCH(Unwritable, unwritable);
+    QFETCH(Moment, moment);
+    QFETCH(QString, reason);
+#ifdef Q_OS_WIN
+    if (unwritable == Unwritable::Folder)
+        QSKIP("Windows has no read-only folder.");
+#endif
+
+    Killed killed(command, moment);
+    if (QTest::currentTestFailed())
+        return;
+    CatalogueFixture &fixture = killed.fixture;
+    ProgramFolder &folder = fixture.folder();
+    const QString taken = folder.file(TreeFile);
+    if (unwritable == Unwritable::TreeFileTaken) {
+        QVERIFY(QFile::remove(taken));
+        QVERIFY(QDir().mkpath(taken + QStringLiteral("/inside")));
+    }
+    const auto files = folder.snapshot();
+    {
+        std::optional<ReadOnlyFile> readOnlyFile;
+#ifndef Q_OS_WIN
+        std::optional<ReadOnlyFolder> readOnlyFolder;
+        if (unwritable == Unwritable::Folder) {
+            readOnlyFolder.emplace(folder.path());
+            if (!readOnlyFolder->holds())
+                QSKIP("This system lets the test's user write in a read-only folder.");
+        }
+#endif
+        if (unwritable == Unwritable::DataFile) {
+            folder.closeDataFile();
+            readOnlyFile.emplace(folder.file(DataFileName));
+            if (!readOnlyFile->holds())
+                QSKIP("This system lets the test's user write a read-only file.");
+        }
+
+        Catalogue &opened = fixture.open();
+        QString message;
+        try {
+            opened.start();
+        } catch (const std::runtime_error &error) {
+            message = QString::fromUtf8(error.what());
+        }
+        QVERIFY(opened.isReadOnly());
+        QCOMPARE(dumpNodes(fixture.nodes(), nullptr), killed.done.nodes);
+        QCOMPARE(opened.affiliates().rowCount(), killed.done.affiliates.size());
+        QCOMPARE(opened.programs().rowCount(), killed.done.programs.size());
+        // Every entry's row shows for its node.
+        for (CatalogueNode *node = fixture.nodes().firstNode(); node;
+             node = fixture.nodes().nextNode(node)) {
+            if (node == fixture.nodes().root())
+                continue;
+            opened.select(node);
+            opened.showEntry();
+            QCOMPARE(fixture.display().pane, node->kind() == NodeKind::Affiliate
+                                                 ? Catalogue::Pane::Affiliate
+                                                 : Catalogue::Pane::Program);
+            const Table &table =
+                node->kind() == NodeKind::Affiliate ? opened.affiliates() : opened.programs();
+            QCOMPARE(table.name(), node->caption());
+        }
+        QVERIFY(folder.snapshot() == files);
+        // Why, and what to do.
+        const QStringList parts = message.split(QStringLiteral("\n\n"));
+        QCOMPARE(parts.size(), 2);
+        QVERIFY2(!parts[0].isEmpty() && parts[0].startsWith(reason), qPrintable(parts[0]));
+        QCOMPARE(parts[1],
+                 QStringLiteral("A change made before Orvanta last stopped is not finished on "
+                                "file, and it cannot be finished while affilates.dat or its "
+                                "folder %1 cannot be written. The catalogue is shown as that "
+                                "change left it, and nothing will be changed in this run. To "
+                                "finish it, close Orvanta, make the file and the folder "
+                                "writable, and start Orvanta again.")
+                     .arg(QDir::toNativeSeparators(folder.path())));
+    }
+    QVERIFY(recordIn(folder));
+
+    if (unwritable == Unwritable::TreeFileTaken)
+        QVERIFY(QDir(taken).removeRecursively());
+    fixture.start();
+    QVERIFY(!fixture.catalogue().isReadOnly());
+    QCOMPARE(Shown::of(fixture), killed.done);
+    QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
+    QCOMPARE(recordIn(folder), std::nullopt);
 }
 
 // The tree file cannot be put in place after the rows reached the file: the

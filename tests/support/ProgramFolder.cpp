@@ -32,6 +32,11 @@ ProgramFolder::ProgramFolder(bool withDataFile)
 
 ProgramFolder::~ProgramFolder()
 {
+    closeDataFile();
+}
+
+void ProgramFolder::closeDataFile() const
+{
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
         QSqlDatabase::removeDatabase(m_connection);

@@ -39,6 +39,10 @@ public:
     std::vector<std::optional<QString>> column(const QString &table, const QString &column) const;
     QStringList names(const QString &table) const;
     int rowCount(const QString &table) const;
+    // Lets go of the connection the direct SQL keeps open (the next use opens
+    // it again): Windows lets a ReadOnlyFile hold no file that another handle
+    // may write.
+    void closeDataFile() const;
 
 private:
     QSqlDatabase db() const;

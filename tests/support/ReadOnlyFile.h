@@ -46,17 +46,12 @@ public:
         return other == INVALID_HANDLE_VALUE;
     }
 #else
-    explicit ReadOnlyFile(const QString &path) : m_path(QFile::encodeName(path))
-    {
-        ::chmod(m_path.constData(), 0444);
-        if (::geteuid() == 0)
-            m_immutable = setImmutable(true);
-    }
+    explicit ReadOnlyFile(const QString &path) : ReadOnlyFile(path, 0444) {}
     ~ReadOnlyFile()
     {
         if (m_immutable)
             setImmutable(false);
-        ::chmod(m_path.constData(), 0644);
+        ::chmod(m_path.constData(), m_mode);
     }
 
     bool holds() const
@@ -69,6 +64,25 @@ public:
 #endif
     ReadOnlyFile(const ReadOnlyFile &) = delete;
     ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+
+#ifndef Q_OS_WIN
+protected:
+    // The path under this mode, immutable for root, while it lives; its own
+    // mode comes back after.
+    ReadOnlyFile(const QString &path, mode_t mode) : m_path(QFile::encodeName(path))
+    {
+        struct stat info = {};
+        if (::stat(m_path.constData(), &info) == 0)
+            m_mode = info.st_mode & 07777;
+        ::chmod(m_path.constData(), mode);
+        if (::geteuid() == 0)
+            m_immutable = setImmutable(true);
+    }
+    const QByteArray &path() const
+    {
+        return m_path;
+    }
+#endif
 
 private:
 #ifdef Q_OS_WIN
@@ -89,6 +103,29 @@ private:
     }
 
     QByteArray m_path;
+    mode_t m_mode = 0644;
     bool m_immutable = false;
 #endif
 };
+
+#ifndef Q_OS_WIN
+// A folder in which no one may make, rename or remove an entry while it
+// lives (0555, and immutable for root), its files as writable as they were.
+// Windows has no such folder: its read-only attribute keeps nothing out.
+class ReadOnlyFolder : public ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFolder(const QString &path) : ReadOnlyFile(path, 0555) {}
+
+    bool holds() const
+    {
+        const QByteArray probe = path() + "/.write-probe";
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.constData());
+        }
+        return fd < 0;
+    }
+};
+#endif
