@@ -281,7 +281,7 @@ void MainWindow::rename(CatalogueNode *node, const QString &name)
                                                       : NameRefusals::ProgramEmptyOrTaken);
         break;
     case Catalogue::Renaming::NotCarried:
-        showError(NameRefusals::NotCarried);
+        showError(NameRefusals::notCarried(name));
         break;
     case Catalogue::Renaming::KindsNotKept:
         showError(NameRefusals::KindsNotKept);

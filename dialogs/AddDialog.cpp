@@ -107,7 +107,8 @@ void AddDialog::accept()
     emit placeholderShown(PleaseWait);
 
     // Exactly as typed: a name of blanks is not empty.
-    switch ((m_catalogue.*m_design.add)(nameEdit->text())) {
+    const QString name = nameEdit->text();
+    switch ((m_catalogue.*m_design.add)(name)) {
     case Catalogue::Addition::Added:
         close();
         break;
@@ -115,7 +116,7 @@ void AddDialog::accept()
         showError(m_design.refusal);
         break;
     case Catalogue::Addition::NotCarried:
-        showError(NameRefusals::NotCarried);
+        showError(NameRefusals::notCarried(name));
         break;
     case Catalogue::Addition::NoAffiliateSelected:
         showError(NoAffiliateSelected);

@@ -41,6 +41,8 @@ const QString ProgramRefusal =
     QStringLiteral("Error|You didn't enter a program name or program already exists");
 const QString UnsafeName =
     QStringLiteral("Error|A name cannot begin with a space or a tab, nor contain a line break");
+const QString HalfACharacter =
+    QStringLiteral("Error|A name cannot hold half of a character (a lone surrogate)");
 const QString NoAffiliateSelected =
     QStringLiteral("Error|Select the affiliate to add the program to first, then click Ok again");
 const QString KindsNotKept =
@@ -347,12 +349,13 @@ void TestAddDialogs::names_data()
     refused("program: carriage return at the end", Dialog::Program, QStringLiteral("PlanC\r"),
             UnsafeName);
     refused("affiliate: NUL inside", Dialog::Affiliate,
-            QStringLiteral("Shop") + QChar(u'\0') + QStringLiteral("C"), UnsafeName);
+            QStringLiteral("Shop") + QChar(u'\0') + QStringLiteral("C"),
+            QStringLiteral("Error|A name cannot contain a NUL character"));
     // A byte-order mark opening a caption is its own character: the blank
     // after it stays part of the name at the next start.
     affiliate("affiliate: byte-order mark, then a blank", QStringLiteral("\ufeff ShopC"));
     refused("program: lone high surrogate", Dialog::Program,
-            QStringLiteral("Plan") + QChar(0xD83D) + QStringLiteral("C"), UnsafeName);
+            QStringLiteral("Plan") + QChar(0xD83D) + QStringLiteral("C"), HalfACharacter);
     // Kinds follow the parent's caption at the next start: what went under
     // an entry of the root's name would come back as an affiliate.
     refused("affiliate: named like the root", Dialog::Affiliate, QStringLiteral("My Affilates"),

@@ -129,6 +129,10 @@ void TestRenameMoveUndo::renameInPlace_data()
         << "Gold" << false << "Solo" << Qt::Key_Return << Sample << QStringList{ProgramRefusal};
     QTest::newRow("an empty name is refused")
         << "Gold" << true << "" << Qt::Key_Return << Sample << QStringList{ProgramRefusal};
+    QTest::newRow("half a character is refused, saying so")
+        << "Gold" << false << QStringLiteral("Go") + QChar(0xDC00) + QStringLiteral("ld")
+        << Qt::Key_Return << Sample
+        << QStringList{"Error|A name cannot hold half of a character (a lone surrogate)"};
 }
 
 void TestRenameMoveUndo::renameInPlace()
@@ -151,6 +155,8 @@ void TestRenameMoveUndo::renameInPlace()
     editor->selectAll();
     if (typed.isEmpty())
         QTest::keyClick(editor, Qt::Key_Delete);
+    else if (!QStringView(typed).isValidUtf16())
+        editor->insert(typed); // as pasted: no key types half a character
     else
         QTest::keyClicks(editor, typed);
     QTest::keyClick(editor, key);
