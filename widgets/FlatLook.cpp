@@ -29,6 +29,9 @@ constexpr int SelectTintPercent = 30;
 constexpr int IconWidth = 24;
 constexpr int TextLeft = IconWidth + 6;
 constexpr int TextRight = 20;
+// Between an item's text and its shortcut: the menu makes the shortcut
+// column no wider than the widest shortcut.
+constexpr int ShortcutGap = 12;
 constexpr int ItemPadding = 3;
 constexpr int ItemBorder = 1;
 constexpr int SeparatorMargin = 3;
@@ -160,7 +163,8 @@ public:
                     return QSize(size.width(), 2 * SeparatorMargin + 1);
                 const int height =
                     QFontMetrics(item->font).height() + 2 * (ItemPadding + ItemBorder);
-                return QSize(size.width() + TextLeft + TextRight + 2 * ItemBorder, height);
+                const int gap = item->text.contains(QLatin1Char('\t')) ? ShortcutGap : 0;
+                return QSize(size.width() + gap + TextLeft + TextRight + 2 * ItemBorder, height);
             }
         }
         return QProxyStyle::sizeFromContents(type, option, size, widget);

@@ -4,13 +4,17 @@
 #include "Binding.h"
 #include "Catalogue.h"
 #include "CatalogueView.h"
+#include "FlatLook.h"
 #include "LinkOpener.h"
 #include "MainWindow.h"
 #include "Table.h"
 #include "WindowTesting.h"
 
+#include <QImage>
 #include <QMenu>
 #include <QtTest>
+
+#include <optional>
 
 class TestLinks : public QObject
 {
@@ -23,6 +27,7 @@ private slots:
     void openFromTheBox_data();
     void openFromTheBox();
     void onlyTheUrlBoxesOpenLinks();
+    void shortcutInItsColumn();
 };
 
 void TestLinks::opens_data()
@@ -219,6 +224,80 @@ void TestLinks::onlyTheUrlBoxesOpenLinks()
     }
     QCOMPARE(opened, 0);
     QCOMPARE(window.messages(), QStringList());
+}
+
+namespace {
+
+// A menu row's columns of ink, as drawn: its widest gap between two drawn
+// pixels, which parts the text from its shortcut, and its last drawn pixel.
+struct RowInk
+{
+    int widestGap = 0;
+    int right = -1;
+};
+
+RowInk inkOf(const QImage &menu, const QRect &row)
+{
+    // Clear of the menu's frame on every side.
+    const QRect inside = row.adjusted(3, 2, -3, -2);
+    const QColor background = menu.pixelColor(inside.topRight());
+    RowInk ink;
+    for (int x = inside.left(); x < inside.right(); ++x) {
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            if (qAbs(menu.pixelColor(x, y).lightness() - background.lightness()) > 60) {
+                if (ink.right >= 0)
+                    ink.widestGap = qMax(ink.widestGap, x - ink.right - 1);
+                ink.right = x;
+                break;
+            }
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+// "Open link" shows its shortcut as the box's own items show theirs: in the
+// shortcut column, apart from the text, however wide the texts are.
+void TestLinks::shortcutInItsColumn()
+{
+    // Drawn as the program draws its menus.
+    FlatLook::applyToApplication();
+    WindowFixture window;
+    window.folder().write(QStringLiteral("myitems.dat"), "My Affilates\r\n\tShopA\r\n");
+    window.folder().write(QStringLiteral("settings.dat"), "-1\r\n1\r\n");
+    window.folder().exec(QStringLiteral(
+        "INSERT INTO affilates (name, mainurl) VALUES ('ShopA', 'http://main.example')"));
+    window.openExpanded();
+    clickNode(*window.mainWindow()->tree, QStringLiteral("ShopA"));
+    QMenu *menu = openContextMenu(window.mainWindow()->mainUrlEdit);
+    QVERIFY(menu);
+    QAction *open = menuItem(*menu, QStringLiteral("Open link"));
+    QAction *own = nullptr; // the box's last item with a shortcut: "Select All"
+    for (QAction *item : menu->actions()) {
+        if (item->text().contains(QLatin1Char('\t')))
+            own = item;
+    }
+    QVERIFY(open && own);
+    const QImage drawn = menu->grab().toImage();
+    const qreal ratio = drawn.devicePixelRatio();
+    const auto inkAt = [&](QAction *item) {
+        const QRect row = menu->actionGeometry(item);
+        return inkOf(drawn, QRect((QPointF(row.topLeft()) * ratio).toPoint(),
+                                  (QSizeF(row.size()) * ratio).toSize()));
+    };
+    const RowInk ownInk = inkAt(own);
+    const RowInk ourInk = inkAt(open);
+    const int twoSpaces =
+        qCeil(2 * menu->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * ratio);
+    menu->close();
+
+    QVERIFY2(
+        qAbs(ourInk.right - ownInk.right) <= 1,
+        qPrintable(
+            QStringLiteral("ends at %1, the box's at %2").arg(ourInk.right).arg(ownInk.right)));
+    QVERIFY2(ourInk.widestGap > twoSpaces,
+             qPrintable(QStringLiteral("%1 pixels apart").arg(ourInk.widestGap)));
 }
 
 QTEST_MAIN(TestLinks)
