@@ -153,7 +153,21 @@ void MainWindow::setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram)
             placeholderLabel->setText(caption);
         });
         connect(dialog, &AddDialog::placeholderCaptionSet, placeholderLabel, &QLabel::setText);
+        connect(dialog, &AddDialog::added, this, &MainWindow::focusShownEntry);
     }
+}
+
+// The first box of the shown entry that takes typing: the details typed next
+// go there, not into the tree, where letters select other nodes.
+void MainWindow::focusShownEntry()
+{
+    QWidget *first = affiliatePane->isVisible() ? static_cast<QWidget *>(mainUrlEdit)
+                     : programPane->isVisible() ? static_cast<QWidget *>(codesEdit)
+                                                : nullptr;
+    if (!first)
+        return;
+    activateWindow();
+    first->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainWindow::event(QEvent *event)

@@ -135,6 +135,7 @@ protected:
 private:
     // Shows this pane and hides the other two.
     void showPane(Catalogue::Pane pane);
+    void focusShownEntry();
 
     void buildLayout();
     // The detail panes with their boxes' actions, their buttons' handlers

@@ -111,6 +111,7 @@ void AddDialog::accept()
     switch ((m_catalogue.*m_design.add)(name)) {
     case Catalogue::Addition::Added:
         close();
+        emit added();
         break;
     case Catalogue::Addition::EmptyOrTaken:
         showError(m_design.refusal);

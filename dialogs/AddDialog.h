@@ -55,6 +55,9 @@ signals:
     void placeholderShown(const QString &caption);
     // The placeholder pane's caption from now on, whenever it shows.
     void placeholderCaptionSet(const QString &caption);
+    // The entry was added, shown, and the dialog closed: typing goes on in
+    // its details.
+    void added();
 
 protected:
     AddDialog(const AddDialogDesign &design, Catalogue &catalogue, QWidget *parent);

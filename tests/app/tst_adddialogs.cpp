@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -104,6 +105,8 @@ private slots:
     void enterPressesOkEscCloses();
     void theNameBoxHasTheFocus_data();
     void theNameBoxHasTheFocus();
+    void typingGoesOnInTheNewEntry_data();
+    void typingGoesOnInTheNewEntry();
     void closeBoxEmptiesTheBoxAndKeepsThePlace();
     void choosingTheItemAgainKeepsTheText();
     void bothOpenBesideAUsableMainWindow();
@@ -820,6 +823,46 @@ void TestAddDialogs::theNameBoxHasTheFocus()
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w));
     QCOMPARE(QApplication::focusWidget(), w->nameEdit);
     QCOMPARE(w->nameEdit->text(), QStringLiteral(" "));
+}
+
+void TestAddDialogs::typingGoesOnInTheNewEntry_data()
+{
+    QTest::addColumn<Dialog>("d");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("box"); // the first that takes typing
+    QTest::newRow("affiliate") << Dialog::Affiliate << "ShopD"
+                               << "DBEdit2";
+    QTest::newRow("program") << Dialog::Program << "PlanD"
+                             << "DBMemo2";
+}
+
+// All from the keyboard: the popup menu, the name, Enter; what is typed next
+// goes into the new entry's details, not into the tree.
+void TestAddDialogs::typingGoesOnInTheNewEntry()
+{
+    QFETCH(Dialog, d);
+    QFETCH(QString, name);
+    QFETCH(QString, box);
+    sampleCatalogue();
+    start();
+    MainWindow &window = *m_window->mainWindow();
+    click(QStringLiteral("ShopA"));
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.tree, Qt::Key_Menu);
+    QTRY_VERIFY(window.treeMenu->isVisible());
+    window.treeMenu->setActiveAction(item(d));
+    QTest::keyClick(window.treeMenu, Qt::Key_Return);
+    QVERIFY(QTest::qWaitForWindowActive(dialog(d)));
+    QTest::keyClicks(QApplication::focusWidget(), name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QTRY_COMPARE(QApplication::focusWidget(), window.findChild<QWidget *>(box));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("sb"));
+    QCOMPARE(window.tree->selected()->caption(), name);
+    const auto *typedInto = window.findChild<QWidget *>(box);
+    QCOMPARE(typedInto->property(qobject_cast<const QLineEdit *>(typedInto) ? "text" : "plainText")
+                 .toString(),
+             QStringLiteral("sb"));
 }
 
 void TestAddDialogs::closeBoxEmptiesTheBoxAndKeepsThePlace()
