@@ -12,6 +12,7 @@
 #include "LinkOpener.h"
 #include "Messages.h"
 #include "NameRefusals.h"
+#include "RememberedTree.h"
 #include "WholeTextTip.h"
 #include "WindowPlace.h"
 
@@ -46,6 +47,7 @@ MainWindow::MainWindow(Catalogue &catalogue, DetailPanes panes, QWidget *parent)
         // A catalogue read whole opens with the root's children showing.
         tree->expand(catalogue.nodes().root());
     }
+    restoreTree();
 }
 
 void MainWindow::connectPaneButtons()
@@ -163,8 +165,23 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     QWidget::closeEvent(event);
-    if (event->isAccepted())
-        WindowPlace::remember(*this);
+    if (event->isAccepted()) {
+        WindowPlace::remember(*this, *treeSplitter);
+        RememberedTree::remember(*m_catalogue, *tree);
+    }
+}
+
+void MainWindow::restoreTree()
+{
+    CatalogueNode *selected = RememberedTree::restore(*m_catalogue, *tree);
+    if (selected)
+        guarded([&] { showRememberedEntry(selected); });
+}
+
+void MainWindow::showRememberedEntry(CatalogueNode *node)
+{
+    m_catalogue->select(node);
+    m_catalogue->showEntry();
 }
 
 void MainWindow::commitData(QSessionManager &manager)
