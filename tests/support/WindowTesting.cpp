@@ -2,6 +2,7 @@
 
 #include "AddAffiliateDialog.h"
 #include "AddProgramDialog.h"
+#include "Binding.h"
 #include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueTesting.h"
@@ -11,6 +12,7 @@
 #include "Table.h"
 
 #include <QContextMenuEvent>
+#include <QFrame>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QToolTip>
@@ -73,6 +75,15 @@ void clickNode(CatalogueView &tree, const QString &caption, Qt::KeyboardModifier
     for (CatalogueNode *up = node->parent(); up; up = up->parent())
         tree.expand(up);
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, modifiers, centreOf(tree, node));
+}
+
+QString visiblePane(const MainWindow &window)
+{
+    if (window.affiliatePane->isVisible())
+        return QStringLiteral("Panel3 ") + window.affiliateNameEdit->text();
+    if (window.programPane->isVisible())
+        return QStringLiteral("Panel4 ") + window.programNameEdit->text();
+    return window.placeholderPane->isVisible() ? QStringLiteral("Panel2") : QStringLiteral("none");
 }
 
 QMenu *openContextMenu(QWidget *widget)

@@ -71,6 +71,10 @@ QPoint centreOf(const CatalogueView &tree, const CatalogueNode *node);
 // parents expanded first so that the row shows.
 void clickNode(CatalogueView &tree, const QString &caption, Qt::KeyboardModifiers modifiers = {});
 
+// The visible pane's object name, with the name box it shows: "Panel3 ShopA",
+// "Panel4 PlanB", "Panel2" (the placeholder) or "none".
+QString visiblePane(const MainWindow &window);
+
 // The context menu the widget shows for a right click at its left end; null
 // when none opened.
 QMenu *openContextMenu(QWidget *widget);
