@@ -47,8 +47,9 @@ public:
     explicit MainWindow(Catalogue &catalogue, DetailPanes panes = DetailPanes::WithWindow,
                         QWidget *parent = nullptr);
 
-    // The tree's panel and the panes' column, side by side; its handle
-    // widens the tree.
+    // The client area, inside the window's 5-pixel border: the tree's panel
+    // and the panes' column side by side, the handle between them widening
+    // the tree.
     QSplitter *treeSplitter;
     QFrame *treePanel;
     CatalogueView *tree;
