@@ -12,6 +12,7 @@
 #include "LinkOpener.h"
 #include "Messages.h"
 #include "NameRefusals.h"
+#include "RememberedTree.h"
 #include "RepeatPressGuard.h"
 #include "WholeTextTip.h"
 #include "WindowPlace.h"
@@ -47,6 +48,7 @@ MainWindow::MainWindow(Catalogue &catalogue, DetailPanes panes, QWidget *parent)
         // A catalogue read whole opens with the root's children showing.
         tree->expand(catalogue.nodes().root());
     }
+    restoreTree();
 }
 
 void MainWindow::connectPaneButtons()
@@ -188,8 +190,23 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     QWidget::closeEvent(event);
-    if (event->isAccepted())
-        WindowPlace::remember(*this);
+    if (event->isAccepted()) {
+        WindowPlace::remember(*this, *treeSplitter);
+        RememberedTree::remember(*m_catalogue, *tree);
+    }
+}
+
+void MainWindow::restoreTree()
+{
+    CatalogueNode *selected = RememberedTree::restore(*m_catalogue, *tree);
+    if (selected)
+        guarded([&] { showRememberedEntry(selected); });
+}
+
+void MainWindow::showRememberedEntry(CatalogueNode *node)
+{
+    m_catalogue->select(node);
+    m_catalogue->followSelection();
 }
 
 void MainWindow::commitData(QSessionManager &manager)

@@ -15,6 +15,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSessionManager;
+class QSplitter;
 class Binding;
 class BoundLineEdit;
 class BoundTextEdit;
@@ -29,8 +30,9 @@ class CatalogueView;
 // Besides, for everyday use: "Copy username" in the Username box's
 // context menu, "Open link" (and Ctrl+Return) in the two URL boxes', the
 // whole text of a cut box in its tooltip, the find field over the tree
-// (Ctrl+F), Ctrl+S for the shown pane's "Save changes", and a window that
-// grows from its designed size and opens as it was last closed.
+// (Ctrl+F), Ctrl+S for the shown pane's "Save changes", a window that
+// grows from its designed size, a splitter that widens the tree, and both
+// the window and its tree opening as they were last closed.
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -45,6 +47,10 @@ public:
     explicit MainWindow(Catalogue &catalogue, DetailPanes panes = DetailPanes::WithWindow,
                         QWidget *parent = nullptr);
 
+    // The client area, inside the window's 5-pixel border: the tree's panel
+    // and the panes' column side by side, the handle between them widening
+    // the tree.
+    QSplitter *treeSplitter;
     QFrame *treePanel;
     CatalogueView *tree;
     QFrame *placeholderPane;
@@ -129,7 +135,8 @@ signals:
 protected:
     bool event(QEvent *event) override;
     // Asks about the edits not saved yet (the window stays open on Cancel),
-    // then remembers the window's size and place for the next start.
+    // then remembers the window's size and place, its splitter's and how its
+    // tree is left, for the next start.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -144,6 +151,9 @@ private:
     // The size and place of the last run, else the designed size centred.
     void placeWindow();
     void buildTree();
+    void buildPaneColumn();
+    // Puts the tree's panel and the pane column into the splitter.
+    void buildSplitter();
     void buildPlaceholderPane();
     void buildAffiliatePane();
     void buildProgramPane();
@@ -155,13 +165,20 @@ private:
     void buildFindField();
     void buildShortcuts();
     void connectHandlers();
+    // The tree as it was when the window last closed over this catalogue:
+    // what was expanded, and the entry selected, shown in its pane.
+    void restoreTree();
+    // As a click on the node: it is selected, its pane shows and its table
+    // is on its row.
+    void showRememberedEntry(CatalogueNode *node);
     // The session is ending: the edits not saved yet are asked about as at
     // the close box.
     void commitData(QSessionManager &manager);
 
     Catalogue *m_catalogue;
-    QWidget *m_client; // the client area, inside the window's 5-pixel border
-    AnchoredLayout *m_clientLayout;
+    // The column right of the tree's, where the panes lie on one another.
+    QWidget *m_paneColumn;
+    AnchoredLayout *m_paneLayout;
     AddDialog *m_addAffiliateDialog = nullptr;
     AddDialog *m_addProgramDialog = nullptr;
     bool m_painted = false;

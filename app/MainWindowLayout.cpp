@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 
 #include <initializer_list>
 #include <utility>
@@ -30,6 +31,10 @@ namespace {
 // The window's fixed layout: its client area inside a 5-pixel border.
 constexpr int BorderWidth = 5;
 constexpr QSize ClientSize(689, 305);
+// The client area's two columns: the tree's panel on the left, the panes
+// right of a gap.
+constexpr int TreeColumnWidth = 217;
+constexpr QRect PaneColumn(224, 0, 465, 305);
 
 template <class Widget> Widget *place(Widget *widget, const char *name, const QRect &geometry)
 {
@@ -92,8 +97,6 @@ constexpr AnchoredLayout::Anchors TopLeft = AnchoredLayout::TopLeft;
 constexpr AnchoredLayout::Anchors TopWide = AnchoredLayout::TopWide;
 constexpr AnchoredLayout::Anchors BottomRight = AnchoredLayout::BottomRight;
 constexpr AnchoredLayout::Anchors AllSides = AnchoredLayout::AllSides;
-constexpr AnchoredLayout::Anchors Tall{AnchoredLayout::Left | AnchoredLayout::Top |
-                                       AnchoredLayout::Bottom};
 constexpr AnchoredLayout::Anchors BottomWide{AnchoredLayout::Left | AnchoredLayout::Right |
                                              AnchoredLayout::Bottom};
 constexpr AnchoredLayout::Anchors Centred{};
@@ -113,9 +116,9 @@ void MainWindow::buildLayout()
     setMinimumSize(designed);
     resize(designed);
 
-    m_client = new QWidget(this);
-    m_client->setGeometry(QRect(QPoint(BorderWidth, BorderWidth), ClientSize));
-    anchor(this, {{m_client, AllSides}});
+    treeSplitter = place(new QSplitter(this), "Splitter1",
+                         QRect(QPoint(BorderWidth, BorderWidth), ClientSize));
+    anchor(this, {{treeSplitter, AllSides}});
 
     affiliateBinding = new Binding(this);
     affiliateBinding->setObjectName(QStringLiteral("DataSource1"));
@@ -127,15 +130,38 @@ void MainWindow::buildLayout()
     nodePictures->setObjectName(QStringLiteral("ImageList1"));
 
     buildTree();
+    buildPaneColumn();
     buildPlaceholderPane();
+    m_paneLayout->anchor(placeholderPane, AllSides);
+    buildSplitter();
     buildPopupMenu();
     tree->setPopupMenu(treeMenu);
-
-    // The tree grows in height, the panes in both directions.
-    m_clientLayout = new AnchoredLayout(m_client, m_client->size());
-    m_clientLayout->anchor(treePanel, Tall);
-    m_clientLayout->anchor(placeholderPane, AllSides);
     placeWindow();
+}
+
+void MainWindow::buildPaneColumn()
+{
+    // The panes lie on one another in the column right of the tree's and
+    // grow with it in both directions.
+    m_paneColumn = new QWidget(treeSplitter);
+    m_paneColumn->setGeometry(PaneColumn);
+    m_paneLayout = new AnchoredLayout(m_paneColumn, m_paneColumn->size());
+}
+
+void MainWindow::buildSplitter()
+{
+    // The handle fills the gap the design leaves between the tree's panel
+    // and the panes, so at the designed size everything is where the design
+    // puts it. Each column is never narrower than designed: the tree widens
+    // into what the window has grown by beyond the designed width, and the
+    // panes take the growth while the handle is not moved.
+    treeSplitter->setHandleWidth(PaneColumn.left() - TreeColumnWidth);
+    treeSplitter->setChildrenCollapsible(false);
+    treeSplitter->addWidget(treePanel);
+    treeSplitter->addWidget(m_paneColumn);
+    treeSplitter->setStretchFactor(0, 0);
+    treeSplitter->setStretchFactor(1, 1);
+    treeSplitter->setSizes({TreeColumnWidth, PaneColumn.width()});
 }
 
 void MainWindow::buildDetailPanes()
@@ -144,8 +170,8 @@ void MainWindow::buildDetailPanes()
         return;
     buildAffiliatePane();
     buildProgramPane();
-    m_clientLayout->anchor(affiliatePane, AllSides);
-    m_clientLayout->anchor(programPane, AllSides);
+    m_paneLayout->anchor(affiliatePane, AllSides);
+    m_paneLayout->anchor(programPane, AllSides);
     buildBoxActions();
     connectPaneButtons();
 
@@ -170,7 +196,7 @@ void MainWindow::buildDetailPanes()
 
 void MainWindow::placeWindow()
 {
-    if (WindowPlace::restore(*this))
+    if (WindowPlace::restore(*this, *treeSplitter))
         return;
     if (const QScreen *desktop = screen())
         move(desktop->availableGeometry().center() - rect().center());
@@ -178,7 +204,7 @@ void MainWindow::placeWindow()
 
 void MainWindow::buildTree()
 {
-    treePanel = panel(m_client, "Panel1", {0, 0, 217, 305});
+    treePanel = panel(treeSplitter, "Panel1", {0, 0, TreeColumnWidth, ClientSize.height()});
     tree = place(new CatalogueView(m_catalogue->selection(), treePanel), "TreeView1",
                  {6, 6, 205, 280});
     tree->setAccessibleName(QStringLiteral("Catalogue"));
@@ -194,7 +220,7 @@ void MainWindow::buildTree()
 
 void MainWindow::buildPlaceholderPane()
 {
-    placeholderPane = panel(m_client, "Panel2", {224, 0, 465, 305});
+    placeholderPane = panel(m_paneColumn, "Panel2", {QPoint(), PaneColumn.size()});
     placeholderLabel = label(placeholderPane, "Label9", {120, 128, 174, 13},
                              QStringLiteral("Nothing selected or affilate not found"));
     // The add dialogs give it longer captions later: it reaches to the
@@ -206,7 +232,7 @@ void MainWindow::buildPlaceholderPane()
 
 void MainWindow::buildAffiliatePane()
 {
-    affiliatePane = panel(m_client, "Panel3", {224, 0, 465, 305});
+    affiliatePane = panel(m_paneColumn, "Panel3", {QPoint(), PaneColumn.size()});
     affiliatePane->hide();
     affiliateFrame = bevel(affiliatePane, "Bevel2", {6, 6, 453, 293});
 
@@ -265,7 +291,7 @@ void MainWindow::buildAffiliatePane()
 
 void MainWindow::buildProgramPane()
 {
-    programPane = panel(m_client, "Panel4", {224, 0, 465, 305});
+    programPane = panel(m_paneColumn, "Panel4", {QPoint(), PaneColumn.size()});
     programPane->hide();
     programFrame = bevel(programPane, "Bevel1", {6, 6, 453, 293});
 

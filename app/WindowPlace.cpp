@@ -1,38 +1,34 @@
 #include "WindowPlace.h"
 
-#include <QSettings>
+#include "UserSettings.h"
+
+#include <QSplitter>
 #include <QWidget>
 
 namespace {
 
 const QString GeometryKey = QStringLiteral("MainWindow/geometry");
-
-// The user's settings file, Orvanta/Orvanta.ini in the user's settings
-// folder, a file on every platform.
-class UserSettings : public QSettings
-{
-public:
-    UserSettings()
-        : QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orvanta"),
-                    QStringLiteral("Orvanta"))
-    {
-    }
-};
+const QString SplitterKey = QStringLiteral("MainWindow/splitter");
 
 } // namespace
 
 namespace WindowPlace {
 
-bool restore(QWidget &window)
+bool restore(QWidget &window, QSplitter &splitter)
 {
-    const QByteArray geometry = UserSettings().value(GeometryKey).toByteArray();
+    const UserSettings settings;
+    // What cannot be read leaves the splitter at its designed place.
+    splitter.restoreState(settings.value(SplitterKey).toByteArray());
+    const QByteArray geometry = settings.value(GeometryKey).toByteArray();
     // Qt puts a place that lies off every screen there is now back on one.
     return !geometry.isEmpty() && window.restoreGeometry(geometry);
 }
 
-void remember(const QWidget &window)
+void remember(const QWidget &window, const QSplitter &splitter)
 {
-    UserSettings().setValue(GeometryKey, window.saveGeometry());
+    UserSettings settings;
+    settings.setValue(GeometryKey, window.saveGeometry());
+    settings.setValue(SplitterKey, splitter.saveState());
 }
 
 } // namespace WindowPlace

@@ -45,6 +45,8 @@ public:
     explicit Catalogue(const QString &programFolder, QObject *parent = nullptr);
     ~Catalogue() override;
 
+    // The program folder it was given, with its trailing separator.
+    const QString &programFolder() const { return m_programFolder; }
     Table &affiliates() const { return *m_affiliates; }
     Table &programs() const { return *m_programs; }
     CatalogueModel &nodes() const { return *m_nodes; }

@@ -22,7 +22,8 @@
 #   edit:    the shipped data file under a tree of two affiliates without
 #            rows; from the keyboard the second is renamed in place (F2, a
 #            name, Return) and moved above the first (Ctrl+Up), then deleted
-#            and brought back (Ctrl+Z): the tree files follow each step.
+#            and brought back (Ctrl+Z): the tree files follow each step. The
+#            next start selects it again: F2 renames it.
 #   unsaved: the shipped data file; an affiliate added from the tree's menu
 #            with the keyboard alone (the dialog's box has the focus, Enter
 #            presses Ok), an address typed into its pane and not saved; the
@@ -93,7 +94,7 @@ runtime_claims() {
 }
 
 claims_before=$(runtime_claims)
-if [[ $mode == place ]]; then
+if [[ $mode == place || $mode == edit ]]; then
     # The user's settings of this run alone.
     elsewhere=$(mktemp -d)
     export XDG_CONFIG_HOME=$elsewhere
@@ -200,6 +201,15 @@ edit)
     "$wm_delete" "$main"
     await_exit "$first"
     [[ $rc -eq 0 ]] || fail "the program ended with code $rc"
+    start_in "$folder"
+    main=$(window_titled Orvanta "$pid")
+    keys F2
+    xdotool windowfocus --sync "$main" type --delay 50 ShopY
+    keys Return
+    tree_is 'My Affilates|>ShopY|>ShopA|'
+    "$wm_delete" "$main"
+    await_exit "$pid"
+    [[ $rc -eq 0 ]] || fail "the next start ended with code $rc"
     ;;
 unsaved)
     main=$(window_titled Orvanta "$first")

@@ -65,16 +65,6 @@ QStringList dumpTree(const CatalogueView &tree)
     return dumpNodes(tree.nodes(), tree.selected());
 }
 
-// The visible pane's object name, with the name box it shows.
-QString visiblePane(const MainWindow &f)
-{
-    if (f.affiliatePane->isVisible())
-        return QStringLiteral("Panel3 ") + f.affiliateNameEdit->text();
-    if (f.programPane->isVisible())
-        return QStringLiteral("Panel4 ") + f.programNameEdit->text();
-    return f.placeholderPane->isVisible() ? QStringLiteral("Panel2") : QStringLiteral("none");
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Dialog)

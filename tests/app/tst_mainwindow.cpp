@@ -1,6 +1,6 @@
 // The main window as designed: names, places, tab order, labels, popup menu
-// and pictures; and the window that grows from its designed size and opens
-// where it was closed.
+// and pictures; the window that grows from its designed size and opens
+// where it was closed, and the splitter that widens the tree.
 #include "AddAffiliateDialog.h"
 #include "AddProgramDialog.h"
 #include "Binding.h"
@@ -17,6 +17,7 @@
 #include "StartUp.h"
 #include "Table.h"
 #include "UserSettingsFolder.h"
+#include "WindowTesting.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -27,10 +28,36 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
 #include <QtTest>
 
 #include <memory>
 #include <optional>
+
+namespace {
+
+// Where the design puts the widget: on its panel, or for a panel itself in
+// the window's client area (inside its 5-pixel border), whatever columns
+// the window lays its panels out in.
+QRect designedPlace(const QWidget &widget)
+{
+    if (!widget.property(FlatLook::PanelProperty).toBool())
+        return widget.geometry();
+    return {widget.mapTo(widget.window(), QPoint(0, 0)) - QPoint(5, 5), widget.size()};
+}
+
+// Drags the splitter's handle this far to the right (left when negative),
+// as the mouse does.
+void dragSplitter(QSplitter &splitter, int by)
+{
+    QSplitterHandle *handle = splitter.handle(1);
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QTest::mouseMove(handle, from + QPoint(by, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(by, 0));
+}
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -48,6 +75,13 @@ private slots:
     void sizeAndPlaceAreRemembered();
     void maximisedIsRemembered();
     void placeOffEveryScreenComesBack();
+    void splitterHandleFillsTheGap();
+    void splitterWidensTheTree_data();
+    void splitterWidensTheTree();
+    void narrowerWindowNarrowsTheWidenedTree();
+    void widenedTreeShowsLongCaptionsWhole();
+    void splitterPlaceIsRemembered_data();
+    void splitterPlaceIsRemembered();
     void panesAtStart();
     void tabOrderOfTheAffiliatePane();
     void labelsNameTheirBoxes();
@@ -173,7 +207,7 @@ void TestMainWindow::geometry()
     QFETCH(QRect, geometry);
     auto *widget = m_form->findChild<QWidget *>(name);
     QVERIFY(widget);
-    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(designedPlace(*widget), geometry);
 }
 
 void TestMainWindow::grownGeometry_data()
@@ -223,14 +257,14 @@ void TestMainWindow::grownGeometry()
     auto *widget = m_form->findChild<QWidget *>(name);
     QVERIFY(widget);
     if (geometry.isNull())
-        geometry = widget->geometry();
+        geometry = designedPlace(*widget);
     m_form->resize(1000, 500);
-    QTRY_COMPARE(widget->geometry(), geometry);
+    QTRY_COMPARE(designedPlace(*widget), geometry);
 
     // Back at the designed size, everything is where the design puts it.
     m_form->resize(699, 315);
     QTRY_COMPARE(m_form->treePanel->height(), 305);
-    QCOMPARE(m_form->affiliatePane->geometry(), QRect(224, 0, 465, 305));
+    QCOMPARE(designedPlace(*m_form->affiliatePane), QRect(224, 0, 465, 305));
     QCOMPARE(m_form->saveAffiliateButton->geometry(), QRect(328, 264, 115, 25));
     QCOMPARE(m_form->affiliateNotesEdit->geometry(), QRect(120, 184, 321, 73));
     QCOMPARE(m_form->placeholderLabel->geometry(), QRect(120, 128, 345, 13));
@@ -314,6 +348,145 @@ void TestMainWindow::placeOffEveryScreenComesBack()
              qPrintable(QStringLiteral("at %1,%2").arg(m_form->x()).arg(m_form->y())));
     QVERIFY(desktop.contains(m_form->frameGeometry().topLeft()));
     QCOMPARE(m_form->size(), QSize(699, 315));
+}
+
+void TestMainWindow::splitterHandleFillsTheGap()
+{
+    MainWindow &f = *m_form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const QWidget *handle = f.treeSplitter->handle(1);
+    QVERIFY(handle->isVisible());
+    QCOMPARE(QRect(handle->mapTo(&f, QPoint(0, 0)) - QPoint(5, 5), handle->size()),
+             QRect(217, 0, 7, 305));
+    QCOMPARE(handle->cursor().shape(), Qt::SplitHCursor);
+
+    // At the designed size neither column has room to give: a drag either
+    // way leaves everything where the design puts it.
+    for (const int by : {120, -120}) {
+        dragSplitter(*f.treeSplitter, by);
+        QCOMPARE(designedPlace(*f.treePanel), QRect(0, 0, 217, 305));
+        QCOMPARE(f.tree->geometry(), QRect(6, 6, 205, 280));
+        QCOMPARE(designedPlace(*f.placeholderPane), QRect(224, 0, 465, 305));
+    }
+}
+
+void TestMainWindow::splitterWidensTheTree_data()
+{
+    QTest::addColumn<int>("by");        // the handle dragged to the right
+    QTest::addColumn<int>("treePanel"); // the tree's panel's width then
+
+    // The window 1,100 pixels wide: its client area is 1,090, of which the
+    // panes take all but the tree's 217 and the 7 of the handle.
+    QTest::newRow("wider by 200") << 200 << 417;
+    QTest::newRow("as far as the panes' designed width") << 5000 << 1090 - 7 - 465;
+    QTest::newRow("never narrower than designed") << -100 << 217;
+}
+
+void TestMainWindow::splitterWidensTheTree()
+{
+    QFETCH(int, by);
+    QFETCH(int, treePanel);
+    MainWindow &f = *m_form;
+    f.affiliatePane->show();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.resize(1100, 315);
+    QTRY_COMPARE(f.affiliatePane->width(), 1090 - 224);
+
+    dragSplitter(*f.treeSplitter, by);
+    QCOMPARE(f.treePanel->width(), treePanel);
+    // The tree and its hint widen with their panel; the panes move over and
+    // narrow, their boxes with them.
+    QCOMPARE(f.tree->geometry(), QRect(6, 6, treePanel - 12, 280));
+    QCOMPARE(f.treeHint->geometry(), QRect(6, 286, treePanel - 12, 13));
+    const int panes = 1090 - treePanel - 7;
+    for (const QFrame *pane : {f.placeholderPane, f.affiliatePane, f.programPane})
+        QCOMPARE(designedPlace(*pane), QRect(treePanel + 7, 0, panes, 305));
+    QCOMPARE(f.mainUrlEdit->geometry(), QRect(120, 56, 321 + panes - 465, 21));
+    QCOMPARE(f.saveAffiliateButton->geometry(), QRect(328 + panes - 465, 264, 115, 25));
+}
+
+void TestMainWindow::narrowerWindowNarrowsTheWidenedTree()
+{
+    MainWindow &f = *m_form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.resize(1100, 315);
+    QTRY_COMPARE(f.placeholderPane->width(), 1090 - 224);
+    dragSplitter(*f.treeSplitter, 400);
+    QCOMPARE(f.treePanel->width(), 617);
+
+    // The panes keep their designed width; the tree gives up what the
+    // window loses beyond it.
+    f.resize(900, 315);
+    QTRY_COMPARE(f.treePanel->width(), 890 - 7 - 465);
+    QCOMPARE(f.placeholderPane->width(), 465);
+
+    // Back at the designed size, everything is where the design puts it.
+    f.resize(699, 315);
+    QTRY_COMPARE(f.treePanel->width(), 217);
+    QCOMPARE(f.tree->geometry(), QRect(6, 6, 205, 280));
+    QCOMPARE(designedPlace(*f.placeholderPane), QRect(224, 0, 465, 305));
+    QCOMPARE(f.placeholderLabel->geometry(), QRect(120, 128, 345, 13));
+}
+
+void TestMainWindow::widenedTreeShowsLongCaptionsWhole()
+{
+    MainWindow &f = *m_form;
+    CatalogueModel &nodes = f.tree->nodes();
+    const QString caption =
+        QStringLiteral("An affiliate with a caption far wider than the tree as designed");
+    CatalogueNode *node = nodes.addChild(nodes.root(), caption);
+    f.tree->expand(nodes.root());
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    // Cut at the designed width: the whole caption is only in its tooltip.
+    QCOMPARE(toolTipAt(f.tree->viewport(), centreOf(*f.tree, node)), caption);
+
+    f.resize(1100, 315);
+    QTRY_COMPARE(f.placeholderPane->width(), 1090 - 224);
+    dragSplitter(*f.treeSplitter, 300);
+    QCOMPARE(f.tree->width(), 517 - 12);
+    QCOMPARE(toolTipAt(f.tree->viewport(), centreOf(*f.tree, node)), QString());
+}
+
+void TestMainWindow::splitterPlaceIsRemembered_data()
+{
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("normal") << false;
+    QTest::newRow("maximised") << true;
+}
+
+void TestMainWindow::splitterPlaceIsRemembered()
+{
+    QFETCH(bool, maximised);
+    if (maximised) {
+        m_form->showMaximized();
+        // As wide as the screen, wider than designed.
+        QTRY_VERIFY(m_form->width() > 699);
+    } else {
+        m_form->show();
+        m_form->setGeometry(40, 30, 1100, 480);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_COMPARE(m_form->placeholderPane->width(), m_form->width() - 10 - 224);
+    dragSplitter(*m_form->treeSplitter, 50);
+    QCOMPARE(m_form->treePanel->width(), 267);
+    const QRect closedAt = m_form->geometry();
+    closeAndReopen();
+
+    // With the window's size and place, in the user's settings.
+    QVERIFY(QSettings(m_userSettings->file(), QSettings::IniFormat)
+                .contains(QStringLiteral("MainWindow/splitter")));
+    QCOMPARE(m_folder->entries(), (QStringList{QStringLiteral("affilates.dat")}));
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_COMPARE(m_form->geometry(), closedAt);
+    QCOMPARE(m_form->isMaximized(), maximised);
+    QTRY_COMPARE(m_form->treePanel->width(), 267);
+    QCOMPARE(designedPlace(*m_form->placeholderPane),
+             QRect(274, 0, closedAt.width() - 10 - 274, closedAt.height() - 10));
 }
 
 void TestMainWindow::panesAtStart()

@@ -2,6 +2,7 @@
 
 #include "AddAffiliateDialog.h"
 #include "AddProgramDialog.h"
+#include "Binding.h"
 #include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueTesting.h"
@@ -11,6 +12,7 @@
 #include "Table.h"
 
 #include <QContextMenuEvent>
+#include <QFrame>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QToolTip>
@@ -86,6 +88,15 @@ void dragNode(CatalogueView &tree, const QString &caption, QPoint to)
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
     // The drop asks once the press is over.
     QTest::qWait(20);
+}
+
+QString visiblePane(const MainWindow &window)
+{
+    if (window.affiliatePane->isVisible())
+        return QStringLiteral("Panel3 ") + window.affiliateNameEdit->text();
+    if (window.programPane->isVisible())
+        return QStringLiteral("Panel4 ") + window.programNameEdit->text();
+    return window.placeholderPane->isVisible() ? QStringLiteral("Panel2") : QStringLiteral("none");
 }
 
 QMenu *openContextMenu(QWidget *widget)

@@ -76,6 +76,10 @@ void clickNode(CatalogueView &tree, const QString &caption, Qt::KeyboardModifier
 // carried out before this returns.
 void dragNode(CatalogueView &tree, const QString &caption, QPoint to);
 
+// The visible pane's object name, with the name box it shows: "Panel3 ShopA",
+// "Panel4 PlanB", "Panel2" (the placeholder) or "none".
+QString visiblePane(const MainWindow &window);
+
 // The context menu the widget shows for a right click at its left end; null
 // when none opened.
 QMenu *openContextMenu(QWidget *widget);
