@@ -32,6 +32,7 @@ private slots:
     void doubleClickGivesOneClick();
     void releaseOutsideGivesAChange();
     void rightPressLeavesTheSelection();
+    void selectionStaysMarkedWhileTheMenuIsOpen();
     void keyboardOpensTheMenuAtTheSelectedNode_data();
     void keyboardOpensTheMenuAtTheSelectedNode();
     void keyboardSelectionGivesAChange();
@@ -261,6 +262,34 @@ void TestTreeView::rightPressLeavesTheSelection()
     QCOMPARE(m_tree->currentIndex(), current);
     QCOMPARE(m_clicks->count(), 0);
     QCOMPARE(m_changes->count(), 0);
+}
+
+// The menu acts on the selected node, not the one right-clicked: that one
+// stays marked as it was while the menu is open, and the other stays plain.
+void TestTreeView::selectionStaysMarkedWhileTheMenuIsOpen()
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Remove selected"));
+    m_tree->setPopupMenu(&menu);
+    m_tree->setSelected(m_shopB);
+    m_tree->setFocus();
+    QTRY_VERIFY(m_tree->hasFocus());
+    const QPoint selectedRow = centreOf(m_shopB) + QPoint(30, 0); // right of the caption
+    const QPoint clickedRow = centreOf(m_shopC) + QPoint(30, 0);
+    const QColor marked = pixelAt(selectedRow);
+    const QColor plain = pixelAt(clickedRow);
+    QVERIFY(marked != plain);
+
+    QTest::mouseClick(m_tree->viewport(), Qt::RightButton, {}, centreOf(m_shopC));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, centreOf(m_shopC),
+                            m_tree->viewport()->mapToGlobal(centreOf(m_shopC)));
+    QApplication::sendEvent(m_tree->viewport(), &event);
+    QTRY_VERIFY(menu.isVisible());
+
+    QCOMPARE(m_tree->selected(), m_shopB);
+    QCOMPARE(pixelAt(selectedRow), marked);
+    QCOMPARE(pixelAt(clickedRow), plain);
+    menu.close();
 }
 
 void TestTreeView::keyboardOpensTheMenuAtTheSelectedNode_data()
