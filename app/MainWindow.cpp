@@ -48,7 +48,7 @@ MainWindow::MainWindow(Catalogue &catalogue, DetailPanes panes, QWidget *parent)
         // A catalogue read whole opens with the root's children showing.
         tree->expand(catalogue.nodes().root());
     }
-    restoreTree();
+    restoreTree(panes);
 }
 
 void MainWindow::connectPaneButtons()
@@ -196,11 +196,24 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
 }
 
-void MainWindow::restoreTree()
+void MainWindow::restoreTree(DetailPanes panes)
 {
     CatalogueNode *selected = RememberedTree::restore(*m_catalogue, *tree);
-    if (selected)
+    if (!selected)
+        return;
+    if (panes == DetailPanes::WithWindow) {
         guarded([&] { showRememberedEntry(selected); });
+        return;
+    }
+    // The entry shows with its pane, which is made after the first paint so
+    // as not to delay it.
+    connect(
+        this, &MainWindow::firstPainted, this,
+        [this, remembered = QPersistentModelIndex(m_catalogue->nodes().indexOf(selected))] {
+            if (CatalogueNode *node = CatalogueModel::nodeOf(remembered))
+                guarded([&] { showRememberedEntry(node); });
+        },
+        Qt::SingleShotConnection);
 }
 
 void MainWindow::showRememberedEntry(CatalogueNode *node)

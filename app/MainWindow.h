@@ -167,7 +167,7 @@ private:
     void connectHandlers();
     // The tree as it was when the window last closed over this catalogue:
     // what was expanded, and the entry selected, shown in its pane.
-    void restoreTree();
+    void restoreTree(DetailPanes panes);
     // As a click on the node: it is selected, its pane shows and its table
     // is on its row.
     void showRememberedEntry(CatalogueNode *node);

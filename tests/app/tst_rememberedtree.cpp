@@ -7,6 +7,7 @@
 #include "CatalogueView.h"
 #include "MainWindow.h"
 #include "StartUp.h"
+#include "Table.h"
 #include "WindowTesting.h"
 
 #include <QSettings>
@@ -128,6 +129,9 @@ void TestRememberedTree::open(MainWindow::DetailPanes panes)
     QVERIFY(m_window->openWindows(panes));
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
+    // The passwords' key, made at the first start, is recorded in the data
+    // file once it comes from the event loop.
+    QTRY_VERIFY(!window().catalogue().affiliates().codecPending());
 }
 
 void TestRememberedTree::restart(MainWindow::DetailPanes panes)
@@ -216,10 +220,17 @@ void TestRememberedTree::treeComesBackAsLeft()
     if (collapseRoot)
         tree().collapse(tree().nodes().indexOf(tree().nodes().root()));
     const auto folderBefore = m_window->folder().snapshot();
-    restart(panes);
+    QVERIFY(window().close());
+    QVERIFY(m_window->openWindows(panes));
+    // Panes made after the first paint are not made for the remembered
+    // entry before it.
+    if (panes == MainWindow::DetailPanes::AfterFirstPaint)
+        QVERIFY(!window().affiliatePane);
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
 
     QCOMPARE(expandedIn(tree()), expanded);
-    QCOMPARE(selectedPath(tree()), select);
+    QTRY_COMPARE(selectedPath(tree()), select);
     QCOMPARE(visiblePane(window()), pane);
     // Where the keyboard goes on from, in sight.
     if (CatalogueNode *selected = tree().selected()) {
