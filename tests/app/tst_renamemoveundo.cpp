@@ -1,10 +1,14 @@
 // Renaming in place, moving by keys, by "Move to..." and by drag and drop,
 // and bringing deleted entries back, used as a user would, over a program
-// folder with a real data file.
+// folder with a real data file; and after each of them, and whatever else
+// changes the selected node, the pane shows that node's entry, and its delete
+// button deletes that entry and no other.
+#include "Binding.h"
 #include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "CatalogueTesting.h"
 #include "CatalogueView.h"
+#include "FindField.h"
 #include "MainWindow.h"
 #include "PasswordEdit.h"
 #include "Table.h"
@@ -27,6 +31,12 @@ const QString Program = QStringLiteral("program");
 // Alpha > (Basic, Gold), Beta > Solo, Gamma.
 const QByteArray Sample = crlfLines(
     {"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta", "\t\tSolo", "\tGamma"});
+
+const QStringList AffiliateRows{"Alpha", "Beta", "Gamma"};
+const QStringList ProgramRows{"Basic", "Gold", "Solo"};
+
+// The ways a user changes the selected node.
+enum class Way { Drag, RefusedDrag, ArrowKey, MoveTo, CtrlUp, Undo, Find, RefusedRename };
 
 const QString ProgramRefusal =
     QStringLiteral("Error|You didn't enter a program name or program already exists");
@@ -55,6 +65,8 @@ private slots:
     void undoBringsThePasswordBack();
     void undoRefusedSaysWhy();
     void ctrlZInABoxUndoesTheTyping();
+    void paneShowsTheSelectedEntry_data();
+    void paneShowsTheSelectedEntry();
 
 private:
     void start();
@@ -64,7 +76,11 @@ private:
     void click(const QString &caption);
     // The tree's popup menu at the selected node, open.
     QMenu *openMenu();
+    // "Move to..." in that menu, and the affiliate of this caption in its list.
+    void moveSelectedTo(const QString &affiliate);
     QByteArray treeFile() const { return m_window->folder().read(TreeFile); }
+    QPoint middleOf(const QString &caption) const { return centreOf(treeView(), node(caption)); }
+    void changeSelection(Way way);
 
     std::unique_ptr<WindowFixture> m_window;
 };
@@ -84,8 +100,8 @@ void TestRenameMoveUndo::start()
     ProgramFolder &folder = m_window->folder();
     folder.write(TreeFile, Sample);
     folder.write(QStringLiteral("settings.dat"), "-1\n1\n1\n2\n2\n3\n3\n");
-    folder.addRows(Affilates, {"Alpha", "Beta", "Gamma"});
-    folder.addRows(Program, {"Basic", "Gold", "Solo"});
+    folder.addRows(Affilates, AffiliateRows);
+    folder.addRows(Program, ProgramRows);
     m_window->openExpanded();
 }
 
@@ -246,10 +262,8 @@ void TestRenameMoveUndo::moveToLists()
     menu->close();
 }
 
-void TestRenameMoveUndo::moveToMovesUnderTheAffiliate()
+void TestRenameMoveUndo::moveSelectedTo(const QString &affiliate)
 {
-    start();
-    click(QStringLiteral("Basic"));
     QMenu *menu = openMenu();
     QVERIFY(menu);
     QAction *moveTo = menuItem(*menu, QStringLiteral("Move to..."));
@@ -257,9 +271,15 @@ void TestRenameMoveUndo::moveToMovesUnderTheAffiliate()
     // Opened and chosen from the keyboard, as the submenu's own keys do.
     menu->setActiveAction(moveTo);
     QTest::keyClick(menu, Qt::Key_Right);
-    QMenu *affiliates = moveTo->menu();
-    QTRY_VERIFY(affiliates->isVisible());
-    chooseMenuItem(affiliates, QStringLiteral("Gamma"));
+    QTRY_VERIFY(moveTo->menu()->isVisible());
+    chooseMenuItem(moveTo->menu(), affiliate);
+}
+
+void TestRenameMoveUndo::moveToMovesUnderTheAffiliate()
+{
+    start();
+    click(QStringLiteral("Basic"));
+    moveSelectedTo(QStringLiteral("Gamma"));
 
     QTRY_COMPARE(treeFile(), crlfLines({"My Affilates", "\tAlpha", "\t\tGold", "\tBeta", "\t\tSolo",
                                         "\tGamma", "\t\tBasic"}));
@@ -420,6 +440,103 @@ void TestRenameMoveUndo::ctrlZInABoxUndoesTheTyping()
     QCOMPARE(notes->text(), QString());
     QVERIFY(!node(QStringLiteral("Solo")));
     QVERIFY(window().undoDeleteAction->isVisible());
+}
+
+void TestRenameMoveUndo::changeSelection(Way way)
+{
+    switch (way) {
+    case Way::Drag:
+        click(QStringLiteral("Alpha"));
+        dragNode(treeView(), QStringLiteral("Solo"), middleOf(QStringLiteral("Gamma")));
+        break;
+    case Way::RefusedDrag:
+        // A program onto a program: the drop asks for nothing, but the
+        // press selected the dragged node all the same.
+        click(QStringLiteral("Alpha"));
+        dragNode(treeView(), QStringLiteral("Basic"), middleOf(QStringLiteral("Solo")));
+        break;
+    case Way::ArrowKey:
+        click(QStringLiteral("Alpha"));
+        QTest::keyClick(&treeView(), Qt::Key_Down);
+        break;
+    case Way::MoveTo: {
+        click(QStringLiteral("Basic"));
+        moveSelectedTo(QStringLiteral("Gamma"));
+        QTRY_VERIFY(m_window->folder().read(TreeFile).endsWith("\tGamma\r\n\t\tBasic\r\n"));
+        break;
+    }
+    case Way::CtrlUp:
+        click(QStringLiteral("Gold"));
+        QTest::keyClick(&treeView(), Qt::Key_Up, Qt::ControlModifier);
+        break;
+    case Way::Undo:
+        click(QStringLiteral("Gamma"));
+        QTest::mouseClick(window().deleteAffiliateButton, Qt::LeftButton);
+        QVERIFY(!node(QStringLiteral("Gamma")));
+        click(QStringLiteral("Solo"));
+        QTest::keyClick(&treeView(), Qt::Key_Z, Qt::ControlModifier);
+        break;
+    case Way::Find:
+        click(QStringLiteral("Alpha"));
+        QTest::keyClick(&treeView(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(window().findField, QStringLiteral("sol"));
+        break;
+    case Way::RefusedRename: {
+        // The check for the name looks the other entry's row up.
+        click(QStringLiteral("Gamma"));
+        QTest::keyClick(&treeView(), Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Beta"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(m_window->messages().size(), 1);
+        m_window->messages().clear();
+        break;
+    }
+    }
+}
+
+void TestRenameMoveUndo::paneShowsTheSelectedEntry_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("a program dragged onto another affiliate") << Way::Drag << "Solo";
+    QTest::newRow("a drag let go where nothing drops") << Way::RefusedDrag << "Basic";
+    QTest::newRow("the arrow key") << Way::ArrowKey << "Basic";
+    QTest::newRow("Move to...") << Way::MoveTo << "Basic";
+    QTest::newRow("Ctrl+Up") << Way::CtrlUp << "Gold";
+    QTest::newRow("an undone delete") << Way::Undo << "Gamma";
+    QTest::newRow("the find field") << Way::Find << "Solo";
+    QTest::newRow("a rename to a taken name") << Way::RefusedRename << "Gamma";
+}
+
+void TestRenameMoveUndo::paneShowsTheSelectedEntry()
+{
+    QFETCH(Way, way);
+    QFETCH(QString, selected);
+    start();
+
+    changeSelection(way);
+
+    QCOMPARE(treeView().selected(), node(selected));
+    const bool affiliate = node(selected)->kind() == NodeKind::Affiliate;
+    QCOMPARE(window().affiliatePane->isVisible(), affiliate);
+    QCOMPARE(window().programPane->isVisible(), !affiliate);
+    QCOMPARE(affiliate ? window().affiliateNameEdit->text() : window().programNameEdit->text(),
+             selected);
+
+    // The button beside those details deletes them, and nothing else.
+    QTest::mouseClick(affiliate ? window().deleteAffiliateButton : window().deleteProgramButton,
+                      Qt::LeftButton);
+    QCOMPARE(m_window->messages(), QStringList());
+    QVERIFY(!node(selected));
+    QStringList affiliates = AffiliateRows;
+    QStringList programs = ProgramRows;
+    (affiliate ? affiliates : programs).removeOne(selected);
+    QCOMPARE(m_window->folder().names(Affilates), affiliates);
+    QCOMPARE(m_window->folder().names(Program), programs);
+    QVERIFY(!m_window->folder().read(TreeFile).contains(selected.toUtf8()));
 }
 
 QTEST_MAIN(TestRenameMoveUndo)
