@@ -111,10 +111,13 @@ void LocalHandOver::letGoOverdue()
 bool LocalHandOver::ask(const QString &socketName, const QDeadlineTimer &deadline)
 {
     QLocalSocket socket;
+    // Sent once connected, which with the socket's queue full (a flood) is
+    // later: until then the connection takes no bytes.
+    QObject::connect(&socket, &QLocalSocket::connected, &socket,
+                     [&socket] { socket.write(Request); });
     socket.connectToServer(socketName);
     if (socket.state() == QLocalSocket::UnconnectedState)
         return false;
-    socket.write(Request);
     QEventLoop loop;
     QObject::connect(&socket, &QLocalSocket::readyRead, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QLocalSocket::stateChanged, &loop,

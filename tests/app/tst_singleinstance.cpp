@@ -738,34 +738,48 @@ void TestSingleInstance::requestThroughAFlood()
     QCOMPARE(flood.refused(), 0);
 }
 
-// Connections that came before it and have not sent the request, more than
-// are let wait at once: a copy's request behind them is answered.
+// Connections that came before it, more than are let wait at once, and up
+// to as many as the socket's queue holds: the request of a copy that starts
+// behind them is answered within a second.
 void TestSingleInstance::requestBehindWaitingConnections_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("queueFull");
 
-    QTest::newRow("something else") << QByteArray("GET / HTTP/1.0\r\n\r\n");
-    QTest::newRow("nothing") << QByteArray();
-    QTest::newRow("a start of the request") << HandOver::Request.left(5);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } waiting[] = {
+        {"something else", "GET / HTTP/1.0\r\n\r\n"},
+        {"nothing", ""},
+        {"a start of the request", HandOver::Request.left(5)},
+    };
+    for (const auto &connections : waiting) {
+        QTest::addRow("%s, 40", connections.name) << connections.bytes << false;
+        QTest::addRow("%s, the queue full", connections.name) << connections.bytes << true;
+    }
 }
 
 void TestSingleInstance::requestBehindWaitingConnections()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, queueFull);
 
     RunningCopy running;
     QVERIFY(running.listens());
     const sockaddr_un address = socketAddress(running.socketName());
-    // All in the socket's queue before the running copy takes any; fewer
-    // than the queue holds.
+    // All in the socket's queue before the running copy takes any.
     HeldConnections before;
-    for (int i = 0; i < 40; ++i) {
+    while (queueFull || before.size() < 40) {
         const int connection = connectRaw(address, bytes);
+        if (connection < 0 && errno == EAGAIN && queueFull)
+            break;
         QVERIFY2(connection >= 0, qPrintable(qt_error_string(errno)));
         before.hold(connection);
     }
-    QCOMPARE(answerTo(running.socketName(), {HandOver::Request}, QDeadlineTimer(RequestWithin)),
-             QByteArray("1"));
+    SingleInstance next(running.folder());
+    QCOMPARE(next.claim(RequestWithin), Claim::HandedOver);
     QVERIFY(running.window().isVisible());
 }
 
