@@ -60,6 +60,8 @@ void LocalHandOver::take()
         // Stopped only with none waiting: this one is the oldest.
         if (!m_overdue.isActive())
             m_overdue.start(RequestWithin);
+        // Bytes that came with the connection, should it hold any yet.
+        answer(copy);
     }
 }
 
@@ -91,7 +93,8 @@ void LocalHandOver::letGo(QLocalSocket *copy)
 
 void LocalHandOver::forget(QLocalSocket *copy)
 {
-    const auto waiting = std::ranges::find(m_waiting, copy, &Waiting::copy);
+    const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                      [copy](const Waiting &one) { return one.copy == copy; });
     if (waiting != m_waiting.end())
         m_waiting.erase(waiting);
 }
