@@ -48,6 +48,18 @@ constexpr auto Patience = 300ms;
 // How long a connection has to send the request; a copy that is answered
 // "within a second" is answered before it.
 constexpr auto RequestWithin = 1s;
+constexpr qint64 RequestWithinMs = std::chrono::milliseconds(RequestWithin).count();
+
+// What connections that are no request send: their names and bytes.
+const struct
+{
+    const char *name;
+    QByteArray bytes;
+} NotTheRequest[] = {
+    {"something else", "GET / HTTP/1.0\r\n\r\n"},
+    {"nothing", ""},
+    {"a start of the request", HandOver::Request.left(5)},
+};
 
 // Runs the events until done() holds, looking after each, or until the
 // deadline. Unlike QTest's waits it makes no pauses between looks, so that a
@@ -638,7 +650,7 @@ void TestSingleInstance::socketTakesOnlyTheRequest_data()
     QTest::newRow("the request in two parts")
         << QByteArrayList{request.left(5), request.mid(5)} << QByteArray("1") << false;
     QTest::newRow("something else")
-        << QByteArrayList{"GET / HTTP/1.0\r\n\r\n"} << QByteArray() << false;
+        << QByteArrayList{NotTheRequest[0].bytes} << QByteArray() << false;
     QTest::newRow("the request and more")
         << QByteArrayList{request + "more"} << QByteArray() << false;
     QTest::newRow("a start of the request, then a wrong byte")
@@ -660,9 +672,9 @@ void TestSingleInstance::socketTakesOnlyTheRequest()
     took.start();
     QCOMPARE(answerTo(running.socketName(), parts, QDeadlineTimer(RequestWithin * 3)), answer);
     if (waitsItsSecond)
-        QCOMPARE_GE(took.elapsed(), qint64(RequestWithin.count() * 1000));
+        QCOMPARE_GE(took.elapsed(), RequestWithinMs);
     else
-        QCOMPARE_LT(took.elapsed(), qint64(RequestWithin.count() * 1000));
+        QCOMPARE_LT(took.elapsed(), RequestWithinMs);
     QCOMPARE(running.window().isVisible(), !answer.isEmpty());
 }
 
@@ -696,20 +708,12 @@ void TestSingleInstance::requestThroughAFlood_data()
     QTest::addColumn<bool>("hold");
     QTest::addColumn<bool>("goesOn");
 
-    const struct
-    {
-        const char *name;
-        QByteArray bytes;
-        bool hold;
-    } floods[] = {
-        {"something else", "GET / HTTP/1.0\r\n\r\n", false},
-        {"nothing, closed at once", "", false},
-        {"nothing, held open", "", true},
-        {"a start of the request, held open", HandOver::Request.left(5), true},
-    };
-    for (const auto &flood : floods) {
-        QTest::addRow("%s, meanwhile", flood.name) << flood.bytes << flood.hold << true;
-        QTest::addRow("%s, just after", flood.name) << flood.bytes << flood.hold << false;
+    for (const auto &flood : NotTheRequest) {
+        for (const bool hold : {false, true}) {
+            const char *const kept = hold ? "held open" : "closed at once";
+            QTest::addRow("%s, %s, meanwhile", flood.name, kept) << flood.bytes << hold << true;
+            QTest::addRow("%s, %s, just after", flood.name, kept) << flood.bytes << hold << false;
+        }
     }
 }
 
@@ -746,16 +750,7 @@ void TestSingleInstance::requestBehindWaitingConnections_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("queueFull");
 
-    const struct
-    {
-        const char *name;
-        QByteArray bytes;
-    } waiting[] = {
-        {"something else", "GET / HTTP/1.0\r\n\r\n"},
-        {"nothing", ""},
-        {"a start of the request", HandOver::Request.left(5)},
-    };
-    for (const auto &connections : waiting) {
+    for (const auto &connections : NotTheRequest) {
         QTest::addRow("%s, 40", connections.name) << connections.bytes << false;
         QTest::addRow("%s, the queue full", connections.name) << connections.bytes << true;
     }
