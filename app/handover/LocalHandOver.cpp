@@ -1,72 +1,68 @@
 #include "LocalHandOver.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QLocalSocket>
-#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
 
 // How long a connection may take to send the request.
 constexpr auto RequestWithin = std::chrono::seconds(1);
-// More connections than this in a second are a flood, shut out for a while.
-constexpr int FloodedAfter = 50;
-constexpr auto ShutOutFor = std::chrono::milliseconds(500);
+// How many connections may wait for the rest of the request at once. A
+// starting copy sends the request whole as soon as it is connected, and it
+// is read an event or two after the connection is taken, while the server
+// takes one connection an event: only connections that send nothing, or
+// part of the request, pile up, and beyond this many the one that has
+// waited longest goes. So a flood holds no more than this many open here.
+constexpr std::size_t MostWaiting = 16;
 
 } // namespace
 
 LocalHandOver::LocalHandOver()
 {
+    m_overdue.setSingleShot(true);
+    QObject::connect(&m_overdue, &QTimer::timeout, &m_server, [this] { letGoOverdue(); });
     QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this] { take(); });
 }
 
 bool LocalHandOver::listen(const QString &socketName, std::function<void()> request)
 {
-    m_socketName = socketName;
     m_request = std::move(request);
-    return listenAgain();
-}
-
-bool LocalHandOver::listenAgain()
-{
     // A socket left by a killed copy: the claim's lock says that no copy
     // uses it.
-    QLocalServer::removeServer(m_socketName);
-    if (m_server.listen(m_socketName))
+    QLocalServer::removeServer(socketName);
+    if (m_server.listen(socketName))
         return true;
     m_error = QStringLiteral("Cannot listen on %1: %2")
-                  .arg(QDir::toNativeSeparators(m_socketName), m_server.errorString());
+                  .arg(QDir::toNativeSeparators(socketName), m_server.errorString());
     return false;
 }
 
-// A flood of connections (more than a copy starting now and then ever
-// makes) is shut out for a while: the socket goes, so that connecting fails
-// at once in the system and costs this program nothing, and comes back soon
-// enough for a copy that waits for its answer.
+// The socket never shuts, however many connect: each connection is made
+// cheap instead. What is not the start of the request ends as soon as it
+// arrives, a start of it waits a second at most, and only a few wait at
+// once, so that the request of a copy that starts meanwhile is read the
+// moment it comes.
 void LocalHandOver::take()
 {
-    if (!m_takenSince.isValid() || m_takenSince.elapsed() >= 1000) {
-        m_takenSince.start();
-        m_taken = 0;
-    }
     while (QLocalSocket *copy = m_server.nextPendingConnection()) {
-        QObject::connect(copy, &QLocalSocket::disconnected, copy, &QObject::deleteLater);
+        QObject::connect(copy, &QLocalSocket::disconnected, copy, [this, copy] {
+            forget(copy);
+            copy->deleteLater();
+        });
         QObject::connect(copy, &QLocalSocket::readyRead, copy, [this, copy] { answer(copy); });
-        // One that says nothing in time is let go.
-        QTimer::singleShot(RequestWithin, copy, [copy] { copy->abort(); });
+        if (m_waiting.size() == MostWaiting)
+            letGo(m_waiting.front().copy);
+        m_waiting.push_back({copy, QDeadlineTimer(RequestWithin)});
+        // Stopped only with none waiting: this one is the oldest.
+        if (!m_overdue.isActive())
+            m_overdue.start(RequestWithin);
+        // Bytes that came with the connection, should it hold any yet.
         answer(copy);
-        ++m_taken;
     }
-    if (m_taken < FloodedAfter)
-        return;
-    m_server.close();
-    QTimer::singleShot(ShutOutFor, &m_server, [this] {
-        m_takenSince.invalidate();
-        listenAgain();
-    });
 }
 
 // Only the request, whole and alone, is answered; anything else ends the
@@ -79,12 +75,38 @@ void LocalHandOver::answer(QLocalSocket *copy)
     if (got < Request.size() && Request.startsWith(copy->peek(got)))
         return;
     if (got != Request.size() || copy->read(Request.size()) != Request) {
-        copy->abort();
+        letGo(copy);
         return;
     }
+    forget(copy);
     m_request();
     copy->write(&Answer, 1);
     copy->disconnectFromServer();
+}
+
+// Ends a connection unanswered; it leaves when its end comes through.
+void LocalHandOver::letGo(QLocalSocket *copy)
+{
+    forget(copy);
+    copy->abort();
+}
+
+void LocalHandOver::forget(QLocalSocket *copy)
+{
+    const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                      [copy](const Waiting &one) { return one.copy == copy; });
+    if (waiting != m_waiting.end())
+        m_waiting.erase(waiting);
+}
+
+// Those that came first are the first whose second is up.
+void LocalHandOver::letGoOverdue()
+{
+    while (!m_waiting.empty() && m_waiting.front().until.hasExpired())
+        letGo(m_waiting.front().copy);
+    if (!m_waiting.empty())
+        m_overdue.start(std::chrono::ceil<std::chrono::milliseconds>(
+            m_waiting.front().until.remainingTimeAsDuration()));
 }
 
 // The running copy's answer comes through its event loop, so this one waits
@@ -92,10 +114,13 @@ void LocalHandOver::answer(QLocalSocket *copy)
 bool LocalHandOver::ask(const QString &socketName, const QDeadlineTimer &deadline)
 {
     QLocalSocket socket;
+    // Sent once connected, which with the socket's queue full (a flood) is
+    // later: until then the connection takes no bytes.
+    QObject::connect(&socket, &QLocalSocket::connected, &socket,
+                     [&socket] { socket.write(Request); });
     socket.connectToServer(socketName);
     if (socket.state() == QLocalSocket::UnconnectedState)
         return false;
-    socket.write(Request);
     QEventLoop loop;
     QObject::connect(&socket, &QLocalSocket::readyRead, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QLocalSocket::stateChanged, &loop,

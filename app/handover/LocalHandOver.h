@@ -2,15 +2,20 @@
 
 #include "HandOver.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QObject>
+#include <QTimer>
+
+#include <deque>
 
 class QLocalSocket;
 
 // The hand-over over a local socket (a Unix socket, a named pipe on
-// Windows). The socket takes only the program's own request, and a flood of
-// connections takes the socket away for half a second at a time.
+// Windows). The socket takes only the program's own request, and listens
+// for as long as this object lives, whatever connects to it: a flood of
+// connections that send nothing, or something else, cannot keep a starting
+// copy's request out.
 class LocalHandOver : public HandOver
 {
 public:
@@ -22,16 +27,27 @@ public:
     bool ask(const QString &socketName, const QDeadlineTimer &deadline) override;
 
 private:
-    bool listenAgain();
+    struct Waiting
+    {
+        QLocalSocket *copy;
+        QDeadlineTimer until;
+    };
+
     void take();
     void answer(QLocalSocket *copy);
+    void letGo(QLocalSocket *copy);
+    void forget(QLocalSocket *copy);
+    void letGoOverdue();
 
-    QLocalServer m_server;
-    QString m_socketName;
     std::function<void()> m_request;
     QString m_error;
-    QElapsedTimer m_takenSince; // the connections taken in the last second
-    int m_taken = 0;
+    // The connections that have not sent the whole request yet, oldest
+    // first; one timer for the oldest's time.
+    std::deque<Waiting> m_waiting;
+    QTimer m_overdue;
+    // Last, so that it goes first: its connections end with it, and leave
+    // the list above as they end.
+    QLocalServer m_server;
 };
 
 class HandOverPlugin : public QObject, public HandOverFactory

@@ -2,12 +2,14 @@
 // on a folder hands over to the first, which comes to the front; other
 // folders are claimed apart; what a killed copy leaves does not block, a
 // running copy's lock holds however old, and a copy that does not answer is
-// told apart from one that does.
+// told apart from one that does. The socket takes only the request, and no
+// flood of other connections keeps a starting copy's request out.
 #include "HandOver.h"
 #include "ProgramFolder.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,10 +22,17 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +45,199 @@ namespace {
 
 // How long a claim in these tests waits for a copy that does not answer.
 constexpr auto Patience = 300ms;
+// How long a connection has to send the request; a copy that is answered
+// "within a second" is answered before it.
+constexpr auto RequestWithin = 1s;
+constexpr qint64 RequestWithinMs = std::chrono::milliseconds(RequestWithin).count();
+
+// What connections that are no request send: their names and bytes.
+const struct
+{
+    const char *name;
+    QByteArray bytes;
+} NotTheRequest[] = {
+    {"something else", "GET / HTTP/1.0\r\n\r\n"},
+    {"nothing", ""},
+    {"a start of the request", HandOver::Request.left(5)},
+};
+
+// Runs the events until done() holds, looking after each, or until the
+// deadline. Unlike QTest's waits it makes no pauses between looks, so that a
+// flood in this process goes on all the while.
+bool runUntil(const std::function<bool()> &done, const QDeadlineTimer &deadline)
+{
+    // Woken at the deadline at the latest; again if a timer came early.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!done() && !deadline.hasExpired()) {
+        if (!wake.isActive())
+            wake.start(
+                std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return done();
+}
+
+// What the running copy answered a connection that sent these parts, a
+// pause between two, once it was done with it by the deadline; or how it
+// was not.
+QByteArray answerTo(const QString &socketName, const QByteArrayList &parts,
+                    const QDeadlineTimer &deadline)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketName);
+    const auto ended = [&socket] { return socket.state() == QLocalSocket::UnconnectedState; };
+    runUntil([&socket] { return socket.state() != QLocalSocket::ConnectingState; }, deadline);
+    if (socket.state() != QLocalSocket::ConnectedState)
+        return "<not connected>";
+    for (const QByteArray &part : parts) {
+        if (&part != &parts.front())
+            runUntil(ended, QDeadlineTimer(200ms));
+        if (ended())
+            return "<ended after a part>";
+        socket.write(part);
+    }
+    if (!runUntil(ended, deadline))
+        return "<still connected>";
+    return socket.readAll();
+}
+
+sockaddr_un socketAddress(const QString &socketName)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketName);
+    std::memcpy(address.sun_path, path.constData(),
+                std::min(sizeof address.sun_path - 1, std::size_t(path.size())));
+    return address;
+}
+
+// A connection made outside Qt, so that it costs the client next to
+// nothing, which sends these bytes: its descriptor, or -1 with errno (EAGAIN:
+// the socket's queue is full).
+int connectRaw(const sockaddr_un &address, const QByteArray &bytes)
+{
+    const int connection = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (connection < 0)
+        return -1;
+    if (::connect(connection, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        ::send(connection, bytes.constData(), bytes.size(), MSG_NOSIGNAL) != bytes.size()) {
+        const int error = errno;
+        ::close(connection);
+        errno = error;
+        return -1;
+    }
+    return connection;
+}
+
+// Connections made by connectRaw, closed when this goes.
+class HeldConnections
+{
+public:
+    HeldConnections() = default;
+    ~HeldConnections()
+    {
+        while (!m_held.empty())
+            closeOldest();
+    }
+    Q_DISABLE_COPY_MOVE(HeldConnections)
+
+    void hold(int connection) { m_held.push_back(connection); }
+    void closeOldest()
+    {
+        ::close(m_held.front());
+        m_held.pop_front();
+    }
+    std::size_t size() const { return m_held.size(); }
+
+private:
+    std::deque<int> m_held;
+};
+
+// A client of the user's own that connects over and over, a few times every
+// millisecond while the events run, more than the running copy takes at
+// times: each connection sends the bytes given and is closed at once, or is
+// held open with many more (the oldest closed).
+class Flood
+{
+public:
+    Flood(const QString &socketName, const QByteArray &bytes, bool hold)
+        : m_address(socketAddress(socketName)), m_bytes(bytes), m_hold(hold)
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(1ms);
+        QObject::connect(&m_tick, &QTimer::timeout, &m_tick, [this] {
+            for (int i = 0; i < 8; ++i)
+                connectOnce();
+        });
+    }
+    Q_DISABLE_COPY_MOVE(Flood)
+
+    void start() { m_tick.start(); }
+    // Makes no more connections; those held stay open.
+    void stop() { m_tick.stop(); }
+    int made() const { return m_made; }
+    // Those that found no one listening (not those that found its queue full).
+    int refused() const { return m_refused; }
+
+private:
+    void connectOnce()
+    {
+        const int connection = connectRaw(m_address, m_bytes);
+        if (connection < 0) {
+            if (errno != EAGAIN)
+                ++m_refused;
+            return;
+        }
+        ++m_made;
+        if (!m_hold) {
+            ::close(connection);
+            return;
+        }
+        m_held.hold(connection);
+        if (m_held.size() > 64)
+            m_held.closeOldest();
+    }
+
+    sockaddr_un m_address;
+    QByteArray m_bytes;
+    bool m_hold;
+    QTimer m_tick;
+    HeldConnections m_held;
+    int m_made = 0;
+    int m_refused = 0;
+};
+
+// A copy that has claimed a program folder of its own and listens, its
+// window hidden until a request brings it to the front.
+class RunningCopy
+{
+public:
+    RunningCopy() : m_copy(m_folder.path())
+    {
+        m_listens = m_copy.claim(Patience) == Claim::Won && m_copy.listen();
+        m_copy.setWindow(&m_window);
+    }
+    Q_DISABLE_COPY_MOVE(RunningCopy)
+
+    bool listens() const { return m_listens; }
+    QString folder() const { return m_folder.path(); }
+    QWidget &window() { return m_window; }
+    // In the runtime folder, where the claim has made it.
+    QString socketName() const
+    {
+        const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+        return runtime.filePath(
+            runtime.entryList({QStringLiteral("*.socket")}, QDir::System).value(0));
+    }
+
+private:
+    ProgramFolder m_folder;
+    QWidget m_window;
+    SingleInstance m_copy;
+    bool m_listens = false;
+};
 
 } // namespace
 
@@ -61,8 +263,13 @@ private slots:
     void fallbackFolderNotPrivate_data();
     void fallbackFolderNotPrivate();
     void copiesWithOtherRuntimeFoldersMeet();
+    void socketTakesOnlyTheRequest_data();
     void socketTakesOnlyTheRequest();
-    void floodOfConnectionsIsShutOut();
+    void requestsInARowComeForwardOnce();
+    void requestThroughAFlood_data();
+    void requestThroughAFlood();
+    void requestBehindWaitingConnections_data();
+    void requestBehindWaitingConnections();
 
 private:
     // The names a claim on this folder uses in the runtime folder; none is
@@ -429,69 +636,146 @@ void TestSingleInstance::copiesWithOtherRuntimeFoldersMeet()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
 }
 
-// The running copy answers only its own request, sent whole; anything else,
-// or nothing in time, ends the connection. Many requests in a row bring the
-// window to the front once.
-void TestSingleInstance::socketTakesOnlyTheRequest()
+// The running copy answers only its own request, sent whole, if need be in
+// parts; anything that cannot begin it ends the connection at once, and a
+// connection still without the whole request is let go after its second.
+void TestSingleInstance::socketTakesOnlyTheRequest_data()
 {
-    const ProgramFolder folder;
-    QWidget window;
-    SingleInstance first(folder.path());
-    QCOMPARE(first.claim(Patience), Claim::Won);
-    QVERIFY(first.listen());
-    first.setWindow(&window);
-    const QString socketName = runtimeFile(runtimeEntries().filter(".socket").value(0));
-    // What a connection that sent these bytes got back, once the running
-    // copy was done with it.
-    const auto send = [&](const QByteArray &bytes) {
-        QLocalSocket socket;
-        socket.connectToServer(socketName);
-        if (!socket.waitForConnected(1000))
-            return QByteArray("<not connected>");
-        socket.write(bytes);
-        if (!QTest::qWaitFor([&socket] { return socket.state() == QLocalSocket::UnconnectedState; },
-                             3000))
-            return QByteArray("<still connected>");
-        return socket.readAll();
-    };
+    QTest::addColumn<QByteArrayList>("parts");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("waitsItsSecond");
 
-    QCOMPARE(send("GET / HTTP/1.0\r\n\r\n"), QByteArray());
-    QCOMPARE(send(HandOver::Request + "more"), QByteArray());
-    QCOMPARE(send(HandOver::Request.left(5)), QByteArray());
-    QVERIFY(!window.isVisible());
-
-    QCOMPARE(send(HandOver::Request), QByteArray("1"));
-    QVERIFY(window.isVisible());
-    window.hide();
-    QCOMPARE(send(HandOver::Request), QByteArray("1"));
-    QVERIFY(!window.isVisible());
-    QTest::qWait(300);
-    QCOMPARE(send(HandOver::Request), QByteArray("1"));
-    QVERIFY(window.isVisible());
+    const QByteArray request = HandOver::Request;
+    QTest::newRow("the request") << QByteArrayList{request} << QByteArray("1") << false;
+    QTest::newRow("the request in two parts")
+        << QByteArrayList{request.left(5), request.mid(5)} << QByteArray("1") << false;
+    QTest::newRow("something else")
+        << QByteArrayList{NotTheRequest[0].bytes} << QByteArray() << false;
+    QTest::newRow("the request and more")
+        << QByteArrayList{request + "more"} << QByteArray() << false;
+    QTest::newRow("a start of the request, then a wrong byte")
+        << QByteArrayList{request.left(5), "x"} << QByteArray() << false;
+    QTest::newRow("a start of the request alone")
+        << QByteArrayList{request.left(5)} << QByteArray() << true;
+    QTest::newRow("nothing") << QByteArrayList{} << QByteArray() << true;
 }
 
-// More connections in a second than starting copies ever make: the socket is
-// taken away for a while, so that the flood costs the running copy nothing,
-// and comes back for the copy that starts next.
-void TestSingleInstance::floodOfConnectionsIsShutOut()
+void TestSingleInstance::socketTakesOnlyTheRequest()
 {
-    const ProgramFolder folder;
-    QWidget window;
-    SingleInstance first(folder.path());
-    QCOMPARE(first.claim(Patience), Claim::Won);
-    QVERIFY(first.listen());
-    first.setWindow(&window);
-    const QString socketName = runtimeFile(runtimeEntries().filter(".socket").value(0));
-    for (int i = 0; i < 60; ++i) {
-        QLocalSocket socket;
-        socket.connectToServer(socketName);
-        QCoreApplication::processEvents();
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(socketName), 2000);
+    QFETCH(QByteArrayList, parts);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, waitsItsSecond);
 
-    SingleInstance next(folder.path());
-    QCOMPARE(next.claim(2s), Claim::HandedOver);
-    QVERIFY(window.isVisible());
+    RunningCopy running;
+    QVERIFY(running.listens());
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(answerTo(running.socketName(), parts, QDeadlineTimer(RequestWithin * 3)), answer);
+    if (waitsItsSecond)
+        QCOMPARE_GE(took.elapsed(), RequestWithinMs);
+    else
+        QCOMPARE_LT(took.elapsed(), RequestWithinMs);
+    QCOMPARE(running.window().isVisible(), !answer.isEmpty());
+}
+
+// Many requests in a row bring the window to the front once, and one later
+// again.
+void TestSingleInstance::requestsInARowComeForwardOnce()
+{
+    RunningCopy running;
+    QVERIFY(running.listens());
+    const QByteArrayList request{HandOver::Request};
+    QCOMPARE(answerTo(running.socketName(), request, QDeadlineTimer(RequestWithin)),
+             QByteArray("1"));
+    QVERIFY(running.window().isVisible());
+    running.window().hide();
+    QCOMPARE(answerTo(running.socketName(), request, QDeadlineTimer(RequestWithin)),
+             QByteArray("1"));
+    QVERIFY(!running.window().isVisible());
+    QTest::qWait(300);
+    QCOMPARE(answerTo(running.socketName(), request, QDeadlineTimer(RequestWithin)),
+             QByteArray("1"));
+    QVERIFY(running.window().isVisible());
+}
+
+// A client that connects as fast as it can, with something else, nothing or
+// a start of the request: the socket never shuts, and the request of a copy
+// that starts while the flood goes on, or just after it, is answered within
+// a second.
+void TestSingleInstance::requestThroughAFlood_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("hold");
+    QTest::addColumn<bool>("goesOn");
+
+    for (const auto &flood : NotTheRequest) {
+        for (const bool hold : {false, true}) {
+            const char *const kept = hold ? "held open" : "closed at once";
+            QTest::addRow("%s, %s, meanwhile", flood.name, kept) << flood.bytes << hold << true;
+            QTest::addRow("%s, %s, just after", flood.name, kept) << flood.bytes << hold << false;
+        }
+    }
+}
+
+void TestSingleInstance::requestThroughAFlood()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, hold);
+    QFETCH(bool, goesOn);
+
+    RunningCopy running;
+    QVERIFY(running.listens());
+    Flood flood(running.socketName(), bytes, hold);
+    flood.start();
+    // Far more than copies starting now and then ever make.
+    QVERIFY(runUntil([&flood] { return flood.made() >= 500; }, QDeadlineTimer(10s)));
+    if (!goesOn)
+        flood.stop();
+    const int madeBefore = flood.made();
+
+    QCOMPARE(answerTo(running.socketName(), {HandOver::Request}, QDeadlineTimer(RequestWithin)),
+             QByteArray("1"));
+    QVERIFY(running.window().isVisible());
+    SingleInstance next(running.folder());
+    QCOMPARE(next.claim(RequestWithin), Claim::HandedOver);
+    QCOMPARE(flood.made() > madeBefore, goesOn);
+    QCOMPARE(flood.refused(), 0);
+}
+
+// Connections that came before it, more than are let wait at once, and up
+// to as many as the socket's queue holds: the request of a copy that starts
+// behind them is answered within a second.
+void TestSingleInstance::requestBehindWaitingConnections_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("queueFull");
+
+    for (const auto &connections : NotTheRequest) {
+        QTest::addRow("%s, 40", connections.name) << connections.bytes << false;
+        QTest::addRow("%s, the queue full", connections.name) << connections.bytes << true;
+    }
+}
+
+void TestSingleInstance::requestBehindWaitingConnections()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, queueFull);
+
+    RunningCopy running;
+    QVERIFY(running.listens());
+    const sockaddr_un address = socketAddress(running.socketName());
+    // All in the socket's queue before the running copy takes any.
+    HeldConnections before;
+    while (queueFull || before.size() < 40) {
+        const int connection = connectRaw(address, bytes);
+        if (connection < 0 && errno == EAGAIN && queueFull)
+            break;
+        QVERIFY2(connection >= 0, qPrintable(qt_error_string(errno)));
+        before.hold(connection);
+    }
+    SingleInstance next(running.folder());
+    QCOMPARE(next.claim(RequestWithin), Claim::HandedOver);
+    QVERIFY(running.window().isVisible());
 }
 
 QTEST_MAIN(TestSingleInstance)
