@@ -54,8 +54,8 @@ public:
     QItemSelectionModel &selection() const { return *m_selection; }
     // The selected node, or null.
     CatalogueNode *selected() const;
-    // Selects the node (null: none), as the commands do: no pane follows on
-    // its own, the command shows the entry when it needs to.
+    // Selects the node (null: none), as the commands do: the panes follow
+    // once the command is over (followSelection()), not at each step of it.
     void select(CatalogueNode *node);
 
     // Start-up, once: without a data file nothing is read and nothing
