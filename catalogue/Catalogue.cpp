@@ -276,6 +276,14 @@ bool Catalogue::panesShowSelected() const
 
 void Catalogue::runCommand(const std::function<void()> &command)
 {
+    // The boxes show the row each table ends up on once, not each row the
+    // command's lookups and changes and the next entry's lookup pass through.
+    m_affiliates->disableControls();
+    m_programs->disableControls();
+    const auto showRows = qScopeGuard([this] {
+        m_programs->enableControls();
+        m_affiliates->enableControls();
+    });
     try {
         command();
     } catch (const std::exception &failure) {
@@ -434,11 +442,6 @@ Catalogue::Deletion Catalogue::applyDelete()
     Table *table = tableOf(node->kind());
     if (!table)
         return Deletion::NothingDeleted;
-
-    // The boxes show the row that ends up current once, not each row the
-    // lookup, the delete and the next node's lookup pass through.
-    table->disableControls();
-    const auto showRows = qScopeGuard([table] { table->enableControls(); });
 
     // The row is the one of the node's own kind's table that bears its
     // caption, found afresh: the table's current row may belong to another
