@@ -260,8 +260,7 @@ void TestDeletion::chooseRemoveSelected(const QPoint &at)
     QApplication::sendEvent(viewport, &menuEvent);
     QMenu *menu = m_window->mainWindow()->treeMenu;
     QTRY_VERIFY(menu->isVisible());
-    QTest::mouseClick(menu, Qt::LeftButton, {},
-                      menu->actionGeometry(m_window->mainWindow()->removeSelectedAction).center());
+    chooseMenuItem(menu, QStringLiteral("Remove selected"));
     QTRY_VERIFY(!menu->isVisible());
 }
 

@@ -122,7 +122,16 @@ void chooseMenuItem(QMenu *menu, const QString &text)
     QAction *item = menuItem(*menu, text);
     QVERIFY2(item, qPrintable(text));
     QVERIFY(item->isEnabled());
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    // The pointer travels onto the item before it clicks, as a hand moves
+    // it. Qt 6.8's menu takes a click for a choice only once the pointer has
+    // come away from where the menu opened: a click that comes without a
+    // move (as QTest's clicks do, which move no pointer) closes the menu,
+    // choosing nothing.
+    const QRect row = menu->actionGeometry(item);
+    const QPoint at = row.center();
+    for (int step = 0; step <= 8; ++step)
+        QTest::mouseMove(menu, QPoint(row.left() + (at.x() - row.left()) * step / 8, at.y()));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
 }
 
 QString toolTipAt(QWidget *widget, QPoint at)
