@@ -563,7 +563,14 @@ void TestDeletion::editOfAnotherRowFollowsTheLookup()
     typeInto(m_window->mainWindow()->codesEdit, QStringLiteral("typed"));
     m_window->mainWindow()->tree->setSelected(node(QStringLiteral("PlanA2")));
 
-    give(command);
+    // The command, before the queued follow of the selection has shown
+    // PlanA2 (which writes the edit by itself): the menu's way to it turns
+    // the event loop, and the pointer's travel onto the item lets the follow
+    // run first.
+    if (command == Command::RemoveSelected)
+        m_window->mainWindow()->removeSelectedAction->trigger();
+    else
+        give(command);
 
     Table &programs = m_window->mainWindow()->catalogue().programs();
     if (refused) {
