@@ -35,21 +35,32 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
-    // `size` is in device pixels.
+    // Qt 6.4's QIcon asks for `size` in device pixels; Qt 6.8's asks in the
+    // icon's own points, with the scale beside it, and takes the pixmap's
+    // ratio from the pixels it gets back: a pixmap of `size` pixels would be
+    // enlarged on the screen, blurred.
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override
     {
-        QPixmap pixmap(size);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        const QSize pixels = size * scale;
+#else
+        const QSize pixels = size;
+#endif
+        QPixmap pixmap(pixels);
         pixmap.fill(Qt::transparent);
         {
             QPainter painter(&pixmap);
-            paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+            paint(&painter, QRect(QPoint(0, 0), pixels), mode, state);
         }
         pixmap.setDevicePixelRatio(scale);
         return pixmap;
     }
 
-    QIconEngine *clone() const override { return new DrawnIconEngine(m_normal, m_selected); }
+    QIconEngine *clone() const override
+    {
+        return new DrawnIconEngine(m_normal, m_selected);
+    }
 
 private:
     PictureList::Drawing m_normal;
