@@ -306,7 +306,10 @@ void TestMainWindow::sizeAndPlaceAreRemembered()
 
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    const QRect closedAt(40, 30, 900, 480);
+    // Larger than designed and elsewhere, on the screen: one larger than
+    // the screen comes back fitted onto it.
+    const QRect closedAt(40, 30, 740, 480);
+    QVERIFY(desktop.contains(closedAt));
     m_form->setGeometry(closedAt);
     QTRY_COMPARE(m_form->geometry(), closedAt);
     closeAndReopen();
@@ -317,7 +320,7 @@ void TestMainWindow::sizeAndPlaceAreRemembered()
     QCOMPARE(m_form->geometry(), closedAt);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QTRY_COMPARE(m_form->affiliatePane->width(), 900 - 10 - 224);
+    QTRY_COMPARE(m_form->affiliatePane->width(), 740 - 10 - 224);
 }
 
 void TestMainWindow::maximisedIsRemembered()
@@ -467,7 +470,9 @@ void TestMainWindow::splitterPlaceIsRemembered()
         QTRY_VERIFY(m_form->width() > 699);
     } else {
         m_form->show();
-        m_form->setGeometry(40, 30, 1100, 480);
+        // Wider than designed, on the screen.
+        m_form->setGeometry(40, 30, 750, 480);
+        QVERIFY(m_form->screen()->availableGeometry().contains(m_form->geometry()));
     }
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QTRY_COMPARE(m_form->placeholderPane->width(), m_form->width() - 10 - 224);
