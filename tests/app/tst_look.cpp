@@ -255,8 +255,15 @@ void TestLook::framesAreOneLine()
                                                                                 : QPalette::Base)
                             .rgba();
     const qreal ratio = widget->devicePixelRatioF();
-    const QImage image = widget->grab().toImage();
-    QCOMPARE(image.size(), widget->size() * ratio);
+    const QImage grabbed = widget->grab().toImage();
+    QCOMPARE(grabbed.size(), widget->size() * ratio);
+    // At 150% an odd size ends half-way into the grab's last row or column
+    // of pixels, which the widget only half covers: what is there is the
+    // grab's own filling (Qt 6.8) or the frame drawn on (Qt 6.4), and in a
+    // window the widget beside takes that pixel. The frame is in the whole
+    // pixels before it.
+    const QImage image =
+        grabbed.copy(0, 0, int(widget->width() * ratio), int(widget->height() * ratio));
     // One colour all round, apart from the inside.
     const QRgb edge = image.pixel(image.width() / 10, 0);
     QVERIFY(contrast(QColor::fromRgba(edge), QColor::fromRgba(inside)) >= 3);
