@@ -1,10 +1,15 @@
-// The controls of another program's window, read and pressed as a user
-// would, for the installer's checks under Wine (e2e_windows.sh):
-//   window_texts TITLE              one line per visible control: "[x]" or
-//                                   "[ ]" for a check box, "-" else, a tab,
-//                                   its text on one line, without the
-//                                   access-key marks (&)
-//   window_texts TITLE press TEXT   clicks the visible control of this text
+// Another program's window, driven as a user and as Windows would, for the
+// packages' checks under Wine (e2e_windows.sh):
+//   window_control TITLE                  one line per visible control:
+//                                         "[x]" or "[ ]" for a check box,
+//                                         "-" else, a tab, its text on one
+//                                         line without the access-key marks
+//   window_control TITLE press TEXT       clicks the visible control of this
+//                                         text
+//   window_control TITLE changed SETTING  tells the window that the system's
+//                                         setting changed, as Windows tells
+//                                         every window (WM_SETTINGCHANGE):
+//                                         "ImmersiveColorSet" for the colours
 // Ends with 1 when there is no such window or control.
 #include <windows.h>
 
@@ -27,8 +32,9 @@ std::wstring textOf(HWND control)
                         SMTO_ABORTIFHUNG, 5000, &copied);
     text.resize(size_t(copied));
     std::wstring shown;
-    for (const wchar_t c : text) {
-        if (c == L'&')
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'&' || (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n'))
             continue;
         shown += (c == L'\r' || c == L'\n' || c == L'\t') ? L' ' : c;
     }
@@ -97,18 +103,26 @@ std::string utf8(const std::wstring &text)
 
 int wmain(int argc, wchar_t **argv)
 {
-    if (argc != 2 && !(argc == 4 && std::wstring(argv[2]) == L"press")) {
-        std::fprintf(stderr, "usage: window_texts TITLE [press TEXT]\n");
+    const std::wstring command = argc == 4 ? argv[2] : L"";
+    if (argc != 2 && command != L"press" && command != L"changed") {
+        std::fprintf(stderr, "usage: window_control TITLE [press TEXT | changed SETTING]\n");
         return 2;
     }
     const HWND window = windowTitled(argv[1]);
     if (!window)
         return 1;
+    if (command == L"changed") {
+        SendMessageTimeoutW(window, WM_SETTINGCHANGE, 0, LPARAM(argv[3]), SMTO_ABORTIFHUNG, 5000,
+                            nullptr);
+        return 0;
+    }
     for (const HWND control : visibleControls(window)) {
         if (argc == 2) {
             std::printf("%s\t%s\n", stateOf(control), utf8(textOf(control)).c_str());
         } else if (textOf(control) == argv[3]) {
-            SendMessageW(control, BM_CLICK, 0, 0);
+            // Posted: a page's button may start work that answers no
+            // message until it is done.
+            PostMessageW(control, BM_CLICK, 0, 0);
             return 0;
         }
     }
