@@ -71,7 +71,7 @@ void TestWindowsScheme::darkAtStart()
     QVERIFY2(luminance(f.palette().color(QPalette::Window)) < 0.2,
              qPrintable(f.palette().color(QPalette::Window).name()));
     QVERIFY(treeDrawnDark(*f.tree));
-    // Text readable on the tree's base, as the system's light scheme has it.
+    // The palette's text readable on its base.
     const QPalette &p = f.tree->palette();
     QVERIFY(contrast(p.color(QPalette::Text), p.color(QPalette::Base)) >= 4.5);
 }
