@@ -1,10 +1,9 @@
 // Orvanta: a catalogue of affiliate accounts and their programs.
 #include "Program.h"
-
-#include <QApplication>
+#include "SystemScheme.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    const auto app = makeApplication(argc, argv);
     return runProgram();
 }

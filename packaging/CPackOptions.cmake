@@ -9,6 +9,10 @@ elseif(CPACK_GENERATOR STREQUAL "NSIS")
   # One program, nothing to choose: no components page.
   set(CPACK_MONOLITHIC_INSTALL ON)
   set(CPACK_PACKAGE_FILE_NAME "orvanta-${CPACK_PACKAGE_VERSION}-setup-win64")
+  # In place of NSIS's own name and version at the foot of every page: not
+  # through CPACK_NSIS_BRANDING_TEXT, which always adds a /TRIM option that
+  # NSIS refuses outside Windows.
+  string(APPEND CPACK_NSIS_DEFINES "\n  BrandingText \"Orvanta ${CPACK_PACKAGE_VERSION}\"")
 else()
   set(CPACK_COMPONENTS_ALL Portable)
   set(CPACK_PACKAGE_FILE_NAME "orvanta-${CPACK_PACKAGE_VERSION}-portable-${CPACK_SYSTEM_NAME}")

@@ -107,9 +107,14 @@ QColor readableAs(const QColor &text, const QColor &background)
 TintedText tintWithText(const QColor &tint, const QColor &around, const QColor &preferredText)
 {
     const QColor apartTint = apart(tint, {around}, Lines);
-    const QColor carrying = apart(apartTint, {preferredText}, SmoothedText);
-    if (ratio(carrying, around) >= Lines && ratio(carrying, preferredText) >= SmoothedText)
-        return {carrying, preferredText};
+    // A tint just apart may carry neither black nor white text with room
+    // for the smoothing (a mid-tone one does not): moved on, away from what
+    // surrounds it, it carries one of them.
+    for (const QColor &text : {preferredText, QColor(Qt::black), QColor(Qt::white)}) {
+        const QColor carrying = apart(apartTint, {text}, SmoothedText);
+        if (ratio(carrying, around) >= Lines && ratio(carrying, text) >= SmoothedText)
+            return {carrying, text};
+    }
     return {apartTint, readableOn(apartTint, {preferredText})};
 }
 

@@ -37,8 +37,8 @@ QColor readableAs(const QColor &text, const QColor &background);
 
 // A tint (a selection, a mark) apart from what surrounds it, with its text:
 // the tint moved further, where it can be while still apart, so that the
-// preferred text colour reads on it; else the tint as apart() gives it,
-// with the text readableOn() gives.
+// preferred text colour reads on it, else black, else white text; else the
+// tint as apart() gives it, with the text readableOn() gives.
 struct TintedText
 {
     QColor tint;

@@ -1,8 +1,10 @@
 // Renders the program's SVG icon into PNGs of the given sizes, N.png each,
 // the same pictures as the program's windows take them, N.argb each (the
 // premultiplied 32-bit pixels row by row, in this machine's byte order: no
-// decoding at start-up), and a Windows icon (orvanta.ico) that holds the
-// same pictures.
+// decoding at start-up), a Windows icon (orvanta.ico) that holds the same
+// pictures, and the Windows installer's two pictures: the icon on white at
+// the size of its pages' header (installer-header.bmp) and of its first and
+// last pages' side (installer-side.bmp).
 //   orvanta_render_icon ICON.svg OUTDIR SIZE...
 #include <QBuffer>
 #include <QCoreApplication>
@@ -72,6 +74,24 @@ QByteArray icoOf(const std::vector<std::pair<int, QByteArray>> &pictures)
     return ico;
 }
 
+// The icon, `size` pixels high, on white in a picture of `width` by `height`,
+// centred across and with its middle at `middle` of the height: a BMP, the
+// one format NSIS takes.
+QByteArray bitmapOf(QSvgRenderer &svg, int width, int height, int size, double middle)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    svg.render(&painter, QRectF((width - size) / 2.0, height * middle - size / 2.0, size, size));
+    painter.end();
+    QByteArray bmp;
+    QBuffer out(&bmp);
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "BMP"))
+        fail(QStringLiteral("cannot encode the %1 by %2 px picture").arg(width).arg(height));
+    return bmp;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -101,5 +121,8 @@ int main(int argc, char **argv)
             icoPictures.emplace_back(size, png);
     }
     writeFile(args[2] + QStringLiteral("/orvanta.ico"), icoOf(icoPictures));
+    // Modern UI's sizes: 150 by 57, and 164 by 314.
+    writeFile(args[2] + QStringLiteral("/installer-header.bmp"), bitmapOf(svg, 150, 57, 48, 0.5));
+    writeFile(args[2] + QStringLiteral("/installer-side.bmp"), bitmapOf(svg, 164, 314, 128, 0.3));
     return EXIT_SUCCESS;
 }

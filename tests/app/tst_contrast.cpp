@@ -81,7 +81,23 @@ const std::array<QRgb, 14> Darker{0xffffff, 0x424245, 0x979797, 0x5e5c5b, 0x302f
                                   0x4a4947, 0xffffff, 0xffffff, 0xffffff, 0x3d3d3d,
                                   0x222020, 0xe7e4e0, 0x12608a, 0xf9f9f9};
 
-enum class Scheme { System, AdwaitaDark, Darker };
+// Windows set to dark apps, as Qt 6.4's Windows platform gives it when asked
+// to follow (read off it under Wine); Windows' own colours reach it only
+// through a library Debian's MinGW lacks. Its inactive selection is the
+// window's colour, its text the text colour, as for every Windows palette
+// whose window and base differ.
+const std::array<QRgb, 14> WindowsDark{0xffffff, 0x3c3c3c, 0x787878, 0x5a5a5a, 0x1e1e1e,
+                                       0x282828, 0xffffff, 0x99bbff, 0xffffff, 0x2d2d2d,
+                                       0x1e1e1e, 0x000000, 0x0055ff, 0xffffff};
+QPalette windowsDark()
+{
+    QPalette p = schemePalette(WindowsDark);
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Window));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Text));
+    return p;
+}
+
+enum class Scheme { System, AdwaitaDark, Darker, WindowsDark };
 
 // The sample catalogue: ShopA with PlanA1 under it, then ShopB.
 const QByteArray TreeFile("My Affilates\r\n\tShopA\r\n\t\tPlanA1\r\n\tShopB\r\n");
@@ -145,6 +161,7 @@ void TestContrast::readable_data()
     QTest::newRow("light: the style's own") << Scheme::System << false;
     QTest::newRow("dark: Adwaita dark") << Scheme::AdwaitaDark << true;
     QTest::newRow("dark: qt6ct darker") << Scheme::Darker << true;
+    QTest::newRow("dark: Windows") << Scheme::WindowsDark << true;
 }
 
 void TestContrast::frameStandsApart(QWidget *box, const char *what)
@@ -174,6 +191,8 @@ void TestContrast::readable()
         QApplication::setPalette(schemePalette(AdwaitaDark));
     else if (scheme == Scheme::Darker)
         QApplication::setPalette(schemePalette(Darker));
+    else if (scheme == Scheme::WindowsDark)
+        QApplication::setPalette(windowsDark());
     m_windows->openExpanded();
     MainWindow &f = *m_windows->mainWindow();
     CatalogueView &tree = *f.tree;

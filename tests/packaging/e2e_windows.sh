@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
 # The Windows packages under Wine, on an X display (run by scripts/windows
 # --test inside xvfb-run, with a Wine prefix of its own in WINEPREFIX).
-#   e2e_windows.sh DIST_FOLDER
+#   e2e_windows.sh DIST_FOLDER WINDOW_CONTROL OLDER_SETUP SCREEN
+# WINDOW_CONTROL is tests/packaging/window_control.cpp built for Windows,
+# OLDER_SETUP an installer of the same program with an older version, SCREEN
+# the X server's screen as a file (Xvfb's -fbdir, an XWD picture).
 # portable:  the .zip unpacked and started: the main window shows; an
 #            affiliate added from the keyboard lands in the tree files beside
 #            the program, with CRLF line ends; a second start on the folder
 #            hands over to the first and ends with success, opening nothing.
-# installer: run with /S, it puts the program under Program Files; the
-#            installed program keeps its catalogue in %LOCALAPPDATA%\Orvanta;
-#            the uninstaller removes the program and leaves the catalogue.
+# dark mode: with Windows' "apps" set to dark the window is drawn dark, and
+#            light again when Windows says the setting changed; light with
+#            the setting light.
+# installer: its pages, clicked through: the licence, the branding, the
+#            finish page's "Run Orvanta" (ticked, and it does) and "Desktop
+#            shortcut" (unticked; ticked, it makes one); the uninstaller
+#            removes it. Then with /S: the older version, then this one over
+#            it, which replaces it and keeps the catalogue and its key; the
+#            Apps & features entry; no desktop shortcut; the program under
+#            Program Files; the installed program keeps its catalogue in
+#            %LOCALAPPDATA%\Orvanta; the uninstaller removes the program
+#            and leaves the catalogue.
 # Prints one line per check, "ok: ..." or "FAIL: ...", and exits non-zero when
 # one failed.
 set -uo pipefail
 dist=$1
+window_control=$2
+older_setup=$3
+screen=$4
 failures=0
 pids=()
 work=$(mktemp -d)
@@ -116,12 +131,159 @@ check "the first copy runs on" kill -0 "$first"
 close_and_await "$main" "$first"
 check "the portable program ends with success when closed" test "$rc" = 0
 
+# --- Windows' dark mode ---
+personalize='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
+light_apps() { # 1 or 0, as Windows' Settings write it
+  wine reg add "$personalize" /v AppsUseLightTheme /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+# The brightest channel of the screen's pixel at x y, read off the screen
+# file: an XWD header of big-endian 32-bit fields (its own size, ..., the
+# bits per pixel at 11, the bytes per row at 12, the colour map's entries
+# at 19), the colour map of 12 bytes an entry, then the rows.
+brightness_at() {
+  local field
+  field() { od -An -tu4 --endian=big -j $(($1 * 4)) -N 4 "$screen" | tr -d ' '; }
+  local offset=$(($(field 0) + $(field 19) * 12 + $2 * $(field 12) + $1 * $(field 11) / 8))
+  od -An -tu1 -j "$offset" -N 3 "$screen" | tr ' ' '\n' | sort -n | tail -n 1
+}
+# The tree's empty part of the window $1, below its rows: dark (a dark grey,
+# not the black of a window not yet drawn) or light, waiting up to 20 s for
+# the one asked for.
+tree_drawn() { # window dark|light
+  local X Y WIDTH HEIGHT SCREEN WINDOW value _
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  for _ in $(seq 200); do
+    value=$(brightness_at $((X + 100)) $((Y + 200)))
+    if [[ $2 == dark ]]; then
+      ((value >= 0x10 && value <= 0x60)) && return 0
+    else
+      ((value >= 0xd0)) && return 0
+    fi
+    sleep 0.1
+  done
+  echo "the tree's brightness: $value" >&2
+  return 1
+}
+light_apps 0
+start "$folder/orvanta.exe"
+dark_pid=$pid
+main=$(window_titled Orvanta)
+check "with Windows' apps dark the window is drawn dark" tree_drawn "$main" dark
+light_apps 1
+wine "$window_control" Orvanta changed ImmersiveColorSet >>"$work/wine.log" 2>&1
+check "told that the setting changed to light, the window is drawn light" tree_drawn "$main" light
+close_and_await "$main" "$dark_pid"
+start "$folder/orvanta.exe"
+light_pid=$pid
+main=$(window_titled Orvanta)
+check "with Windows' apps light the window is drawn light" tree_drawn "$main" light
+close_and_await "$main" "$light_pid"
+wine reg delete "$personalize" /v AppsUseLightTheme /f >/dev/null 2>&1
+
 # --- installer ---
 local_appdata=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')")
 program_files=$(winepath -u "$(wine cmd /c echo %ProgramFiles% 2>/dev/null | tr -d '\r')")
 installed=$program_files/Orvanta
-# wine returns when the installer has ended.
-wine "$(ls "$dist"/orvanta-*-setup-win64.exe)" /S >>"$work/wine.log" 2>&1
+setup=$(ls "$dist"/orvanta-*-setup-win64.exe)
+version=${setup##*/orvanta-}
+version=${version%-setup-win64.exe}
+public=$(winepath -u "$(wine cmd /c echo %PUBLIC% 2>/dev/null | tr -d '\r')")
+user_profile=$(winepath -u "$(wine cmd /c echo %USERPROFILE% 2>/dev/null | tr -d '\r')")
+# On the desktop of all users (where an administrator's installer puts it)
+# or on the user's own.
+desktop_shortcut() { [[ -e $public/Desktop/Orvanta.lnk || -e $user_profile/Desktop/Orvanta.lnk ]]; }
+no_desktop_shortcut() { ! desktop_shortcut; }
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvanta'
+registry_value() { # key name
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 \+REG_[A-Z_]\+ \+//p"
+}
+# The installer's window and its page: what it shows, what a click does.
+# pressed and page_showing try again until the page has come, up to 60 s.
+page() { wine "$window_control" "Orvanta Setup" 2>/dev/null | tr -d '\r'; }
+pressed() {
+  local _
+  for _ in $(seq 120); do
+    wine "$window_control" "Orvanta Setup" press "$1" >/dev/null 2>&1 && return 0
+    sleep 0.5
+  done
+  return 1
+}
+page_showing() {
+  local _
+  for _ in $(seq 120); do
+    page | grep -qF -- "$1" && return 0
+    sleep 0.5
+  done
+  return 1
+}
+# The uninstaller runs on from a copy of itself, which removes the folder.
+uninstalled() {
+  local _
+  wine "$installed/Uninstall.exe" /S >>"$work/wine.log" 2>&1
+  for _ in $(seq 300); do
+    [[ ! -e $installed/bin/orvanta.exe ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Its pages, clicked through.
+wine "$setup" >>"$work/wine.log" 2>&1 &
+pids+=("$!")
+check "the installer's first page welcomes to Orvanta" page_showing "Welcome to Orvanta Setup"
+pressed "Next >"
+page_showing "License Agreement"
+licence_page=$(page)
+licence=$(tr '\n\t' '  ' <"$(dirname "$0")/../../LICENSE" | sed 's/ *$//')
+check "the licence page shows LICENSE" grep -qxF -- "-	$licence" <<<"$(sed 's/ *$//' <<<"$licence_page")"
+check "the pages' branding names Orvanta $version" grep -qxF -- "-	Orvanta $version" <<<"$licence_page"
+check "the pages name no Nullsoft" test -z "$(grep -i nullsoft <<<"$licence_page")"
+pressed "I Agree"
+page_showing "Choose Install Location" && pressed "Next >"
+page_showing "Choose Start Menu Folder" && pressed "Install"
+page_showing "Completing the Orvanta Setup Wizard"
+finish_page=$(page)
+check "the finish page offers \"Run Orvanta\", ticked" grep -qxF -- "[x]	Run Orvanta" <<<"$finish_page"
+check "the finish page offers \"Desktop shortcut\", unticked" \
+  grep -qxF -- "[ ]	Desktop shortcut" <<<"$finish_page"
+pressed "Desktop shortcut"
+pressed "Finish"
+main=$(window_titled Orvanta)
+check "Finish with \"Run Orvanta\" ticked starts the program" test -n "$main"
+check "a ticked \"Desktop shortcut\" puts one on the desktop" desktop_shortcut
+xdotool windowfocus --sync "$main" key --clearmodifiers alt+F4 2>/dev/null
+for _ in $(seq 200); do
+  [[ $(windows_titled Orvanta) -eq 0 ]] && break
+  sleep 0.1
+done
+check "the uninstaller removes the program installed by clicking" uninstalled
+check "the uninstaller removes the desktop shortcut" no_desktop_shortcut
+
+# An older version, then this one over it with /S (wine returns when the
+# installer has ended). The catalogue and the key are the user's: files and
+# credentials as they were.
+wine "$older_setup" /S >>"$work/wine.log" 2>&1
+older_version=$(registry_value "$uninstall_key" DisplayVersion)
+check "the older installer is of an older version ($older_version)" test "$older_version" != "$version"
+start "$installed/bin/orvanta.exe"
+older_pid=$pid
+main=$(window_titled Orvanta)
+close_and_await "$main" "$older_pid"
+catalogue_before=$(cd "$local_appdata/Orvanta" && sha256sum ./*.dat)
+credentials='HKCU\Software\Wine\Credential Manager'
+keys_before=$(wine reg query "$credentials" /s 2>/dev/null)
+wine "$setup" /S >>"$work/wine.log" 2>&1
+check "a newer version over an older one replaces it (DisplayVersion $version)" \
+  test "$(registry_value "$uninstall_key" DisplayVersion)" = "$version"
+check "Apps & features has one Orvanta entry" \
+  test "$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 2>/dev/null | grep -ci orvanta)" -eq 1
+check "the upgrade keeps the catalogue" \
+  test "$(cd "$local_appdata/Orvanta" && sha256sum ./*.dat)" = "$catalogue_before"
+check "the upgrade keeps the key" test "$(wine reg query "$credentials" /s 2>/dev/null)" = "$keys_before"
+check "Apps & features shows the program's icon" \
+  test "$(winepath -u "$(registry_value "$uninstall_key" DisplayIcon)")" -ef "$installed/bin/orvanta.exe"
+check "Apps & features shows the publisher" test "$(registry_value "$uninstall_key" Publisher)" = Orvanta
+check "/S makes no desktop shortcut" no_desktop_shortcut
 check "the installer puts the program under Program Files" test -f "$installed/bin/orvanta.exe"
 check "the installer puts the fresh data file beside it" test -f "$installed/share/orvanta/affilates.dat"
 check "the installer writes an uninstaller" test -f "$installed/Uninstall.exe"
@@ -136,13 +298,7 @@ check "nothing is written beside the installed program" test ! -e "$installed/bi
 close_and_await "$main" "$installed_pid"
 check "the installed program ends with success when closed" test "$rc" = 0
 
-wine "$installed/Uninstall.exe" /S >>"$work/wine.log" 2>&1
-# The uninstaller runs on from a copy of itself, which removes the folder.
-for _ in $(seq 300); do
-  [[ ! -e $installed/bin/orvanta.exe ]] && break
-  sleep 0.1
-done
-check "the uninstaller removes the program" test ! -e "$installed/bin/orvanta.exe"
+check "the uninstaller removes the program" uninstalled
 check "the uninstaller leaves the catalogue" test -f "$local_appdata/Orvanta/affilates.dat"
 
 if [[ $failures -gt 0 ]]; then
