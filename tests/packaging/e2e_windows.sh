@@ -86,9 +86,11 @@ check "the portable program shows its window" test -n "$main"
 # A click on the tree's root gives it the focus; Shift+F10 opens the tree's
 # menu, whose first item adds an affiliate, named from the keyboard; dialog
 # is left empty when the dialog did not open. The window may still be
-# starting up when it first shows: tried again a few times.
+# starting up when it first shows, and the dialog takes the keys only once
+# Wine has made it the active window: tried again a few times, until the
+# name is in the tree file.
 add_affiliate() { # name
-  local _
+  local _ i
   dialog=
   for _ in 1 2 3 4 5; do
     xdotool windowfocus --sync "$main" mousemove --window "$main" 40 20 click 1
@@ -96,15 +98,17 @@ add_affiliate() { # name
     xdotool key --clearmodifiers shift+F10
     sleep 0.5
     xdotool key --clearmodifiers Down Return
-    dialog=$(timeout 10 xdotool search --sync --all --name '^Add new affilate$' 2>/dev/null | head -n 1)
-    [[ -n $dialog ]] && break
+    dialog=$(timeout 10 xdotool search --sync --onlyvisible --all --name '^Add new affilate$' 2>/dev/null | head -n 1)
+    if [[ -n $dialog ]]; then
+      sleep 0.5
+      xdotool windowfocus --sync "$dialog" type --delay 50 "$1"
+      xdotool key --clearmodifiers Tab space
+      for i in $(seq 100); do
+        grep -q "$1" "$folder/myitems.dat" 2>/dev/null && return 0
+        sleep 0.1
+      done
+    fi
     xdotool key --clearmodifiers Escape
-  done
-  xdotool windowfocus --sync "$dialog" type --delay 50 "$1"
-  xdotool key --clearmodifiers Tab space
-  for _ in $(seq 100); do
-    grep -q "$1" "$folder/myitems.dat" 2>/dev/null && break
-    sleep 0.1
   done
 }
 add_affiliate "Keyboard Shop"
