@@ -178,7 +178,13 @@ void CatalogueView::mouseMoveEvent(QMouseEvent *event)
         viewport()->setCursor(Qt::DragMoveCursor);
     }
     if (!m_dragging) {
-        QTreeView::mouseMoveEvent(event);
+        // Short of the drag distance a press that may drag holds still: the
+        // view would select the row under the mouse, and a hand's first
+        // small moves cross into the next row before the drag begins.
+        if (m_dragged.isValid() && (event->buttons() & Qt::LeftButton))
+            event->accept();
+        else
+            QTreeView::mouseMoveEvent(event);
         return;
     }
     // Near the top or bottom edge the rows scroll, so that the whole tree

@@ -23,7 +23,9 @@ Target targetOf(const QString &text);
 
 // Opens the text's address in the browser, or shows in the "Error" box why
 // it opens nothing or why the browser could not be started. True when the
-// browser took the address.
+// system took the address. On Windows the program it hands the address to
+// may still end with failure, having found no browser: that comes to the
+// "Error" box as well, when it ends.
 bool open(const QString &text);
 
 // Tests take the address here instead of starting a browser; an empty hook

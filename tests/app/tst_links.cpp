@@ -12,9 +12,15 @@
 
 #include <QImage>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QtTest>
 
 #include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 class TestLinks : public QObject
 {
@@ -24,6 +30,7 @@ private slots:
     void opens_data();
     void opens();
     void aBrowserThatDoesNotStartIsReported();
+    void windowsOpenerThatFindsNoBrowserIsReported();
     void openFromTheBox_data();
     void openFromTheBox();
     void onlyTheUrlBoxesOpenLinks();
@@ -126,6 +133,32 @@ void TestLinks::aBrowserThatDoesNotStartIsReported()
     QCOMPARE(recorder.messages,
              QStringList(QStringLiteral(
                  "Error|The browser could not be started for https://example.com/login")));
+}
+
+void TestLinks::windowsOpenerThatFindsNoBrowserIsReported()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Windows' own opener");
+#else
+    // Under Wine alone: on Windows itself a browser would open.
+    if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        QSKIP("run under Wine, where the prefix's opener can be given no browser");
+    // Wine's opener tries the browsers named here, the machine's own
+    // xdg-open among them when none are.
+    QSettings wine(QStringLiteral("HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser"),
+                   QSettings::NativeFormat);
+    wine.setValue(QStringLiteral("Browsers"), QStringLiteral("no-such-browser"));
+    const auto restore = qScopeGuard([&wine] { wine.remove(QStringLiteral("Browsers")); });
+
+    MessageRecorder recorder;
+    // The opener itself starts: it is the failure it reports that tells.
+    QVERIFY(LinkOpener::open(QStringLiteral("example.com/login")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        recorder.messages,
+        QStringList(
+            QStringLiteral("Error|The browser could not be started for https://example.com/login")),
+        20000);
+#endif
 }
 
 void TestLinks::openFromTheBox_data()

@@ -295,31 +295,28 @@ void TestRenameMoveUndo::dragAndDrop_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("where"); // -1 upper edge, 0 middle, 1 lower edge
     QTest::addColumn<QByteArray>("treeFile");
+    QTest::addColumn<DragMoves>("moves");
 
-    QTest::newRow("a program onto another affiliate: at its end")
-        << "Basic"
-        << "Beta" << 0
-        << crlfLines({"My Affilates", "\tAlpha", "\t\tGold", "\tBeta", "\t\tSolo", "\t\tBasic",
-                      "\tGamma"});
-    QTest::newRow("a program above its sibling")
-        << "Gold"
-        << "Basic" << -1
-        << crlfLines({"My Affilates", "\tAlpha", "\t\tGold", "\t\tBasic", "\tBeta", "\t\tSolo",
-                      "\tGamma"});
-    QTest::newRow("an affiliate below another")
-        << "Alpha"
-        << "Gamma" << 1
-        << crlfLines({"My Affilates", "\tBeta", "\t\tSolo", "\tGamma", "\tAlpha", "\t\tBasic",
-                      "\t\tGold"});
-    QTest::newRow("a program between another affiliate's programs: nothing")
-        << "Solo"
-        << "Gold" << 1 << Sample;
-    QTest::newRow("a program onto a program: nothing") << "Basic"
-                                                       << "Solo" << 0 << Sample;
-    QTest::newRow("an affiliate onto an affiliate: nothing") << "Gamma"
-                                                             << "Beta" << 0 << Sample;
-    QTest::newRow("the root: nothing") << "My Affilates"
-                                       << "Gamma" << 1 << Sample;
+    const auto row = [](const char *name, const char *dragged, const char *target, int where,
+                        const QByteArray &treeFile) {
+        for (const auto &[way, moves] : {std::pair("in one stride", DragMoves::Stride),
+                                         std::pair("in small steps", DragMoves::Steps)}) {
+            QTest::addRow("%s, %s", name, way) << dragged << target << where << treeFile << moves;
+        }
+    };
+    row("a program onto another affiliate: at its end", "Basic", "Beta", 0,
+        crlfLines(
+            {"My Affilates", "\tAlpha", "\t\tGold", "\tBeta", "\t\tSolo", "\t\tBasic", "\tGamma"}));
+    row("a program above its sibling", "Gold", "Basic", -1,
+        crlfLines(
+            {"My Affilates", "\tAlpha", "\t\tGold", "\t\tBasic", "\tBeta", "\t\tSolo", "\tGamma"}));
+    row("an affiliate below another", "Alpha", "Gamma", 1,
+        crlfLines(
+            {"My Affilates", "\tBeta", "\t\tSolo", "\tGamma", "\tAlpha", "\t\tBasic", "\t\tGold"}));
+    row("a program between another affiliate's programs: nothing", "Solo", "Gold", 1, Sample);
+    row("a program onto a program: nothing", "Basic", "Solo", 0, Sample);
+    row("an affiliate onto an affiliate: nothing", "Gamma", "Beta", 0, Sample);
+    row("the root: nothing", "My Affilates", "Gamma", 1, Sample);
 }
 
 void TestRenameMoveUndo::dragAndDrop()
@@ -328,13 +325,14 @@ void TestRenameMoveUndo::dragAndDrop()
     QFETCH(QString, target);
     QFETCH(int, where);
     QFETCH(QByteArray, treeFile);
+    QFETCH(DragMoves, moves);
     start();
     const QRect row = treeView().visualRect(treeView().nodes().indexOf(node(target)));
     const QPoint to = where < 0   ? QPoint(row.center().x(), row.top() + 1)
                       : where > 0 ? QPoint(row.center().x(), row.bottom() - 1)
                                   : row.center();
 
-    dragNode(treeView(), dragged, to);
+    dragNode(treeView(), dragged, to, moves);
 
     QCOMPARE(this->treeFile(), treeFile);
     QCOMPARE(m_window->messages(), QStringList());

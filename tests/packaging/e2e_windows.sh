@@ -99,29 +99,55 @@ main=$(window_titled Orvanta)
 check "the portable program shows its window" test -n "$main"
 
 # A click on the tree's root gives it the focus; Shift+F10 opens the tree's
-# menu, whose first item adds an affiliate. The window may still be starting
-# up when it first shows: tried again a few times.
-dialog=
-for _ in 1 2 3 4 5; do
-  xdotool windowfocus --sync "$main" mousemove --window "$main" 40 20 click 1
-  sleep 0.5
-  xdotool key --clearmodifiers shift+F10
-  sleep 0.5
-  xdotool key --clearmodifiers Down Return
-  dialog=$(timeout 10 xdotool search --sync --all --name '^Add new affilate$' 2>/dev/null | head -n 1)
-  [[ -n $dialog ]] && break
-  xdotool key --clearmodifiers Escape
-done
+# menu, whose first item adds an affiliate, named from the keyboard; dialog
+# is left empty when the dialog did not open. The window may still be
+# starting up when it first shows, and the dialog takes the keys only once
+# Wine has made it the active window: tried again a few times, until the
+# name is in the tree file.
+add_affiliate() { # name
+  local _ i
+  dialog=
+  for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$main" mousemove --window "$main" 40 20 click 1
+    sleep 0.5
+    xdotool key --clearmodifiers shift+F10
+    sleep 0.5
+    xdotool key --clearmodifiers Down Return
+    dialog=$(timeout 10 xdotool search --sync --onlyvisible --all --name '^Add new affilate$' 2>/dev/null | head -n 1)
+    if [[ -n $dialog ]]; then
+      sleep 0.5
+      xdotool windowfocus --sync "$dialog" type --delay 50 "$1"
+      xdotool key --clearmodifiers Tab space
+      for i in $(seq 100); do
+        grep -q "$1" "$folder/myitems.dat" 2>/dev/null && return 0
+        sleep 0.1
+      done
+    fi
+    xdotool key --clearmodifiers Escape
+  done
+}
+add_affiliate "Keyboard Shop"
 check "the keyboard opens the add dialog" test -n "$dialog"
-xdotool windowfocus --sync "$dialog" type --delay 50 "Keyboard Shop"
-xdotool key --clearmodifiers Tab space
-for _ in $(seq 100); do
-  grep -q "Keyboard Shop" "$folder/myitems.dat" 2>/dev/null && break
-  sleep 0.1
-done
 check "the added affiliate is in myitems.dat with CRLF line ends" \
   grep -qP '^\tKeyboard Shop\r$' "$folder/myitems.dat"
 check "settings.dat has CRLF line ends" bash -c "[[ \$(grep -c \$'\\r\$' '$folder/settings.dat') -eq \$(wc -l <'$folder/settings.dat') ]]"
+
+# A drag in the tree as a hand makes it: pressed on the first affiliate,
+# moved up in small steps and let go on the root, which puts it at the end.
+add_affiliate "Second Shop"
+xdotool windowfocus --sync "$main" mousemove --window "$main" 60 40 mousedown 1
+for y in $(seq 38 -2 20); do
+  xdotool mousemove --window "$main" 60 "$y"
+  sleep 0.02
+done
+xdotool mouseup 1
+dragged='\tSecond Shop\r\n\tKeyboard Shop\r\n'
+for _ in $(seq 100); do
+  grep -qzP "$dragged" "$folder/myitems.dat" && break
+  sleep 0.1
+done
+check "a drag in the tree moves the affiliate, in myitems.dat too" \
+  grep -qzP "$dragged" "$folder/myitems.dat"
 
 start "$folder/orvanta.exe"
 await_exit "$pid" 60

@@ -18,6 +18,9 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 WindowFixture::WindowFixture() = default;
 
 WindowFixture::~WindowFixture()
@@ -77,14 +80,26 @@ void clickNode(CatalogueView &tree, const QString &caption, Qt::KeyboardModifier
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, modifiers, centreOf(tree, node));
 }
 
-void dragNode(CatalogueView &tree, const QString &caption, QPoint to)
+void dragNode(CatalogueView &tree, const QString &caption, QPoint to, DragMoves moves)
 {
     QWidget *viewport = tree.viewport();
-    const QPoint from = centreOf(tree, nodeCalled(tree, caption));
+    const QRect row = tree.visualRect(tree.nodes().indexOf(nodeCalled(tree, caption)));
+    // In steps the press is at the row's edge toward the drop, so that the
+    // first steps, short of the drag distance, are over the next row.
+    const QPoint from = moves == DragMoves::Stride ? row.center()
+                        : to.y() < row.top()       ? QPoint(row.center().x(), row.top())
+                                                   : QPoint(row.center().x(), row.bottom());
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-    QTest::mouseMove(viewport, from + QPoint(QApplication::startDragDistance(), 0));
-    QTest::mouseMove(viewport, to - QPoint(0, 1));
-    QTest::mouseMove(viewport, to);
+    if (moves == DragMoves::Stride) {
+        QTest::mouseMove(viewport, from + QPoint(QApplication::startDragDistance(), 0));
+        QTest::mouseMove(viewport, to - QPoint(0, 1));
+        QTest::mouseMove(viewport, to);
+    } else {
+        const QPoint way = to - from;
+        const int steps = std::max({1, std::abs(way.x()) / 2, std::abs(way.y()) / 2});
+        for (int step = 1; step <= steps; ++step)
+            QTest::mouseMove(viewport, from + way * step / steps);
+    }
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
     // The drop asks once the press is over.
     QTest::qWait(20);

@@ -71,10 +71,15 @@ QPoint centreOf(const CatalogueView &tree, const CatalogueNode *node);
 // parents expanded first so that the row shows.
 void clickNode(CatalogueView &tree, const QString &caption, Qt::KeyboardModifiers modifiers = {});
 
+// How the mouse goes from the press to the drop: in one stride (the drag
+// distance sideways, then to the point), or in small steps along the way, as
+// a hand and xdotool move it, the first of them short of the drag distance.
+enum class DragMoves { Stride, Steps };
 // Presses the left button on the node of this caption, drags it to the
 // point in the tree's viewport and lets go there; what the drop asks for is
 // carried out before this returns.
-void dragNode(CatalogueView &tree, const QString &caption, QPoint to);
+void dragNode(CatalogueView &tree, const QString &caption, QPoint to,
+              DragMoves moves = DragMoves::Stride);
 
 // The visible pane's object name, with the name box it shows: "Panel3 ShopA",
 // "Panel4 PlanB", "Panel2" (the placeholder) or "none".

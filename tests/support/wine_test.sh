@@ -4,13 +4,16 @@
 # side to the program, so the ones the tests set are set inside, by cmd; the
 # user folder is given as the Windows path of the same folder. QtTest's own
 # output does not reach a redirected standard output here: it goes to a file
-# that is shown afterwards.
+# that is shown afterwards. A program that printed nothing at all, not even
+# QtTest's first line, never ran: Wine's own words on it are shown, and it is
+# started once more.
 #   wine_test.sh PROGRAM.exe [ARGUMENTS...]
 set -uo pipefail
 program=$1
 shift
 out=$(mktemp --suffix=.txt)
-trap 'rm -f "$out"' EXIT
+said=$(mktemp)
+trap 'rm -f "$out" "$said"' EXIT
 settings=""
 for name in QT_QPA_PLATFORM QT_SCALE_FACTOR ORVANTA_USER_FOLDER; do
   value=${!name:-}
@@ -22,7 +25,15 @@ done
 # runs use, so that texts measure alike.
 [[ ${QT_QPA_PLATFORM:-} == offscreen ]] &&
   settings+="set QT_QPA_FONTDIR=$(winepath -w /usr/share/fonts/truetype/liberation2)&& "
-wine cmd /c "$settings$(winepath -w "$program") -o $(winepath -w "$out"),txt $*" </dev/null >/dev/null 2>&1
+command="$settings$(winepath -w "$program") -o $(winepath -w "$out"),txt $*"
+wine cmd /c "$command" </dev/null >"$said" 2>&1
 status=$?
+if [[ ! -s $out ]]; then
+  echo "wine_test.sh: $(basename "$program") printed nothing (exit code $status); Wine said:"
+  cat "$said"
+  echo "wine_test.sh: started once more"
+  wine cmd /c "$command" </dev/null >/dev/null 2>&1
+  status=$?
+fi
 cat "$out"
 exit $status
