@@ -50,8 +50,18 @@ check() { # description command...
 }
 
 # The id of the one window titled exactly $1, waiting up to 60 s for it.
+# A window that goes while xdotool looks ends its search empty-handed: the
+# search goes on until one is found that stays.
 window_titled() {
-  timeout 60 xdotool search --sync --all --name "^$1\$" 2>/dev/null | head -n 1
+  local id _
+  for _ in $(seq 120); do
+    id=$(xdotool search --all --name "^$1\$" 2>/dev/null | head -n 1)
+    if [[ -n $id ]] && xdotool getwindowname "$id" >/dev/null 2>&1; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.5
+  done
 }
 windows_titled() { xdotool search --name "^$1\$" 2>/dev/null | wc -l; }
 
@@ -79,11 +89,19 @@ start() { # program.exe
 # Closes the window $1 as its close button does (Alt+F4) and waits for the
 # process $2 to end; rc is its exit code. A busy machine may lose the first
 # key before the window has the focus: tried again a few times.
+# Its window is gone too before this returns, so that the next start's
+# window is not taken for it.
 close_and_await() {
   local _
   for _ in 1 2 3; do
     xdotool windowfocus --sync "$1" key --clearmodifiers alt+F4 2>/dev/null
-    await_exit "$2" 20 && return 0
+    if await_exit "$2" 20; then
+      for _ in $(seq 100); do
+        xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+      done
+      return 0
+    fi
   done
   return 1
 }
