@@ -125,6 +125,12 @@ check "the portable program shows its window" test -n "$main"
 add_affiliate() { # name
   local _ i
   dialog=
+  # A dialog closed before keeps its X window a moment, which the search
+  # below would take for the one it opens.
+  for i in $(seq 100); do
+    [[ -z $(xdotool search --name '^Add new affilate$' 2>/dev/null) ]] && break
+    sleep 0.1
+  done
   for _ in 1 2 3 4 5; do
     xdotool windowfocus --sync "$main" mousemove --window "$main" 40 20 click 1
     sleep 0.5
@@ -143,6 +149,7 @@ add_affiliate() { # name
     fi
     xdotool key --clearmodifiers Escape
   done
+  return 1
 }
 add_affiliate "Keyboard Shop"
 check "the keyboard opens the add dialog" test -n "$dialog"

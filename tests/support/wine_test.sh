@@ -9,6 +9,8 @@
 # started once more.
 #   wine_test.sh PROGRAM.exe [ARGUMENTS...]
 set -uo pipefail
+# shellcheck source=tests/support/windows_path.sh
+. "$(dirname "$0")/windows_path.sh"
 program=$1
 shift
 out=$(mktemp --suffix=.txt)
@@ -18,14 +20,14 @@ settings=""
 for name in QT_QPA_PLATFORM QT_SCALE_FACTOR ORVANTA_USER_FOLDER; do
   value=${!name:-}
   [[ -z $value ]] && continue
-  [[ $value == /* ]] && value=$(winepath -w "$value" 2>/dev/null)
+  [[ $value == /* ]] && value=$(windows_path "$value")
   settings+="set $name=$value&& "
 done
 # The offscreen platform reads its fonts from a folder: the faces the Linux
 # runs use, so that texts measure alike.
 [[ ${QT_QPA_PLATFORM:-} == offscreen ]] &&
-  settings+="set QT_QPA_FONTDIR=$(winepath -w /usr/share/fonts/truetype/liberation2)&& "
-command="$settings$(winepath -w "$program") -o $(winepath -w "$out"),txt $*"
+  settings+="set QT_QPA_FONTDIR=$(windows_path /usr/share/fonts/truetype/liberation2)&& "
+command="$settings$(windows_path "$(realpath "$program")") -o $(windows_path "$out"),txt $*"
 wine cmd /c "$command" </dev/null >"$said" 2>&1
 status=$?
 if [[ ! -s $out ]]; then
