@@ -1,15 +1,15 @@
-#include "Program.h"
+#include "app/Program.h"
 
-#include "AddAffiliateDialog.h"
-#include "AddProgramDialog.h"
-#include "Catalogue.h"
-#include "FlatLook.h"
-#include "MainWindow.h"
-#include "Messages.h"
-#include "Paths.h"
-#include "ProgramIcon.h"
-#include "SingleInstance.h"
-#include "StartUp.h"
+#include "dialogs/AddAffiliateDialog.h"
+#include "dialogs/AddProgramDialog.h"
+#include "catalogue/Catalogue.h"
+#include "widgets/FlatLook.h"
+#include "window/MainWindow.h"
+#include "widgets/Messages.h"
+#include "catalogue/Paths.h"
+#include "data/icon/ProgramIcon.h"
+#include "desktop/SingleInstance.h"
+#include "app/StartUp.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "StartUp.h"
+#include "app/StartUp.h"
 
-#include "Catalogue.h"
-#include "Guard.h"
-#include "Messages.h"
+#include "catalogue/Catalogue.h"
+#include "widgets/Guard.h"
+#include "widgets/Messages.h"
 
 bool openCatalogue(Catalogue &catalogue)
 {

@@ -1,6 +1,6 @@
 // Orvanta: a catalogue of affiliate accounts and their programs.
-#include "Program.h"
-#include "SystemScheme.h"
+#include "app/Program.h"
+#include "desktop/SystemScheme.h"
 
 int main(int argc, char **argv)
 {

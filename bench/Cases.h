@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Measure.h"
+#include "bench/Measure.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "GeneratedCatalogue.h"
+#include "bench/GeneratedCatalogue.h"
 
-#include "BenchError.h"
-#include "DataFile.h"
-#include "ScopedConnection.h"
+#include "bench/BenchError.h"
+#include "store/DataFile.h"
+#include "store/ScopedConnection.h"
 
 #include <QFile>
 #include <QSqlError>

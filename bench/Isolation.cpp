@@ -1,4 +1,4 @@
-#include "Isolation.h"
+#include "bench/Isolation.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 // The catalogue tree's own paths: reading its two files, showing it in the
 // tree control, finding a node by its caption, and writing it back.
-#include "BenchError.h"
-#include "CaptionSearch.h"
-#include "Cases.h"
-#include "GeneratedCatalogue.h"
+#include "bench/BenchError.h"
+#include "tree/CaptionSearch.h"
+#include "bench/Cases.h"
+#include "bench/GeneratedCatalogue.h"
 
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "PictureList.h"
-#include "TreeFiles.h"
+#include "tree/CatalogueModel.h"
+#include "window/CatalogueView.h"
+#include "window/PictureList.h"
+#include "tree/TreeFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,20 +1,20 @@
 // The commands as the user gives them, in the running program's windows:
 // clicks in the tree, the two add dialogs, a delete.
-#include "BenchError.h"
-#include "Cases.h"
-#include "GeneratedCatalogue.h"
+#include "bench/BenchError.h"
+#include "bench/Cases.h"
+#include "bench/GeneratedCatalogue.h"
 
-#include "AddAffiliateDialog.h"
-#include "AddProgramDialog.h"
-#include "Binding.h"
-#include "Catalogue.h"
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "MainWindow.h"
-#include "Messages.h"
-#include "StartUp.h"
-#include "Table.h"
-#include "TreeFiles.h"
+#include "dialogs/AddAffiliateDialog.h"
+#include "dialogs/AddProgramDialog.h"
+#include "window/Binding.h"
+#include "catalogue/Catalogue.h"
+#include "tree/CatalogueModel.h"
+#include "window/CatalogueView.h"
+#include "window/MainWindow.h"
+#include "widgets/Messages.h"
+#include "app/StartUp.h"
+#include "store/Table.h"
+#include "tree/TreeFiles.h"
 
 #include <QAction>
 #include <QCoreApplication>

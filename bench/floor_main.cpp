@@ -4,7 +4,7 @@
 // from the view and put in at once, the root expanded) and the data file
 // open, then its first paint reported.
 //   orvanta_floor PROGRAMFOLDER
-#include "FirstPaint.h"
+#include "bench/FirstPaint.h"
 
 #include <QApplication>
 #include <QFile>

@@ -14,24 +14,24 @@
 // The child is this program again (--child FOLDER ROUND): the three windows
 // over the folder on the offscreen platform, Ok and the delete buttons
 // clicked as the tests click them, one command after another until killed.
-#include "AffiliatesTable.h"
-#include "BenchError.h"
-#include "GeneratedCatalogue.h"
-#include "Isolation.h"
+#include "store/AffiliatesTable.h"
+#include "bench/BenchError.h"
+#include "bench/GeneratedCatalogue.h"
+#include "bench/Isolation.h"
 
-#include "AddAffiliateDialog.h"
-#include "AddProgramDialog.h"
-#include "Catalogue.h"
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "FlatLook.h"
-#include "MainWindow.h"
-#include "Messages.h"
-#include "Paths.h"
-#include "ProgramsTable.h"
-#include "ScopedConnection.h"
-#include "StartUp.h"
-#include "Table.h"
+#include "dialogs/AddAffiliateDialog.h"
+#include "dialogs/AddProgramDialog.h"
+#include "catalogue/Catalogue.h"
+#include "tree/CatalogueModel.h"
+#include "window/CatalogueView.h"
+#include "widgets/FlatLook.h"
+#include "window/MainWindow.h"
+#include "widgets/Messages.h"
+#include "catalogue/Paths.h"
+#include "store/ProgramsTable.h"
+#include "store/ScopedConnection.h"
+#include "app/StartUp.h"
+#include "store/Table.h"
 
 #include <QApplication>
 #include <QDir>

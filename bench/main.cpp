@@ -6,12 +6,12 @@
 //
 // Each size runs in a process of its own (orvanta_bench --size SIZE), so that
 // no size meets the heap that a larger or smaller one left behind.
-#include "BenchError.h"
-#include "Cases.h"
-#include "GeneratedCatalogue.h"
-#include "Isolation.h"
+#include "bench/BenchError.h"
+#include "bench/Cases.h"
+#include "bench/GeneratedCatalogue.h"
+#include "bench/Isolation.h"
 
-#include "FlatLook.h"
+#include "widgets/FlatLook.h"
 
 #include <QApplication>
 #include <QFileInfo>

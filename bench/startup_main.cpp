@@ -1,11 +1,11 @@
 // The program as main.cpp runs it, reporting the first paint of its main
 // window: the benchmark starts a copy of it placed in a program folder.
-#include "FirstPaint.h"
+#include "bench/FirstPaint.h"
 
-#include "Catalogue.h"
-#include "CatalogueModel.h"
-#include "MainWindow.h"
-#include "Program.h"
+#include "catalogue/Catalogue.h"
+#include "tree/CatalogueModel.h"
+#include "window/MainWindow.h"
+#include "app/Program.h"
 
 #include <QApplication>
 

@@ -4,7 +4,7 @@
 // QSqlTableModel; a window of the main window's size with the tree and a
 // label, then its first paint reported.
 //   orvanta_straightforward PROGRAMFOLDER
-#include "FirstPaint.h"
+#include "bench/FirstPaint.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,15 +1,15 @@
 // The catalogue's commands that change entries in place or bring them back:
 // undoing deletes, renames and moves.
-#include "Catalogue.h"
+#include "catalogue/Catalogue.h"
 
-#include "CatalogueModel.h"
-#include "CommandUnit.h"
-#include "NameColumn.h"
-#include "NameLookup.h"
-#include "RemovedEntry.h"
-#include "Table.h"
-#include "TreeFileFormat.h"
-#include "TreeFiles.h"
+#include "tree/CatalogueModel.h"
+#include "catalogue/CommandUnit.h"
+#include "store/NameColumn.h"
+#include "store/NameLookup.h"
+#include "catalogue/RemovedEntry.h"
+#include "store/Table.h"
+#include "tree/TreeFileFormat.h"
+#include "tree/TreeFiles.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "CommandUnit.h"
+#include "catalogue/CommandUnit.h"
 
-#include "PendingCommand.h"
-#include "StoreError.h"
-#include "Table.h"
-#include "TreeError.h"
+#include "store/PendingCommand.h"
+#include "store/StoreError.h"
+#include "store/Table.h"
+#include "tree/TreeError.h"
 
 #include <QStringList>
 

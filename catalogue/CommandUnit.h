@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TreeFiles.h"
+#include "tree/TreeFiles.h"
 
 #include <QString>
 

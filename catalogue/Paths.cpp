@@ -1,5 +1,5 @@
-#include "Paths.h"
-#include "UserFolder.h"
+#include "catalogue/Paths.h"
+#include "store/UserFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Catalogue.h"
-#include "CatalogueNode.h"
-#include "Table.h"
+#include "catalogue/Catalogue.h"
+#include "tree/CatalogueNode.h"
+#include "store/Table.h"
 
 #include <QPersistentModelIndex>
 #include <QString>

@@ -1,6 +1,6 @@
 // Build tool: makes an empty data file from the schema.
 //   orvanta_mkdata SCHEMA.sql OUT.dat
-#include "DataFile.h"
+#include "store/DataFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "AddAffiliateDialog.h"
+#include "dialogs/AddAffiliateDialog.h"
 
-#include "NameRefusals.h"
+#include "dialogs/NameRefusals.h"
 
 AddAffiliateDialog::AddAffiliateDialog(Catalogue &catalogue, QWidget *parent)
     : AddDialog(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AddDialog.h"
+#include "dialogs/AddDialog.h"
 
 // The add-affiliate dialog, created hidden at start-up; the popup item "Add
 // affilate" of the main window shows it.

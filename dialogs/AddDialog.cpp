@@ -1,11 +1,11 @@
-#include "AddDialog.h"
+#include "dialogs/AddDialog.h"
 
-#include "FlatLook.h"
-#include "Guard.h"
-#include "Messages.h"
-#include "NameRefusals.h"
-#include "ProgramIcon.h"
-#include "WindowRoles.h"
+#include "widgets/FlatLook.h"
+#include "widgets/Guard.h"
+#include "widgets/Messages.h"
+#include "dialogs/NameRefusals.h"
+#include "data/icon/ProgramIcon.h"
+#include "widgets/WindowRoles.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "AddProgramDialog.h"
+#include "dialogs/AddProgramDialog.h"
 
-#include "NameRefusals.h"
+#include "dialogs/NameRefusals.h"
 
 AddProgramDialog::AddProgramDialog(Catalogue &catalogue, QWidget *parent)
     : AddDialog(

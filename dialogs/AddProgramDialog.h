@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AddDialog.h"
+#include "dialogs/AddDialog.h"
 
 // The add-program dialog, created hidden at start-up; the popup item "Add
 // affilate program" of the main window shows it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NameColumn.h"
+#include "store/NameColumn.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecretKey.h"
+#include "store/SecretKey.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "CredentialStore.h"
+#include "store/CredentialStore.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "DataFile.h"
+#include "store/DataFile.h"
 
-#include "StoreError.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFile>

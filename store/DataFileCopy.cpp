@@ -1,8 +1,8 @@
-#include "DataFileCopy.h"
+#include "store/DataFileCopy.h"
 
-#include "Query.h"
-#include "ScopedConnection.h"
-#include "StoreError.h"
+#include "store/Query.h"
+#include "store/ScopedConnection.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "DataKey.h"
+#include "store/DataKey.h"
 
-#include "CredentialStore.h"
-#include "KeyFile.h"
-#include "Query.h"
-#include "ScopedConnection.h"
-#include "StoreError.h"
+#include "store/CredentialStore.h"
+#include "store/KeyFile.h"
+#include "store/Query.h"
+#include "store/ScopedConnection.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFile>

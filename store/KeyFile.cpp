@@ -1,5 +1,5 @@
-#include "KeyFile.h"
-#include "UserFolder.h"
+#include "store/KeyFile.h"
+#include "store/UserFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "NameLookup.h"
+#include "store/NameLookup.h"
 
-#include "Table.h"
+#include "store/Table.h"
 
 #include <QScopeGuard>
 

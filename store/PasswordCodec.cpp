@@ -1,4 +1,4 @@
-#include "PasswordCodec.h"
+#include "store/PasswordCodec.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

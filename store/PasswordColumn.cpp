@@ -1,11 +1,11 @@
-#include "PasswordColumn.h"
+#include "store/PasswordColumn.h"
 
-#include "AffiliatesTable.h"
-#include "DataKey.h"
-#include "PasswordCodec.h"
-#include "PasswordMigration.h"
-#include "StoreError.h"
-#include "Table.h"
+#include "store/AffiliatesTable.h"
+#include "store/DataKey.h"
+#include "store/PasswordCodec.h"
+#include "store/PasswordMigration.h"
+#include "store/StoreError.h"
+#include "store/Table.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
-#include "PasswordMigration.h"
+#include "store/PasswordMigration.h"
 
-#include "AffiliatesTable.h"
-#include "Query.h"
-#include "ScopedConnection.h"
-#include "StoreError.h"
+#include "store/AffiliatesTable.h"
+#include "store/Query.h"
+#include "store/ScopedConnection.h"
+#include "store/StoreError.h"
 
 #include <QSqlQuery>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PasswordCodec.h"
+#include "store/PasswordCodec.h"
 
 #include <QString>
 

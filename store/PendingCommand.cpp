@@ -1,7 +1,7 @@
-#include "PendingCommand.h"
+#include "store/PendingCommand.h"
 
-#include "Query.h"
-#include "ScopedConnection.h"
+#include "store/Query.h"
+#include "store/ScopedConnection.h"
 
 #include <QScopeGuard>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreError.h"
+#include "store/StoreError.h"
 
 #include <QSqlQuery>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataFile.h"
+#include "store/DataFile.h"
 
 #include <QSqlDatabase>
 #include <QString>

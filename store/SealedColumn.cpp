@@ -1,6 +1,6 @@
-#include "SealedColumn.h"
+#include "store/SealedColumn.h"
 
-#include "PasswordCodec.h"
+#include "store/PasswordCodec.h"
 
 #include <utility>
 

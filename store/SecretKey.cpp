@@ -1,4 +1,4 @@
-#include "SecretKey.h"
+#include "store/SecretKey.h"
 
 #include <sodium.h>
 

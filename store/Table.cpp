@@ -1,7 +1,7 @@
-#include "Table.h"
+#include "store/Table.h"
 
-#include "NameColumn.h"
-#include "TableStatements.h"
+#include "store/NameColumn.h"
+#include "store/TableStatements.h"
 
 #include <algorithm>
 #include <utility>

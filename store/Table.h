@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FieldValue.h"
-#include "ScopedConnection.h"
-#include "SealedColumn.h"
-#include "StoreError.h"
+#include "store/FieldValue.h"
+#include "store/ScopedConnection.h"
+#include "store/SealedColumn.h"
+#include "store/StoreError.h"
 
 #include <QObject>
 #include <QString>

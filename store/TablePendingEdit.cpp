@@ -1,8 +1,8 @@
 // The table's pending edit: opened on the current row or as a new one,
 // filled in, then judged, written to the file or dropped.
-#include "Table.h"
+#include "store/Table.h"
 
-#include "TableStatements.h"
+#include "store/TableStatements.h"
 
 #include <algorithm>
 #include <limits>

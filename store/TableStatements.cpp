@@ -1,9 +1,9 @@
-#include "TableStatements.h"
+#include "store/TableStatements.h"
 
-#include "NameColumn.h"
-#include "PendingCommand.h"
-#include "Query.h"
-#include "StoreError.h"
+#include "store/NameColumn.h"
+#include "store/PendingCommand.h"
+#include "store/Query.h"
+#include "store/StoreError.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FieldValue.h"
-#include "ScopedConnection.h"
+#include "store/FieldValue.h"
+#include "store/ScopedConnection.h"
 
 #include <QSqlDatabase>
 #include <QString>

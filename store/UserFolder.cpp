@@ -1,4 +1,4 @@
-#include "UserFolder.h"
+#include "store/UserFolder.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "CaptionSearch.h"
+#include "tree/CaptionSearch.h"
 
 namespace {
 

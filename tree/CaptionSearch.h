@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogueModel.h"
+#include "tree/CatalogueModel.h"
 
 #include <QStringView>
 

@@ -1,6 +1,6 @@
-#include "CatalogueModel.h"
+#include "tree/CatalogueModel.h"
 
-#include "TreeError.h"
+#include "tree/TreeError.h"
 
 CatalogueModel::CatalogueModel(QObject *parent)
     : QAbstractItemModel(parent), m_store(std::make_unique<NodeStore>())

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CatalogueNode.h"
-#include "NodeStore.h"
-#include "PreorderCaptions.h"
+#include "tree/CatalogueNode.h"
+#include "tree/NodeStore.h"
+#include "tree/PreorderCaptions.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "CatalogueNode.h"
+#include "tree/CatalogueNode.h"
 
 int CatalogueNode::level() const
 {

@@ -1,4 +1,4 @@
-#include "NodeStore.h"
+#include "tree/NodeStore.h"
 
 #include <QStringDecoder>
 

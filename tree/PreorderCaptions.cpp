@@ -1,4 +1,4 @@
-#include "PreorderCaptions.h"
+#include "tree/PreorderCaptions.h"
 
 #include <algorithm>
 

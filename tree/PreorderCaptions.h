@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogueNode.h"
+#include "tree/CatalogueNode.h"
 
 #include <QStringView>
 

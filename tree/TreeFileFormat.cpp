@@ -1,4 +1,4 @@
-#include "TreeFileFormat.h"
+#include "tree/TreeFileFormat.h"
 
 #include <QByteArrayView>
 #include <QtEndian>

@@ -1,8 +1,8 @@
-#include "TreeFiles.h"
+#include "tree/TreeFiles.h"
 
-#include "CatalogueModel.h"
-#include "TreeError.h"
-#include "TreeFileFormat.h"
+#include "tree/CatalogueModel.h"
+#include "tree/TreeError.h"
+#include "tree/TreeFileFormat.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "AnchoredLayout.h"
+#include "widgets/AnchoredLayout.h"
 
 #include <QWidget>
 #include <QWidgetItem>

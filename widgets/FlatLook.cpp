@@ -1,6 +1,6 @@
-#include "FlatLook.h"
+#include "widgets/FlatLook.h"
 
-#include "Contrast.h"
+#include "widgets/Contrast.h"
 
 #include <QApplication>
 #include <QColor>

@@ -1,6 +1,6 @@
-#include "Guard.h"
+#include "widgets/Guard.h"
 
-#include "Messages.h"
+#include "widgets/Messages.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "RepeatPressGuard.h"
+#include "widgets/RepeatPressGuard.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "WindowRoles.h"
+#include "widgets/WindowRoles.h"
 
 #include <QAccessibleWidget>
 #include <QWidget>

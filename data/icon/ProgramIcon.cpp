@@ -1,4 +1,4 @@
-#include "ProgramIcon.h"
+#include "data/icon/ProgramIcon.h"
 
 #include <QFile>
 #include <QImage>

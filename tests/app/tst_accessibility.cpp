@@ -1,12 +1,12 @@
 // What assistive technology reads of the windows: their roles, the tree's
 // name and each node's kind, the dialogs' box named by its prompt, the eye's
 // name.
-#include "AddAffiliateDialog.h"
-#include "AddProgramDialog.h"
-#include "CatalogueView.h"
-#include "MainWindow.h"
-#include "PasswordEdit.h"
-#include "WindowTesting.h"
+#include "dialogs/AddAffiliateDialog.h"
+#include "dialogs/AddProgramDialog.h"
+#include "window/CatalogueView.h"
+#include "window/MainWindow.h"
+#include "window/PasswordEdit.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QAccessible>
 #include <QAction>

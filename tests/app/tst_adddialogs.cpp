@@ -1,16 +1,16 @@
 // The two add dialogs driven as a user drives them, over a real program
 // folder: the popup item opens one, the name is typed, Ok is clicked.
-#include "AddAffiliateDialog.h"
-#include "AddProgramDialog.h"
-#include "Binding.h"
-#include "CatalogueModel.h"
-#include "CatalogueTesting.h"
-#include "CatalogueView.h"
-#include "FileSizeLimit.h"
-#include "FlatLook.h"
-#include "MainWindow.h"
-#include "Table.h"
-#include "WindowTesting.h"
+#include "dialogs/AddAffiliateDialog.h"
+#include "dialogs/AddProgramDialog.h"
+#include "window/Binding.h"
+#include "tree/CatalogueModel.h"
+#include "tests/support/CatalogueTesting.h"
+#include "window/CatalogueView.h"
+#include "tests/support/FileSizeLimit.h"
+#include "widgets/FlatLook.h"
+#include "window/MainWindow.h"
+#include "store/Table.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QAction>
 #include <QClipboard>

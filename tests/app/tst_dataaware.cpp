@@ -1,6 +1,6 @@
-#include "Binding.h"
-#include "ProgramFolder.h"
-#include "Table.h"
+#include "window/Binding.h"
+#include "tests/support/ProgramFolder.h"
+#include "store/Table.h"
 
 #include <QApplication>
 #include <QClipboard>

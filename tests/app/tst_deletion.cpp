@@ -1,16 +1,16 @@
 // "Delete affilate", "Delete program" and "Remove selected", used as a user
 // would: clicking nodes, typing in the panes, pressing the pane's button or
 // choosing the popup item, over a program folder with a real data file.
-#include "Binding.h"
-#include "Catalogue.h"
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "FileSizeLimit.h"
-#include "MainWindow.h"
-#include "NameLookup.h"
-#include "ProgramFolder.h"
-#include "Table.h"
-#include "WindowTesting.h"
+#include "window/Binding.h"
+#include "catalogue/Catalogue.h"
+#include "tree/CatalogueModel.h"
+#include "window/CatalogueView.h"
+#include "tests/support/FileSizeLimit.h"
+#include "window/MainWindow.h"
+#include "store/NameLookup.h"
+#include "tests/support/ProgramFolder.h"
+#include "store/Table.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

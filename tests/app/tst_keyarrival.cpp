@@ -2,17 +2,17 @@
 // that asks its user to unlock it first does, seen in the windows. Run by
 // credential_session.sh: a private keyring, stopped and let go on by the test,
 // and a throw-away HOME.
-#include "Catalogue.h"
-#include "CatalogueView.h"
-#include "KeyFile.h"
-#include "KeyringPause.h"
-#include "MainWindow.h"
-#include "PasswordCodec.h"
-#include "PasswordEdit.h"
-#include "Paths.h"
-#include "ScopedConnection.h"
-#include "Table.h"
-#include "WindowTesting.h"
+#include "catalogue/Catalogue.h"
+#include "window/CatalogueView.h"
+#include "store/KeyFile.h"
+#include "tests/support/KeyringPause.h"
+#include "window/MainWindow.h"
+#include "store/PasswordCodec.h"
+#include "window/PasswordEdit.h"
+#include "catalogue/Paths.h"
+#include "store/ScopedConnection.h"
+#include "store/Table.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QAction>
 #include <QClipboard>

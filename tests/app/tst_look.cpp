@@ -1,13 +1,13 @@
 // The windows' look in the system's colours and on any screen scale: the
 // colour roles the controls end up with under a light and a dark palette, and
 // the frames' edges drawn as one line of whole device pixels.
-#include "AddAffiliateDialog.h"
-#include "CatalogueView.h"
-#include "FlatLook.h"
-#include "MainWindow.h"
-#include "PasswordEdit.h"
-#include "PixelContrast.h"
-#include "WindowTesting.h"
+#include "dialogs/AddAffiliateDialog.h"
+#include "window/CatalogueView.h"
+#include "widgets/FlatLook.h"
+#include "window/MainWindow.h"
+#include "window/PasswordEdit.h"
+#include "tests/support/PixelContrast.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,14 +2,14 @@
 // clicking tree rows and typing in the boxes over a program folder with a
 // real data file; what is typed reaches the file exactly when it should, and
 // only the row it was typed on.
-#include "Binding.h"
-#include "Catalogue.h"
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "MainWindow.h"
-#include "ProgramFolder.h"
-#include "Table.h"
-#include "WindowTesting.h"
+#include "window/Binding.h"
+#include "catalogue/Catalogue.h"
+#include "tree/CatalogueModel.h"
+#include "window/CatalogueView.h"
+#include "window/MainWindow.h"
+#include "tests/support/ProgramFolder.h"
+#include "store/Table.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -4,8 +4,8 @@
 // can be written changes nothing. On Linux it runs without the power to write
 // where the permissions forbid it (tests/support/without_override.sh), so
 // that the read-only cases are read-only indeed.
-#include "Paths.h"
-#include "ProgramFolder.h"
+#include "catalogue/Paths.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The program's icon: every rendered size, decoded once however many windows
 // show it, and without loading an image plugin that the program does not use.
-#include "ProgramIcon.h"
+#include "data/icon/ProgramIcon.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 // A copied password on the clipboard: marked as a secret, and taken off
 // again after its time or at the program's end, unless something newer came.
-#include "SecretClipboard.h"
+#include "desktop/SecretClipboard.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 // running copy's lock holds however old, and a copy that does not answer is
 // told apart from one that does. The socket takes only the request, and no
 // flood of other connections keeps a starting copy's request out.
-#include "HandOver.h"
-#include "ProgramFolder.h"
-#include "SingleInstance.h"
+#include "desktop/HandOver.h"
+#include "tests/support/ProgramFolder.h"
+#include "desktop/SingleInstance.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

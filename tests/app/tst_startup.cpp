@@ -1,14 +1,14 @@
 // Start-up of the main window over a program folder: the data file check, the
 // tables, the tree files, the fresh-tree wipe and the failure handling.
-#include "Catalogue.h"
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "MainWindow.h"
-#include "Paths.h"
-#include "ProgramFolder.h"
-#include "StartUp.h"
-#include "Table.h"
-#include "WindowTesting.h"
+#include "catalogue/Catalogue.h"
+#include "tree/CatalogueModel.h"
+#include "window/CatalogueView.h"
+#include "window/MainWindow.h"
+#include "catalogue/Paths.h"
+#include "tests/support/ProgramFolder.h"
+#include "app/StartUp.h"
+#include "store/Table.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,12 +3,12 @@
 // Windows is set to dark apps as it starts, and follows the setting when it
 // changes while the program runs, as Windows tells its windows
 // (WM_SETTINGCHANGE with "ImmersiveColorSet").
-#include "CatalogueView.h"
-#include "FlatLook.h"
-#include "MainWindow.h"
-#include "PixelContrast.h"
-#include "SystemScheme.h"
-#include "WindowTesting.h"
+#include "window/CatalogueView.h"
+#include "widgets/FlatLook.h"
+#include "window/MainWindow.h"
+#include "tests/support/PixelContrast.h"
+#include "desktop/SystemScheme.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -1,14 +1,14 @@
 // The catalogue's commands without a window: over a program folder with a
 // real data file, on a display that records what each command asks of it.
-#include "AffiliatesTable.h"
-#include "Catalogue.h"
-#include "CatalogueModel.h"
-#include "CatalogueTesting.h"
-#include "FileSizeLimit.h"
-#include "Paths.h"
-#include "ReadOnlyFile.h"
-#include "Table.h"
-#include "TreeError.h"
+#include "store/AffiliatesTable.h"
+#include "catalogue/Catalogue.h"
+#include "tree/CatalogueModel.h"
+#include "tests/support/CatalogueTesting.h"
+#include "tests/support/FileSizeLimit.h"
+#include "catalogue/Paths.h"
+#include "tests/support/ReadOnlyFile.h"
+#include "store/Table.h"
+#include "tree/TreeError.h"
 
 #include <QFileInfo>
 #include <QtTest>

@@ -2,16 +2,16 @@
 // each moment of an add, a delete, a rename, a move or an undone delete
 // leaves it, and what the next start makes of it; and the unit's own
 // failures after its rows reached the file.
-#include "Catalogue.h"
-#include "CatalogueModel.h"
-#include "CatalogueTesting.h"
-#include "CommandUnit.h"
-#include "Paths.h"
-#include "PendingCommand.h"
-#include "ReadOnlyFile.h"
-#include "ScopedConnection.h"
-#include "Table.h"
-#include "TreeError.h"
+#include "catalogue/Catalogue.h"
+#include "tree/CatalogueModel.h"
+#include "tests/support/CatalogueTesting.h"
+#include "catalogue/CommandUnit.h"
+#include "catalogue/Paths.h"
+#include "store/PendingCommand.h"
+#include "tests/support/ReadOnlyFile.h"
+#include "store/ScopedConnection.h"
+#include "store/Table.h"
+#include "tree/TreeError.h"
 
 #include <QDir>
 #include <QtTest>

@@ -1,11 +1,11 @@
 // Renaming, moving and bringing back a deleted entry, without a window: what
 // each does to both tables and both tree files, and what it refuses.
-#include "Catalogue.h"
-#include "CatalogueModel.h"
-#include "CatalogueTesting.h"
-#include "FileSizeLimit.h"
-#include "Table.h"
-#include "TreeError.h"
+#include "catalogue/Catalogue.h"
+#include "tree/CatalogueModel.h"
+#include "tests/support/CatalogueTesting.h"
+#include "tests/support/FileSizeLimit.h"
+#include "store/Table.h"
+#include "tree/TreeError.h"
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
 // The add dialogs over a catalogue and no main window: Ok gives the add
 // command, and the placeholder pane hears of it through the dialog's signals.
-#include "AddAffiliateDialog.h"
-#include "AddProgramDialog.h"
-#include "Catalogue.h"
-#include "CatalogueTesting.h"
-#include "MessageRecorder.h"
-#include "TreeError.h"
+#include "dialogs/AddAffiliateDialog.h"
+#include "dialogs/AddProgramDialog.h"
+#include "catalogue/Catalogue.h"
+#include "tests/support/CatalogueTesting.h"
+#include "tests/support/MessageRecorder.h"
+#include "tree/TreeError.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DataKey.h"
-#include "ProgramFolder.h"
-#include "ScopedConnection.h"
-#include "StoreError.h"
-#include "Table.h"
+#include "store/DataKey.h"
+#include "tests/support/ProgramFolder.h"
+#include "store/ScopedConnection.h"
+#include "store/StoreError.h"
+#include "store/Table.h"
 
 #include <QSqlQuery>
 #include <QString>

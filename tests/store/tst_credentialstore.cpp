@@ -1,8 +1,8 @@
-#include "DataFile.h"
-#include "KeyFile.h"
-#include "KeyringPause.h"
-#include "PasswordCodec.h"
-#include "StoreTesting.h"
+#include "store/DataFile.h"
+#include "store/KeyFile.h"
+#include "tests/support/KeyringPause.h"
+#include "store/PasswordCodec.h"
+#include "tests/store/StoreTesting.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

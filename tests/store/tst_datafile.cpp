@@ -1,5 +1,5 @@
-#include "DataFile.h"
-#include "StoreTesting.h"
+#include "store/DataFile.h"
+#include "tests/store/StoreTesting.h"
 
 #include <QDir>
 #include <QTest>

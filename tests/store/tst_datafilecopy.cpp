@@ -1,7 +1,7 @@
 // What start-up does to the data file as a whole: emptying its two tables in
 // one transaction, and the backup it keeps of them first.
-#include "DataFileCopy.h"
-#include "StoreTesting.h"
+#include "store/DataFileCopy.h"
+#include "tests/store/StoreTesting.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "KeyFile.h"
-#include "PasswordCodec.h"
-#include "ReadOnlyFile.h"
-#include "StoreTesting.h"
+#include "store/KeyFile.h"
+#include "store/PasswordCodec.h"
+#include "tests/support/ReadOnlyFile.h"
+#include "tests/store/StoreTesting.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
-#include "FileSizeLimit.h"
-#include "NameLookup.h"
-#include "ReadOnlyFile.h"
-#include "StoreTesting.h"
+#include "tests/support/FileSizeLimit.h"
+#include "store/NameLookup.h"
+#include "tests/support/ReadOnlyFile.h"
+#include "tests/store/StoreTesting.h"
 
 #include <QFileInfo>
 #include <QTest>

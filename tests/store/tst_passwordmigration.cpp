@@ -1,7 +1,7 @@
-#include "PasswordCodec.h"
-#include "PasswordMigration.h"
-#include "ProgramFolder.h"
-#include "StoreError.h"
+#include "store/PasswordCodec.h"
+#include "store/PasswordMigration.h"
+#include "tests/support/ProgramFolder.h"
+#include "store/StoreError.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

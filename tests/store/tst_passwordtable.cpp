@@ -1,10 +1,10 @@
 // The affiliates' table with its "password" column sealed: plain text above
 // the table, ciphertext in the file, and locked values kept as they are.
-#include "KeyFile.h"
-#include "PasswordCodec.h"
-#include "PasswordColumn.h"
-#include "PasswordMigration.h"
-#include "StoreTesting.h"
+#include "store/KeyFile.h"
+#include "store/PasswordCodec.h"
+#include "store/PasswordColumn.h"
+#include "store/PasswordMigration.h"
+#include "tests/store/StoreTesting.h"
 
 #include <QDir>
 #include <QFile>

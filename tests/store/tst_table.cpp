@@ -1,5 +1,5 @@
-#include "FileSizeLimit.h"
-#include "StoreTesting.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/store/StoreTesting.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>

@@ -1,12 +1,12 @@
 // The data key in Windows' Credential Manager: written, found again by a
 // later start, and seen there as a user would look for it. Run under Wine,
 // whose Credential Manager is the Wine prefix's own.
-#include "CredentialStore.h"
-#include "DataFile.h"
-#include "KeyFile.h"
-#include "PasswordCodec.h"
-#include "ProgramFolder.h"
-#include "StoreTesting.h"
+#include "store/CredentialStore.h"
+#include "store/DataFile.h"
+#include "store/KeyFile.h"
+#include "store/PasswordCodec.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/store/StoreTesting.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "CatalogueTesting.h"
+#include "tests/support/CatalogueTesting.h"
 
-#include "CatalogueModel.h"
+#include "tree/CatalogueModel.h"
 
 #include <QtTest>
 

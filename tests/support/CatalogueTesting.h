@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Catalogue.h"
-#include "ProgramFolder.h"
+#include "catalogue/Catalogue.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "MessageRecorder.h"
+#include "tests/support/MessageRecorder.h"
 
-#include "Messages.h"
+#include "widgets/Messages.h"
 
 MessageRecorder::MessageRecorder()
 {

@@ -1,6 +1,6 @@
-#include "ProgramFolder.h"
+#include "tests/support/ProgramFolder.h"
 
-#include "DataFile.h"
+#include "store/DataFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,15 +1,15 @@
-#include "WindowTesting.h"
+#include "tests/support/WindowTesting.h"
 
-#include "AddAffiliateDialog.h"
-#include "AddProgramDialog.h"
-#include "Binding.h"
-#include "Catalogue.h"
-#include "CatalogueModel.h"
-#include "CatalogueTesting.h"
-#include "CatalogueView.h"
-#include "MainWindow.h"
-#include "StartUp.h"
-#include "Table.h"
+#include "dialogs/AddAffiliateDialog.h"
+#include "dialogs/AddProgramDialog.h"
+#include "window/Binding.h"
+#include "catalogue/Catalogue.h"
+#include "tree/CatalogueModel.h"
+#include "tests/support/CatalogueTesting.h"
+#include "window/CatalogueView.h"
+#include "window/MainWindow.h"
+#include "app/StartUp.h"
+#include "store/Table.h"
 
 #include <QContextMenuEvent>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogueModel.h"
-#include "TreeError.h"
+#include "tree/CatalogueModel.h"
+#include "tree/TreeError.h"
 
 #include <QDir>
 #include <QRegularExpression>

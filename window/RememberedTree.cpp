@@ -1,9 +1,9 @@
-#include "RememberedTree.h"
+#include "window/RememberedTree.h"
 
-#include "Catalogue.h"
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
-#include "UserSettings.h"
+#include "catalogue/Catalogue.h"
+#include "tree/CatalogueModel.h"
+#include "window/CatalogueView.h"
+#include "desktop/UserSettings.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

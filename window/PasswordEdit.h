@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Binding.h"
+#include "window/Binding.h"
 
 class QAction;
 class SecretClipboard;

@@ -1,4 +1,4 @@
-#include "LocalHandOver.h"
+#include "desktop/handover/LocalHandOver.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
-#include "Binding.h"
+#include "window/Binding.h"
 
-#include "Messages.h"
-#include "Table.h"
+#include "widgets/Messages.h"
+#include "store/Table.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

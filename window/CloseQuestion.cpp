@@ -1,9 +1,9 @@
-#include "CloseQuestion.h"
+#include "window/CloseQuestion.h"
 
-#include "Catalogue.h"
-#include "Guard.h"
-#include "Messages.h"
-#include "Table.h"
+#include "catalogue/Catalogue.h"
+#include "widgets/Guard.h"
+#include "widgets/Messages.h"
+#include "store/Table.h"
 
 #include <vector>
 

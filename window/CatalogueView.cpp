@@ -1,8 +1,8 @@
-#include "CatalogueView.h"
+#include "window/CatalogueView.h"
 
-#include "Contrast.h"
+#include "widgets/Contrast.h"
 
-#include "CatalogueModel.h"
+#include "tree/CatalogueModel.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,4 +1,4 @@
-#include "PictureList.h"
+#include "window/PictureList.h"
 
 #include <QIconEngine>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "PasswordEdit.h"
+#include "window/PasswordEdit.h"
 
-#include "BoxMenu.h"
-#include "PictureList.h"
-#include "SecretClipboard.h"
+#include "window/BoxMenu.h"
+#include "window/PictureList.h"
+#include "desktop/SecretClipboard.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HandOver.h"
+#include "desktop/HandOver.h"
 
 #include <QDeadlineTimer>
 #include <QLocalServer>

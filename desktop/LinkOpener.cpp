@@ -1,6 +1,6 @@
-#include "LinkOpener.h"
+#include "desktop/LinkOpener.h"
 
-#include "Messages.h"
+#include "widgets/Messages.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "WindowPlace.h"
+#include "desktop/WindowPlace.h"
 
-#include "UserSettings.h"
+#include "desktop/UserSettings.h"
 
 #include <QSplitter>
 #include <QWidget>

@@ -1,10 +1,10 @@
-#include "FindField.h"
+#include "window/FindField.h"
 
-#include "Contrast.h"
+#include "widgets/Contrast.h"
 
-#include "CaptionSearch.h"
-#include "CatalogueModel.h"
-#include "CatalogueView.h"
+#include "tree/CaptionSearch.h"
+#include "tree/CatalogueModel.h"
+#include "window/CatalogueView.h"
 
 #include <QKeyEvent>
 #include <QStyle>

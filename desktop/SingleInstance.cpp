@@ -1,6 +1,6 @@
-#include "SingleInstance.h"
-#include "HandOver.h"
-#include "UserFolder.h"
+#include "desktop/SingleInstance.h"
+#include "desktop/HandOver.h"
+#include "store/UserFolder.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "SecretClipboard.h"
+#include "desktop/SecretClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "WholeTextTip.h"
+#include "window/WholeTextTip.h"
 
 #include <QHelpEvent>
 #include <QLineEdit>

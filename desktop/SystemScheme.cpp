@@ -1,4 +1,4 @@
-#include "SystemScheme.h"
+#include "desktop/SystemScheme.h"
 
 #include <QtGlobal>
 

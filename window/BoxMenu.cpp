@@ -1,4 +1,4 @@
-#include "BoxMenu.h"
+#include "window/BoxMenu.h"
 
 #include <QAction>
 #include <QLineEdit>
