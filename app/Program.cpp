@@ -1,15 +1,15 @@
 #include "app/Program.h"
 
-#include "dialogs/AddAffiliateDialog.h"
-#include "dialogs/AddProgramDialog.h"
+#include "app/StartUp.h"
 #include "catalogue/Catalogue.h"
-#include "widgets/FlatLook.h"
-#include "window/MainWindow.h"
-#include "widgets/Messages.h"
 #include "catalogue/Paths.h"
 #include "data/icon/ProgramIcon.h"
 #include "desktop/SingleInstance.h"
-#include "app/StartUp.h"
+#include "dialogs/AddAffiliateDialog.h"
+#include "dialogs/AddProgramDialog.h"
+#include "widgets/FlatLook.h"
+#include "widgets/Messages.h"
+#include "window/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

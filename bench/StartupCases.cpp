@@ -1,9 +1,9 @@
 // Start-up as the user meets it: a fresh process per run, timed from its
 // launch to the first painted frame of its window, with its peak memory then.
-#include "store/AffiliatesTable.h"
 #include "bench/BenchError.h"
 #include "bench/Cases.h"
 #include "bench/GeneratedCatalogue.h"
+#include "store/AffiliatesTable.h"
 #include "store/PasswordColumn.h"
 #include "store/Table.h"
 

@@ -1,14 +1,14 @@
 // The catalogue tree's own paths: reading its two files, showing it in the
 // tree control, finding a node by its caption, and writing it back.
 #include "bench/BenchError.h"
-#include "tree/CaptionSearch.h"
 #include "bench/Cases.h"
 #include "bench/GeneratedCatalogue.h"
+#include "tree/CaptionSearch.h"
 
 #include "tree/CatalogueModel.h"
+#include "tree/TreeFiles.h"
 #include "window/CatalogueView.h"
 #include "window/PictureList.h"
-#include "tree/TreeFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>

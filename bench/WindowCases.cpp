@@ -4,17 +4,17 @@
 #include "bench/Cases.h"
 #include "bench/GeneratedCatalogue.h"
 
+#include "app/StartUp.h"
+#include "catalogue/Catalogue.h"
 #include "dialogs/AddAffiliateDialog.h"
 #include "dialogs/AddProgramDialog.h"
-#include "window/Binding.h"
-#include "catalogue/Catalogue.h"
+#include "store/Table.h"
 #include "tree/CatalogueModel.h"
+#include "tree/TreeFiles.h"
+#include "widgets/Messages.h"
+#include "window/Binding.h"
 #include "window/CatalogueView.h"
 #include "window/MainWindow.h"
-#include "widgets/Messages.h"
-#include "app/StartUp.h"
-#include "store/Table.h"
-#include "tree/TreeFiles.h"
 
 #include <QAction>
 #include <QCoreApplication>

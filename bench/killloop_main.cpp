@@ -14,24 +14,24 @@
 // The child is this program again (--child FOLDER ROUND): the three windows
 // over the folder on the offscreen platform, Ok and the delete buttons
 // clicked as the tests click them, one command after another until killed.
-#include "store/AffiliatesTable.h"
 #include "bench/BenchError.h"
 #include "bench/GeneratedCatalogue.h"
 #include "bench/Isolation.h"
+#include "store/AffiliatesTable.h"
 
+#include "app/StartUp.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/Paths.h"
 #include "dialogs/AddAffiliateDialog.h"
 #include "dialogs/AddProgramDialog.h"
-#include "catalogue/Catalogue.h"
-#include "tree/CatalogueModel.h"
-#include "window/CatalogueView.h"
-#include "widgets/FlatLook.h"
-#include "window/MainWindow.h"
-#include "widgets/Messages.h"
-#include "catalogue/Paths.h"
 #include "store/ProgramsTable.h"
 #include "store/ScopedConnection.h"
-#include "app/StartUp.h"
 #include "store/Table.h"
+#include "tree/CatalogueModel.h"
+#include "widgets/FlatLook.h"
+#include "widgets/Messages.h"
+#include "window/CatalogueView.h"
+#include "window/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,10 +2,10 @@
 // window: the benchmark starts a copy of it placed in a program folder.
 #include "bench/FirstPaint.h"
 
+#include "app/Program.h"
 #include "catalogue/Catalogue.h"
 #include "tree/CatalogueModel.h"
 #include "window/MainWindow.h"
-#include "app/Program.h"
 
 #include <QApplication>
 

@@ -2,12 +2,12 @@
 // undoing deletes, renames and moves.
 #include "catalogue/Catalogue.h"
 
-#include "tree/CatalogueModel.h"
 #include "catalogue/CommandUnit.h"
+#include "catalogue/RemovedEntry.h"
 #include "store/NameColumn.h"
 #include "store/NameLookup.h"
-#include "catalogue/RemovedEntry.h"
 #include "store/Table.h"
+#include "tree/CatalogueModel.h"
 #include "tree/TreeFileFormat.h"
 #include "tree/TreeFiles.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogue/Catalogue.h"
-#include "tree/CatalogueNode.h"
 #include "store/Table.h"
+#include "tree/CatalogueNode.h"
 
 #include <QPersistentModelIndex>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "dialogs/AddDialog.h"
 
+#include "data/icon/ProgramIcon.h"
+#include "dialogs/NameRefusals.h"
 #include "widgets/FlatLook.h"
 #include "widgets/Guard.h"
 #include "widgets/Messages.h"
-#include "dialogs/NameRefusals.h"
-#include "data/icon/ProgramIcon.h"
 #include "widgets/WindowRoles.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "window/Binding.h"
 
-#include "widgets/Messages.h"
 #include "store/Table.h"
+#include "widgets/Messages.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

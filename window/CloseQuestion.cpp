@@ -1,9 +1,9 @@
 #include "window/CloseQuestion.h"
 
 #include "catalogue/Catalogue.h"
+#include "store/Table.h"
 #include "widgets/Guard.h"
 #include "widgets/Messages.h"
-#include "store/Table.h"
 
 #include <vector>
 

@@ -1,20 +1,20 @@
 // The main window's controls, laid out where the window's design puts them.
 #include "window/MainWindow.h"
 
-#include "store/AffiliatesTable.h"
-#include "widgets/AnchoredLayout.h"
-#include "window/Binding.h"
 #include "catalogue/Catalogue.h"
+#include "data/icon/ProgramIcon.h"
+#include "desktop/WindowPlace.h"
+#include "store/AffiliatesTable.h"
+#include "store/ProgramsTable.h"
 #include "tree/CatalogueModel.h"
-#include "window/CatalogueView.h"
+#include "widgets/AnchoredLayout.h"
 #include "widgets/FlatLook.h"
 #include "widgets/Messages.h"
+#include "widgets/WindowRoles.h"
+#include "window/Binding.h"
+#include "window/CatalogueView.h"
 #include "window/PasswordEdit.h"
 #include "window/PictureList.h"
-#include "data/icon/ProgramIcon.h"
-#include "store/ProgramsTable.h"
-#include "desktop/WindowPlace.h"
-#include "widgets/WindowRoles.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "window/PasswordEdit.h"
 
+#include "desktop/SecretClipboard.h"
 #include "window/BoxMenu.h"
 #include "window/PictureList.h"
-#include "desktop/SecretClipboard.h"
 
 #include <QAction>
 #include <QCoreApplication>

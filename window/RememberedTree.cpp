@@ -1,9 +1,9 @@
 #include "window/RememberedTree.h"
 
 #include "catalogue/Catalogue.h"
+#include "desktop/UserSettings.h"
 #include "tree/CatalogueModel.h"
 #include "window/CatalogueView.h"
-#include "desktop/UserSettings.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

@@ -3,10 +3,10 @@
 // name.
 #include "dialogs/AddAffiliateDialog.h"
 #include "dialogs/AddProgramDialog.h"
+#include "tests/support/WindowTesting.h"
 #include "window/CatalogueView.h"
 #include "window/MainWindow.h"
 #include "window/PasswordEdit.h"
-#include "tests/support/WindowTesting.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -2,15 +2,15 @@
 // folder: the popup item opens one, the name is typed, Ok is clicked.
 #include "dialogs/AddAffiliateDialog.h"
 #include "dialogs/AddProgramDialog.h"
-#include "window/Binding.h"
-#include "tree/CatalogueModel.h"
-#include "tests/support/CatalogueTesting.h"
-#include "window/CatalogueView.h"
-#include "tests/support/FileSizeLimit.h"
-#include "widgets/FlatLook.h"
-#include "window/MainWindow.h"
 #include "store/Table.h"
+#include "tests/support/CatalogueTesting.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/WindowTesting.h"
+#include "tree/CatalogueModel.h"
+#include "widgets/FlatLook.h"
+#include "window/Binding.h"
+#include "window/CatalogueView.h"
+#include "window/MainWindow.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,11 +1,11 @@
 // The panes' single-line boxes beyond typing, used as a user would: "Copy
 // username" in the Username box's context menu, and the tooltip that shows a
 // box's whole text where the box shows only part of it.
+#include "desktop/SecretClipboard.h"
+#include "tests/support/WindowTesting.h"
 #include "window/Binding.h"
 #include "window/CatalogueView.h"
 #include "window/MainWindow.h"
-#include "desktop/SecretClipboard.h"
-#include "tests/support/WindowTesting.h"
 
 #include <QClipboard>
 #include <QMenu>

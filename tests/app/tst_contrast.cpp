@@ -3,13 +3,13 @@
 // surrounds them, the text 4.5:1 from its background. In-process with the
 // palettes as the desktops give them; under Xvfb with the real platform
 // themes (ORVANTA_PLATFORM_SCHEME names the scheme the theme was asked for).
+#include "tests/support/PixelContrast.h"
+#include "tests/support/WindowTesting.h"
+#include "widgets/FlatLook.h"
 #include "window/Binding.h"
 #include "window/CatalogueView.h"
 #include "window/FindField.h"
-#include "widgets/FlatLook.h"
 #include "window/MainWindow.h"
-#include "tests/support/PixelContrast.h"
-#include "tests/support/WindowTesting.h"
 
 #include <QApplication>
 #include <QFrame>

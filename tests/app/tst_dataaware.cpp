@@ -1,6 +1,6 @@
-#include "window/Binding.h"
-#include "tests/support/ProgramFolder.h"
 #include "store/Table.h"
+#include "tests/support/ProgramFolder.h"
+#include "window/Binding.h"
 
 #include <QApplication>
 #include <QClipboard>

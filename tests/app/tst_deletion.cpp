@@ -1,16 +1,16 @@
 // "Delete affilate", "Delete program" and "Remove selected", used as a user
 // would: clicking nodes, typing in the panes, pressing the pane's button or
 // choosing the popup item, over a program folder with a real data file.
-#include "window/Binding.h"
 #include "catalogue/Catalogue.h"
-#include "tree/CatalogueModel.h"
-#include "window/CatalogueView.h"
-#include "tests/support/FileSizeLimit.h"
-#include "window/MainWindow.h"
 #include "store/NameLookup.h"
-#include "tests/support/ProgramFolder.h"
 #include "store/Table.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/WindowTesting.h"
+#include "tree/CatalogueModel.h"
+#include "window/Binding.h"
+#include "window/CatalogueView.h"
+#include "window/MainWindow.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,14 +1,14 @@
 // The find field over the tree, used as a user would: Ctrl+F, typing, F3 and
 // Return, Esc and clicks, over a program folder with a real data file; the
 // pane follows every node found as it follows a click.
-#include "window/Binding.h"
 #include "catalogue/Catalogue.h"
+#include "store/Table.h"
+#include "tests/support/WindowTesting.h"
 #include "tree/CatalogueModel.h"
+#include "window/Binding.h"
 #include "window/CatalogueView.h"
 #include "window/FindField.h"
 #include "window/MainWindow.h"
-#include "store/Table.h"
-#include "tests/support/WindowTesting.h"
 
 #include <QClipboard>
 #include <QFrame>

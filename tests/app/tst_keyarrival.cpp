@@ -3,16 +3,16 @@
 // credential_session.sh: a private keyring, stopped and let go on by the test,
 // and a throw-away HOME.
 #include "catalogue/Catalogue.h"
-#include "window/CatalogueView.h"
-#include "store/KeyFile.h"
-#include "tests/support/KeyringPause.h"
-#include "window/MainWindow.h"
-#include "store/PasswordCodec.h"
-#include "window/PasswordEdit.h"
 #include "catalogue/Paths.h"
+#include "store/KeyFile.h"
+#include "store/PasswordCodec.h"
 #include "store/ScopedConnection.h"
 #include "store/Table.h"
+#include "tests/support/KeyringPause.h"
 #include "tests/support/WindowTesting.h"
+#include "window/CatalogueView.h"
+#include "window/MainWindow.h"
+#include "window/PasswordEdit.h"
 
 #include <QAction>
 #include <QClipboard>

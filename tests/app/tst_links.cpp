@@ -1,14 +1,14 @@
 // Opening a URL box's text: which texts reach the browser, as what address,
 // and what the user is told about the others; then "Open link" and
 // Ctrl+Return in the affiliate pane's two URL boxes, used as a user would.
-#include "window/Binding.h"
 #include "catalogue/Catalogue.h"
-#include "window/CatalogueView.h"
-#include "widgets/FlatLook.h"
 #include "desktop/LinkOpener.h"
-#include "window/MainWindow.h"
 #include "store/Table.h"
 #include "tests/support/WindowTesting.h"
+#include "widgets/FlatLook.h"
+#include "window/Binding.h"
+#include "window/CatalogueView.h"
+#include "window/MainWindow.h"
 
 #include <QImage>
 #include <QMenu>

@@ -2,12 +2,12 @@
 // colour roles the controls end up with under a light and a dark palette, and
 // the frames' edges drawn as one line of whole device pixels.
 #include "dialogs/AddAffiliateDialog.h"
-#include "window/CatalogueView.h"
-#include "widgets/FlatLook.h"
-#include "window/MainWindow.h"
-#include "window/PasswordEdit.h"
 #include "tests/support/PixelContrast.h"
 #include "tests/support/WindowTesting.h"
+#include "widgets/FlatLook.h"
+#include "window/CatalogueView.h"
+#include "window/MainWindow.h"
+#include "window/PasswordEdit.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,23 +1,23 @@
 // The main window as designed: names, places, tab order, labels, popup menu
 // and pictures; the window that grows from its designed size and opens
 // where it was closed, and the splitter that widens the tree.
+#include "app/StartUp.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/Paths.h"
 #include "dialogs/AddAffiliateDialog.h"
 #include "dialogs/AddProgramDialog.h"
-#include "window/Binding.h"
-#include "catalogue/Catalogue.h"
-#include "tree/CatalogueModel.h"
-#include "window/CatalogueView.h"
-#include "window/FindField.h"
-#include "widgets/FlatLook.h"
-#include "window/MainWindow.h"
-#include "widgets/Messages.h"
-#include "catalogue/Paths.h"
-#include "window/PictureList.h"
-#include "tests/support/ProgramFolder.h"
-#include "app/StartUp.h"
 #include "store/Table.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/UserSettingsFolder.h"
 #include "tests/support/WindowTesting.h"
+#include "tree/CatalogueModel.h"
+#include "widgets/FlatLook.h"
+#include "widgets/Messages.h"
+#include "window/Binding.h"
+#include "window/CatalogueView.h"
+#include "window/FindField.h"
+#include "window/MainWindow.h"
+#include "window/PictureList.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,9 +1,9 @@
 // The two message boxes and the guard that turns a handler's error into the
 // application error box.
-#include "widgets/Guard.h"
-#include "widgets/Messages.h"
 #include "store/StoreError.h"
 #include "tree/TreeError.h"
+#include "widgets/Guard.h"
+#include "widgets/Messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,14 +2,14 @@
 // clicking tree rows and typing in the boxes over a program folder with a
 // real data file; what is typed reaches the file exactly when it should, and
 // only the row it was typed on.
-#include "window/Binding.h"
 #include "catalogue/Catalogue.h"
+#include "store/Table.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/WindowTesting.h"
 #include "tree/CatalogueModel.h"
+#include "window/Binding.h"
 #include "window/CatalogueView.h"
 #include "window/MainWindow.h"
-#include "tests/support/ProgramFolder.h"
-#include "store/Table.h"
-#include "tests/support/WindowTesting.h"
 
 #include <QFrame>
 #include <QLabel>

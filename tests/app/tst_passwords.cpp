@@ -3,17 +3,17 @@
 // revealed; copied out as a secret for clipboard managers; locked where this
 // computer cannot open them. The key is found as on a computer without a
 // credential store: in a key file of the user's own.
-#include "window/Binding.h"
 #include "catalogue/Catalogue.h"
-#include "window/CatalogueView.h"
-#include "store/KeyFile.h"
-#include "window/MainWindow.h"
-#include "store/PasswordCodec.h"
-#include "window/PasswordEdit.h"
-#include "tests/support/ProgramFolder.h"
 #include "desktop/SecretClipboard.h"
+#include "store/KeyFile.h"
+#include "store/PasswordCodec.h"
 #include "store/Table.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/WindowTesting.h"
+#include "window/Binding.h"
+#include "window/CatalogueView.h"
+#include "window/MainWindow.h"
+#include "window/PasswordEdit.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,19 +1,19 @@
 // A start-up that could not read the whole catalogue: the window shows what
 // did load, and no command of that run changes a row or a file.
+#include "catalogue/Catalogue.h"
+#include "catalogue/CommandUnit.h"
+#include "catalogue/Paths.h"
 #include "dialogs/AddAffiliateDialog.h"
 #include "dialogs/AddProgramDialog.h"
-#include "window/Binding.h"
-#include "catalogue/Catalogue.h"
-#include "tree/CatalogueModel.h"
-#include "window/CatalogueView.h"
-#include "catalogue/CommandUnit.h"
-#include "window/MainWindow.h"
-#include "catalogue/Paths.h"
 #include "store/PendingCommand.h"
-#include "tests/support/ReadOnlyFile.h"
 #include "store/ScopedConnection.h"
 #include "store/Table.h"
+#include "tests/support/ReadOnlyFile.h"
 #include "tests/support/WindowTesting.h"
+#include "tree/CatalogueModel.h"
+#include "window/Binding.h"
+#include "window/CatalogueView.h"
+#include "window/MainWindow.h"
 
 #include <QAction>
 #include <QDir>

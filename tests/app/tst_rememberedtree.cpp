@@ -1,14 +1,14 @@
 // The tree as the user left it: which affiliates showed their programs and
 // which entry was selected come back at the next start, its pane with it,
 // kept in the user's settings for each program folder apart.
+#include "app/StartUp.h"
 #include "catalogue/Catalogue.h"
-#include "tree/CatalogueModel.h"
+#include "store/Table.h"
 #include "tests/support/CatalogueTesting.h"
+#include "tests/support/WindowTesting.h"
+#include "tree/CatalogueModel.h"
 #include "window/CatalogueView.h"
 #include "window/MainWindow.h"
-#include "app/StartUp.h"
-#include "store/Table.h"
-#include "tests/support/WindowTesting.h"
 
 #include <QSettings>
 #include <QtTest>

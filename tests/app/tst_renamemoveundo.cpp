@@ -3,16 +3,16 @@
 // folder with a real data file; and after each of them, and whatever else
 // changes the selected node, the pane shows that node's entry, and its delete
 // button deletes that entry and no other.
-#include "window/Binding.h"
 #include "catalogue/Catalogue.h"
-#include "tree/CatalogueModel.h"
+#include "store/Table.h"
 #include "tests/support/CatalogueTesting.h"
+#include "tests/support/WindowTesting.h"
+#include "tree/CatalogueModel.h"
+#include "window/Binding.h"
 #include "window/CatalogueView.h"
 #include "window/FindField.h"
 #include "window/MainWindow.h"
 #include "window/PasswordEdit.h"
-#include "store/Table.h"
-#include "tests/support/WindowTesting.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -5,8 +5,8 @@
 // told apart from one that does. The socket takes only the request, and no
 // flood of other connections keeps a starting copy's request out.
 #include "desktop/HandOver.h"
-#include "tests/support/ProgramFolder.h"
 #include "desktop/SingleInstance.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,14 +1,14 @@
 // Start-up of the main window over a program folder: the data file check, the
 // tables, the tree files, the fresh-tree wipe and the failure handling.
+#include "app/StartUp.h"
 #include "catalogue/Catalogue.h"
+#include "catalogue/Paths.h"
+#include "store/Table.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/WindowTesting.h"
 #include "tree/CatalogueModel.h"
 #include "window/CatalogueView.h"
 #include "window/MainWindow.h"
-#include "catalogue/Paths.h"
-#include "tests/support/ProgramFolder.h"
-#include "app/StartUp.h"
-#include "store/Table.h"
-#include "tests/support/WindowTesting.h"
 
 #include <QDir>
 #include <QFileInfo>

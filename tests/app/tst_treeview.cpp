@@ -2,10 +2,10 @@
 // what a right press leaves alone, the popup menu opened from the keyboard,
 // the neighbour chosen after a deletion, the selection shown only with the
 // focus, the tooltip of a cut caption, and the connecting lines.
-#include "tree/CatalogueModel.h"
-#include "window/CatalogueView.h"
-#include "widgets/Contrast.h"
 #include "tests/support/WindowTesting.h"
+#include "tree/CatalogueModel.h"
+#include "widgets/Contrast.h"
+#include "window/CatalogueView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

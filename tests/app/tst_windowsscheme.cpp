@@ -3,12 +3,12 @@
 // Windows is set to dark apps as it starts, and follows the setting when it
 // changes while the program runs, as Windows tells its windows
 // (WM_SETTINGCHANGE with "ImmersiveColorSet").
-#include "window/CatalogueView.h"
-#include "widgets/FlatLook.h"
-#include "window/MainWindow.h"
-#include "tests/support/PixelContrast.h"
 #include "desktop/SystemScheme.h"
+#include "tests/support/PixelContrast.h"
 #include "tests/support/WindowTesting.h"
+#include "widgets/FlatLook.h"
+#include "window/CatalogueView.h"
+#include "window/MainWindow.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -1,13 +1,13 @@
 // The catalogue's commands without a window: over a program folder with a
 // real data file, on a display that records what each command asks of it.
-#include "store/AffiliatesTable.h"
 #include "catalogue/Catalogue.h"
-#include "tree/CatalogueModel.h"
+#include "catalogue/Paths.h"
+#include "store/AffiliatesTable.h"
+#include "store/Table.h"
 #include "tests/support/CatalogueTesting.h"
 #include "tests/support/FileSizeLimit.h"
-#include "catalogue/Paths.h"
 #include "tests/support/ReadOnlyFile.h"
-#include "store/Table.h"
+#include "tree/CatalogueModel.h"
 #include "tree/TreeError.h"
 
 #include <QFileInfo>

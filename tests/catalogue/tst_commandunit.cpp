@@ -3,14 +3,14 @@
 // leaves it, and what the next start makes of it; and the unit's own
 // failures after its rows reached the file.
 #include "catalogue/Catalogue.h"
-#include "tree/CatalogueModel.h"
-#include "tests/support/CatalogueTesting.h"
 #include "catalogue/CommandUnit.h"
 #include "catalogue/Paths.h"
 #include "store/PendingCommand.h"
-#include "tests/support/ReadOnlyFile.h"
 #include "store/ScopedConnection.h"
 #include "store/Table.h"
+#include "tests/support/CatalogueTesting.h"
+#include "tests/support/ReadOnlyFile.h"
+#include "tree/CatalogueModel.h"
 #include "tree/TreeError.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 // Renaming, moving and bringing back a deleted entry, without a window: what
 // each does to both tables and both tree files, and what it refuses.
 #include "catalogue/Catalogue.h"
-#include "tree/CatalogueModel.h"
+#include "store/Table.h"
 #include "tests/support/CatalogueTesting.h"
 #include "tests/support/FileSizeLimit.h"
-#include "store/Table.h"
+#include "tree/CatalogueModel.h"
 #include "tree/TreeError.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
 // The add dialogs over a catalogue and no main window: Ok gives the add
 // command, and the placeholder pane hears of it through the dialog's signals.
+#include "catalogue/Catalogue.h"
 #include "dialogs/AddAffiliateDialog.h"
 #include "dialogs/AddProgramDialog.h"
-#include "catalogue/Catalogue.h"
 #include "tests/support/CatalogueTesting.h"
 #include "tests/support/MessageRecorder.h"
 #include "tree/TreeError.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "store/DataKey.h"
-#include "tests/support/ProgramFolder.h"
 #include "store/ScopedConnection.h"
 #include "store/StoreError.h"
 #include "store/Table.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <QSqlQuery>
 #include <QString>

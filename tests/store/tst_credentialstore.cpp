@@ -1,8 +1,8 @@
 #include "store/DataFile.h"
 #include "store/KeyFile.h"
-#include "tests/support/KeyringPause.h"
 #include "store/PasswordCodec.h"
 #include "tests/store/StoreTesting.h"
+#include "tests/support/KeyringPause.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -1,7 +1,7 @@
 #include "store/KeyFile.h"
 #include "store/PasswordCodec.h"
-#include "tests/support/ReadOnlyFile.h"
 #include "tests/store/StoreTesting.h"
+#include "tests/support/ReadOnlyFile.h"
 
 #include <QDir>
 #include <QDirIterator>

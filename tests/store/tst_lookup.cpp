@@ -1,7 +1,7 @@
-#include "tests/support/FileSizeLimit.h"
 #include "store/NameLookup.h"
-#include "tests/support/ReadOnlyFile.h"
 #include "tests/store/StoreTesting.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ReadOnlyFile.h"
 
 #include <QFileInfo>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "store/PasswordCodec.h"
 #include "store/PasswordMigration.h"
-#include "tests/support/ProgramFolder.h"
 #include "store/StoreError.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

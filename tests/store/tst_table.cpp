@@ -1,5 +1,5 @@
-#include "tests/support/FileSizeLimit.h"
 #include "tests/store/StoreTesting.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>

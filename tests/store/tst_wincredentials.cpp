@@ -5,8 +5,8 @@
 #include "store/DataFile.h"
 #include "store/KeyFile.h"
 #include "store/PasswordCodec.h"
-#include "tests/support/ProgramFolder.h"
 #include "tests/store/StoreTesting.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,15 +1,15 @@
 #include "tests/support/WindowTesting.h"
 
+#include "app/StartUp.h"
+#include "catalogue/Catalogue.h"
 #include "dialogs/AddAffiliateDialog.h"
 #include "dialogs/AddProgramDialog.h"
-#include "window/Binding.h"
-#include "catalogue/Catalogue.h"
-#include "tree/CatalogueModel.h"
+#include "store/Table.h"
 #include "tests/support/CatalogueTesting.h"
+#include "tree/CatalogueModel.h"
+#include "window/Binding.h"
 #include "window/CatalogueView.h"
 #include "window/MainWindow.h"
-#include "app/StartUp.h"
-#include "store/Table.h"
 
 #include <QContextMenuEvent>
 #include <QFrame>

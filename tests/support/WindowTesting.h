@@ -1,9 +1,9 @@
 #pragma once
 
-#include "window/MainWindow.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/UserSettingsFolder.h"
+#include "window/MainWindow.h"
 
 #include <QPoint>
 #include <QString>

@@ -1,7 +1,7 @@
 // Finding a node by its caption: forward and back from a start node, round
 // past either end, ignoring case.
-#include "tree/CaptionSearch.h"
 #include "tests/tree/TreeTesting.h"
+#include "tree/CaptionSearch.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,11 +1,11 @@
 // The tree file and the record-number file, byte for byte, on real files in a
 // temporary program folder.
-#include "tree/CatalogueModel.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ProgramFolder.h"
+#include "tests/tree/TreeTesting.h"
+#include "tree/CatalogueModel.h"
 #include "tree/TreeFileFormat.h"
 #include "tree/TreeFiles.h"
-#include "tests/tree/TreeTesting.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The node collection as an item model: building, deleting, walking by
 // absolute index, and what the view is told.
-#include "tree/CatalogueModel.h"
 #include "tests/tree/TreeTesting.h"
+#include "tree/CatalogueModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QPixmap>
