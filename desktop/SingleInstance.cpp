@@ -1,6 +1,9 @@
 #include "desktop/SingleInstance.h"
 #include "desktop/HandOver.h"
 #include "store/UserFolder.h"
+#ifdef ORVANTA_HANDOVER_LINKED
+#include "desktop/handover/LocalHandOver.h"
+#endif
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -98,6 +101,7 @@ QString runtimeName(const QString &claimFolder, const QString &programFolder)
 // How often the window comes to the front at most.
 constexpr qint64 RaiseEveryMs = 250;
 
+#ifndef ORVANTA_HANDOVER_LINKED
 // The hand-over plugin's file: beside the program (a portable folder, and
 // every Windows layout), else in the installed program's library folder,
 // which the build tree mirrors. Empty when neither has it.
@@ -111,6 +115,7 @@ QString handOverFile()
     }
     return {};
 }
+#endif
 
 } // namespace
 
@@ -215,6 +220,10 @@ HandOver *SingleInstance::handOver()
 {
     if (m_handOver)
         return m_handOver.get();
+#ifdef ORVANTA_HANDOVER_LINKED
+    // The benchmark's copy with the socket linked in, to weigh the plugin.
+    m_handOver = std::make_unique<LocalHandOver>();
+#else
     const QString file = handOverFile();
     QPluginLoader plugin(file);
     auto *factory = file.isEmpty() ? nullptr : qobject_cast<HandOverFactory *>(plugin.instance());
@@ -226,6 +235,7 @@ HandOver *SingleInstance::handOver()
         return nullptr;
     }
     m_handOver = factory->make();
+#endif
     return m_handOver.get();
 }
 
