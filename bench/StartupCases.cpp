@@ -27,10 +27,10 @@ struct Launch
 
 // Launches of each program at a size: a launch varies more than an in-process
 // run, so more of them, and fewer where one takes seconds. A multiple of the
-// three programs, so that each takes each place in the rounds as often.
+// four programs, so that each takes each place in the rounds as often.
 int launchesAt(int size)
 {
-    return size >= 1000000 ? 12 : 42;
+    return size >= 1000000 ? 12 : 48;
 }
 
 QString benchProgram(const QString &name)
@@ -127,12 +127,15 @@ void runStartupCases(const GeneratedCatalogue &catalogue, const QString &folder,
                      std::vector<Figure> &figures)
 {
     const int size = catalogue.nodeCount();
-    // The program finds its files beside its executable, its plugin too.
+    // The program finds its files beside its executable, its plugin too;
+    // the copy with the socket linked in needs none.
     const QString program = folder + QStringLiteral("orvanta_startup");
+    const QString linked = folder + QStringLiteral("orvanta_startup_linked");
     const QString plugin = QStringLiteral(ORVANTA_HANDOVER_PLUGIN);
     const QString pluginCopy = folder + QFileInfo(plugin).fileName();
     if (!QFile::exists(program))
         check(QFile::copy(benchProgram(QStringLiteral("orvanta_startup")), program) &&
+                  QFile::copy(benchProgram(QStringLiteral("orvanta_startup_linked")), linked) &&
                   QFile::copy(plugin, pluginCopy),
               QStringLiteral("cannot copy the start-up program"));
 
@@ -140,15 +143,21 @@ void runStartupCases(const GeneratedCatalogue &catalogue, const QString &folder,
     const QStringList inFolder{folder};
     const std::vector<Launch> launches = medianLaunches(
         size, {{program, {}, size},
+               {linked, {}, size},
                {benchProgram(QStringLiteral("orvanta_floor")), inFolder, size},
                {benchProgram(QStringLiteral("orvanta_straightforward")), inFolder, size}});
     const Launch &ours = launches[0];
-    const Launch &floor = launches[1];
-    const Launch &straightforward = launches[2];
+    const Launch &withSocket = launches[1];
+    const Launch &floor = launches[2];
+    const Launch &straightforward = launches[3];
     figures.push_back({QStringLiteral("start-up to the first paint"), size, ours.ms, floor.ms,
                        QStringLiteral("ms")});
     figures.push_back({QStringLiteral("start-up, straightforward Qt"), size, ours.ms,
                        straightforward.ms, QStringLiteral("ms")});
+    figures.push_back({QStringLiteral("start-up, the socket linked in"), size, ours.ms,
+                       withSocket.ms, QStringLiteral("ms")});
+    figures.push_back({QStringLiteral("shared objects, the socket linked in"), size, ours.objects,
+                       withSocket.objects, QString()});
     figures.push_back({QStringLiteral("peak memory after start-up"), size, ours.peakMb,
                        floor.peakMb, QStringLiteral("MB")});
     figures.push_back({QStringLiteral("shared objects at the first paint"), size, ours.objects,

@@ -1,6 +1,9 @@
 #include "desktop/SingleInstance.h"
 #include "desktop/HandOver.h"
 #include "store/UserFolder.h"
+#ifdef ORVANTA_HANDOVER_LINKED
+#include "desktop/handover/LocalHandOver.h"
+#endif
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -98,6 +101,7 @@ QString runtimeName(const QString &claimFolder, const QString &programFolder)
 // How often the window comes to the front at most.
 constexpr qint64 RaiseEveryMs = 250;
 
+#ifndef ORVANTA_HANDOVER_LINKED
 // The hand-over plugin's file: beside the program (a portable folder, and
 // every Windows layout), else in the installed program's library folder,
 // which the build tree mirrors. Empty when neither has it.
@@ -111,6 +115,7 @@ QString handOverFile()
     }
     return {};
 }
+#endif
 
 } // namespace
 
@@ -153,12 +158,17 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
                           : QStringLiteral("Cannot create the lock file %1");
             m_error = m_error.arg(QDir::toNativeSeparators(m_lockName));
             return Claim::Failed;
-        } else if (!handOver()) {
-            return Claim::Failed;
-        } else if (m_handOver->ask(m_socketName, deadline)) {
-            return Claim::HandedOver;
-        } else if (deadline.hasExpired()) {
+        } else if (HandOver *asker = handOver()) {
+            if (asker->ask(m_socketName, deadline))
+                return Claim::HandedOver;
             // The copy that holds the lock may not listen yet, or be ending.
+            if (deadline.hasExpired())
+                return Claim::Unreachable;
+        } else if (!m_error.isEmpty()) {
+            return Claim::Failed;
+        } else if (deadline.hasExpired()) {
+            // Without the plugin the copy that holds the lock cannot be
+            // asked, only waited for while it may be ending.
             return Claim::Unreachable;
         }
         QEventLoop pause;
@@ -202,30 +212,40 @@ void SingleInstance::setWindow(QWidget *window)
 
 bool SingleInstance::listen()
 {
+    // Without the plugin there is no socket: the lock alone keeps later
+    // copies off, and they are told that this one does not answer.
     if (!handOver())
-        return false;
+        return m_error.isEmpty();
     if (m_handOver->listen(m_socketName, [this] { bringForward(); }))
         return true;
     m_error = m_handOver->errorString();
     return false;
 }
 
-// The plugin is loaded once, and stays loaded for the rest of the run.
+// The plugin is looked for once and, found, stays loaded for the rest of the
+// run. Null when it is not there (the executable copied alone, no error) or
+// cannot be loaded (errorString()).
 HandOver *SingleInstance::handOver()
 {
-    if (m_handOver)
+    if (m_handOverLooked)
         return m_handOver.get();
+    m_handOverLooked = true;
+#ifdef ORVANTA_HANDOVER_LINKED
+    // The benchmark's copy with the socket linked in, to weigh the plugin.
+    m_handOver = std::make_unique<LocalHandOver>();
+#else
     const QString file = handOverFile();
+    if (file.isEmpty())
+        return nullptr;
     QPluginLoader plugin(file);
-    auto *factory = file.isEmpty() ? nullptr : qobject_cast<HandOverFactory *>(plugin.instance());
+    auto *factory = qobject_cast<HandOverFactory *>(plugin.instance());
     if (!factory) {
-        m_error = file.isEmpty() ? QStringLiteral("Cannot find the program's file %1")
-                                       .arg(QStringLiteral(ORVANTA_HANDOVER_FILE))
-                                 : QStringLiteral("Cannot load %1: %2")
-                                       .arg(QDir::toNativeSeparators(file), plugin.errorString());
+        m_error = QStringLiteral("Cannot load %1: %2")
+                      .arg(QDir::toNativeSeparators(file), plugin.errorString());
         return nullptr;
     }
     m_handOver = factory->make();
+#endif
     return m_handOver.get();
 }
 

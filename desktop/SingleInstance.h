@@ -34,13 +34,19 @@ class QWidget;
 // copy that finds the folder taken loads sooner. A copy that starts between
 // the two waits for the socket as for a copy that is busy. The window comes
 // to the front a few times a second at most however many copies ask.
+//
+// The executable copied alone, without the plugin, makes no socket and asks
+// none: the lock keeps a second copy off all the same, and that one is told
+// that the running copy does not answer. Only the coming to the front is
+// missing; a plugin that is there but cannot be loaded is an error.
 class SingleInstance
 {
 public:
     enum class Claim {
         Won,         // this copy opens the catalogue
         HandedOver,  // a running copy has it and was asked to come to the front
-        Unreachable, // a running copy has it and did not answer in time
+        Unreachable, // a running copy has it and did not answer in time, or
+                     // could not be asked without the plugin
         Failed       // the lock could not be made, or the running copy not
                      // asked: errorString()
     };
@@ -51,8 +57,9 @@ public:
     // Once. Runs the events of the answer while it waits, up to `patience`
     // for a running copy that is busy or just ending.
     Claim claim(std::chrono::milliseconds patience = std::chrono::seconds(5));
-    // Once the claim is won: the socket later copies ask. False with
-    // errorString() when it cannot be made; the lock holds either way.
+    // Once the claim is won: the socket later copies ask, where the plugin
+    // is. False with errorString() when it cannot be made or the plugin not
+    // loaded; the lock holds either way.
     bool listen();
     QString errorString() const { return m_error; }
 
@@ -75,6 +82,7 @@ private:
     QString m_socketName;
     QLockFile m_lock;
     std::unique_ptr<HandOver> m_handOver;
+    bool m_handOverLooked = false; // for the plugin, found or not
     QPointer<QWidget> m_window;
     int m_folderLock = -1; // the program folder, held with flock
     QElapsedTimer m_lastRaise;

@@ -2,7 +2,7 @@
 # Runs of the real program on an X display (Xvfb), from a temporary program
 # folder holding a copy of the executable and its plugin, as a portable
 # folder holds them.
-#   e2e_program.sh PROGRAM PLUGIN DATAFILE WM_DELETE missing|fresh|second|place|edit|unsaved
+#   e2e_program.sh PROGRAM PLUGIN DATAFILE WM_DELETE missing|fresh|second|alone|place|edit|unsaved
 #   missing: no data file; the error box shows, a second copy started then
 #            ends by itself without a box of its own, Return ends the program
 #            with a failure, and the folder still holds only the executable
@@ -16,6 +16,11 @@
 #            the error box that it is running and ends with a failure; after
 #            the first is killed, the next start opens as usual, and the
 #            runtime folder keeps nothing of them at the end.
+#   alone:   the executable copied alone beside the shipped data file, no
+#            plugin: the main window shows with no box of its own; a second
+#            copy on the folder opens no window, says in the error box that
+#            the first is running and ends with a failure; the first closes
+#            cleanly.
 #   place:   the shipped data file; the main window, made larger and moved,
 #            is closed; the next start opens it at that size and place,
 #            which the user's settings folder keeps, not the program folder.
@@ -41,7 +46,7 @@ cleanup() {
 }
 trap cleanup EXIT
 cp "$program" "$folder/orvanta"
-cp "$plugin" "$folder"
+[[ $mode != alone ]] && cp "$plugin" "$folder"
 [[ $mode != missing ]] && cp "$datafile" "$folder/affilates.dat"
 if [[ $mode == edit ]]; then
     printf 'My Affilates\r\n\tShopA\r\n\tShopB\r\n' >"$folder/myitems.dat"
@@ -156,6 +161,22 @@ second)
     [[ $rc -eq 0 ]] || fail "the start after the kill ended with code $rc"
     [[ $(runtime_claims) == "$claims_before" ]] ||
         fail "the runtime folder keeps: $(runtime_claims | tr '\n' ' ')"
+    ;;
+alone)
+    main=$(window_titled Orvanta "$first")
+    # The second copy waits for the first a few seconds before its box
+    # shows: the first has long made its socket, or failed to, by then.
+    start_in "$folder"
+    xdotool windowfocus --sync "$(window_titled Error "$pid")" key Return
+    await_exit "$pid"
+    [[ $rc -ne 0 ]] || fail "the second copy ended with success"
+    [[ $(windows_titled Orvanta) -eq 1 ]] || fail "the second copy opened a window"
+    box=$(xdotool search --onlyvisible --pid "$first" --name '^(Orvanta|Error)$' | grep -vx "$main" |
+        head -n 1 || true)
+    [[ -z $box ]] || fail "the first copy showed a box: $(xdotool getwindowname "$box")"
+    "$wm_delete" "$main"
+    await_exit "$first"
+    [[ $rc -eq 0 ]] || fail "the program ended with code $rc"
     ;;
 place)
     main=$(window_titled Orvanta "$first")

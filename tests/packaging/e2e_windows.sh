@@ -9,6 +9,10 @@
 #            affiliate added from the keyboard lands in the tree files beside
 #            the program, with CRLF line ends; a second start on the folder
 #            hands over to the first and ends with success, opening nothing.
+#            The folder's copy without the hand-over plugin: the program
+#            shows its window and no box; a second start on it opens no
+#            window, says in the error box that the first is running and
+#            ends with a failure.
 # dark mode: with Windows' "apps" set to dark the window is drawn dark, and
 #            light again when Windows says the setting changed; light with
 #            the setting light.
@@ -181,6 +185,28 @@ check "the second start opens no window" test "$(windows_titled Orvanta)" -eq 1
 check "the first copy runs on" kill -0 "$first"
 close_and_await "$main" "$first"
 check "the portable program ends with success when closed" test "$rc" = 0
+
+alone=$work/alone
+cp -r "$folder" "$alone"
+rm "$alone/orvanta_handover.dll"
+start "$alone/orvanta.exe"
+first=$pid
+main=$(window_titled Orvanta)
+check "without its plugin the program shows its window" test -n "$main"
+# The second start waits for the first a few seconds before its box shows:
+# the first has long made its socket, or failed to, by then.
+start "$alone/orvanta.exe"
+second=$pid
+box=$(window_titled Error)
+check "a second start without the plugin says so in the error box" test -n "$box"
+check "the second start opens no window, the first shows no box" \
+  test "$(windows_titled Orvanta)" -eq 1
+[[ -n $box ]] && xdotool windowfocus --sync "$box" key --clearmodifiers Return 2>/dev/null
+await_exit "$second" 30
+check "the second start without the plugin ends with a failure" \
+  test "$rc" != 0 -a "$rc" != timeout
+close_and_await "$main" "$first"
+check "without its plugin the program ends with success when closed" test "$rc" = 0
 
 # --- Windows' dark mode ---
 personalize='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
