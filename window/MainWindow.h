@@ -125,9 +125,9 @@ private:
 
     Catalogue *m_catalogue;
     // The window's controls; their objectNames are how tools and tests find
-    // them. The client area, inside the window's 5-pixel border: the tree's panel
-    // and the panes' column side by side, the handle between them widening
-    // the tree.
+    // them. The client area, inside the window's 5-pixel border: the tree's
+    // panel and the panes' column side by side, the handle between them
+    // widening the tree.
     QSplitter *treeSplitter;
     QFrame *treePanel;
     CatalogueView *tree;
