@@ -90,6 +90,14 @@ private:
     std::unique_ptr<AddProgramDialog> m_addProgramDialog;
 };
 
+// The main window's control of this objectName, as tools find it.
+template <class Control> Control *control(const QObject &window, const char *name)
+{
+    auto *found = window.findChild<Control *>(QString::fromLatin1(name));
+    check(found != nullptr, QStringLiteral("windows: no %1").arg(QLatin1String(name)));
+    return found;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -103,9 +111,16 @@ public:
     WindowCases(const GeneratedCatalogue &catalogue, const QString &folder)
         : m_catalogue(catalogue), m_folder(folder), m_program(folder),
           m_main(*m_program.mainWindow()), m_addAffiliate(*m_program.addAffiliateDialog()),
-          m_addProgram(*m_program.addProgramDialog()), m_tree(*m_main.tree),
-          m_nodes(m_tree.nodes()), m_lastProgram(lastNode(m_nodes)),
-          m_lastAffiliate(m_lastProgram->parent())
+          m_addProgram(*m_program.addProgramDialog()),
+          m_tree(*control<CatalogueView>(m_main, "TreeView1")), m_nodes(m_tree.nodes()),
+          m_lastProgram(lastNode(m_nodes)), m_lastAffiliate(m_lastProgram->parent()),
+          m_placeholderPane(control<QFrame>(m_main, "Panel2")),
+          m_affiliatePane(control<QFrame>(m_main, "Panel3")),
+          m_programPane(control<QFrame>(m_main, "Panel4")),
+          m_affiliateNameEdit(control<QLineEdit>(m_main, "DBEdit1")),
+          m_programNameEdit(control<QLineEdit>(m_main, "DBEdit6")),
+          m_deleteProgram(control<QPushButton>(m_main, "Button3")),
+          m_removeSelected(control<QAction>(m_main, "Removeselected1"))
     {
         check(m_nodes.count() == catalogue.nodeCount() &&
                   m_lastProgram->kind() == NodeKind::Program,
@@ -121,8 +136,8 @@ public:
         const QString caption = m_lastProgram->caption();
         const Timed ours = clickOnTheLastNode([&] {
             Table &table = m_main.catalogue().programs();
-            check(m_main.programPane->isVisible() && !m_main.placeholderPane->isVisible() &&
-                      table.name() == caption && m_main.programNameEdit->text() == caption,
+            check(m_programPane->isVisible() && !m_placeholderPane->isVisible() &&
+                      table.name() == caption && m_programNameEdit->text() == caption,
                   QStringLiteral("click last: wrong pane or row"));
             m_program.requireNoMessage("click last");
         });
@@ -141,7 +156,7 @@ public:
         m_nodes.setCaption(m_lastProgram, absent);
         const Timed ours = clickOnTheLastNode([&] {
             Table &table = m_main.catalogue().programs();
-            check(m_main.placeholderPane->isVisible() && !m_main.programPane->isVisible() &&
+            check(m_placeholderPane->isVisible() && !m_programPane->isVisible() &&
                       table.name() == caption, // the lookup ends on the last row
                   QStringLiteral("click absent: wrong pane or row"));
             m_program.requireNoMessage("click absent");
@@ -156,25 +171,25 @@ public:
     {
         const QString name = QStringLiteral("Affiliate new");
         const int rows = m_main.catalogue().affiliates().rowCount();
-        const Timed ours{
-            [&] {
-                click(m_nodes.root());
-                m_addAffiliate.showModeless();
-                m_addAffiliate.nameEdit->setText(name);
-            },
-            [&] { QTest::mouseClick(m_addAffiliate.okButton, Qt::LeftButton); },
-            [&] {
-                check(!m_addAffiliate.isVisible() && m_main.affiliatePane->isVisible() &&
-                          m_main.affiliateNameEdit->text() == name &&
-                          m_main.catalogue().affiliates().rowCount() == rows + 1 &&
-                          m_nodes.count() == size() + 1,
-                      QStringLiteral("add affiliate: wrong pane or row"));
-                checkFiles("add affiliate", "\t" + name.toUtf8(), QByteArray::number(rows + 1));
-                m_program.requireNoMessage("add affiliate");
-                m_main.removeSelectedAction->trigger();
-                checkFiles("add affiliate, removed", {}, {});
-                m_program.requireNoMessage("add affiliate, removed");
-            }};
+        const Timed ours{[&] {
+                             click(m_nodes.root());
+                             m_addAffiliate.showModeless();
+                             m_addAffiliate.nameEdit->setText(name);
+                         },
+                         [&] { QTest::mouseClick(m_addAffiliate.okButton, Qt::LeftButton); },
+                         [&] {
+                             check(!m_addAffiliate.isVisible() && m_affiliatePane->isVisible() &&
+                                       m_affiliateNameEdit->text() == name &&
+                                       m_main.catalogue().affiliates().rowCount() == rows + 1 &&
+                                       m_nodes.count() == size() + 1,
+                                   QStringLiteral("add affiliate: wrong pane or row"));
+                             checkFiles("add affiliate", "\t" + name.toUtf8(),
+                                        QByteArray::number(rows + 1));
+                             m_program.requireNoMessage("add affiliate");
+                             m_removeSelected->trigger();
+                             checkFiles("add affiliate, removed", {}, {});
+                             m_program.requireNoMessage("add affiliate, removed");
+                         }};
         const auto [oursMs, baseline] = medians(size(), ours, saveSettings());
         return {QStringLiteral("add an affiliate"), size(), oursMs, baseline, Ms};
     }
@@ -195,19 +210,19 @@ public:
             m_addProgram.nameEdit->setText(name);
             adds.push_back(millisecondsOf(
                 [this] { QTest::mouseClick(m_addProgram.okButton, Qt::LeftButton); }));
-            check(!m_addProgram.isVisible() && m_main.programPane->isVisible() &&
-                      m_main.programNameEdit->text() == name &&
+            check(!m_addProgram.isVisible() && m_programPane->isVisible() &&
+                      m_programNameEdit->text() == name &&
                       m_main.catalogue().programs().rowCount() == rows + 1 &&
                       m_nodes.count() == size() + 1,
                   QStringLiteral("add program: wrong pane or row"));
             checkFiles("add program", "\t\t" + name.toUtf8(), QByteArray::number(rows + 1));
             m_program.requireNoMessage("add program");
 
-            deletes.push_back(millisecondsOf(
-                [this] { QTest::mouseClick(m_main.deleteProgramButton, Qt::LeftButton); }));
+            deletes.push_back(
+                millisecondsOf([this] { QTest::mouseClick(m_deleteProgram, Qt::LeftButton); }));
             check(m_main.catalogue().programs().rowCount() == rows && m_nodes.count() == size() &&
-                      m_main.programPane->isVisible() &&
-                      m_main.programNameEdit->text() == m_lastProgram->caption(),
+                      m_programPane->isVisible() &&
+                      m_programNameEdit->text() == m_lastProgram->caption(),
                   QStringLiteral("delete program: wrong pane or row"));
             checkFiles("delete program", {}, {});
             m_program.requireNoMessage("delete program");
@@ -228,8 +243,8 @@ private:
         return {[this] {
                     m_lastPoint = pointOf(m_lastProgram);
                     m_main.catalogue().programs().moveTo(1);
-                    m_main.programPane->hide();
-                    m_main.placeholderPane->show();
+                    m_programPane->hide();
+                    m_placeholderPane->show();
                 },
                 [this] { clickAt(m_lastPoint); }, std::move(checkPane)};
     }
@@ -291,6 +306,13 @@ private:
     CatalogueModel &m_nodes;
     CatalogueNode *m_lastProgram;
     CatalogueNode *m_lastAffiliate;
+    QFrame *m_placeholderPane;
+    QFrame *m_affiliatePane;
+    QFrame *m_programPane;
+    QLineEdit *m_affiliateNameEdit;
+    QLineEdit *m_programNameEdit;
+    QPushButton *m_deleteProgram;
+    QAction *m_removeSelected;
     long m_found = 0;   // where the name loop stopped
     QPoint m_lastPoint; // where a click hits the last node
 };

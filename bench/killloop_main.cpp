@@ -74,7 +74,10 @@ class Commands
 public:
     Commands(int round, MainWindow &main, AddDialog &addAffiliate, AddDialog &addProgram)
         : m_round(round), m_main(main), m_addAffiliate(addAffiliate), m_addProgram(addProgram),
-          m_tree(*main.tree), m_nodes(m_tree.nodes())
+          m_tree(*main.findChild<CatalogueView *>(QStringLiteral("TreeView1"))),
+          m_nodes(m_tree.nodes()),
+          m_deleteAffiliate(main.findChild<QPushButton *>(QStringLiteral("Button1"))),
+          m_deleteProgram(main.findChild<QPushButton *>(QStringLiteral("Button3")))
     {
     }
 
@@ -93,16 +96,19 @@ public:
             m_addProgram.nameEdit->setText(affiliate + QStringLiteral(" plan"));
             QTest::mouseClick(m_addProgram.okButton, Qt::LeftButton);
         });
-        run("rename-program", count + 2,
-            [&] { m_main.rename(m_main.tree->selected(), affiliate + QStringLiteral(" plan B")); });
+        run("rename-program", count + 2, [&] { rename(affiliate + QStringLiteral(" plan B")); });
         run("delete-program", count + 1,
-            [this] { QTest::mouseClick(m_main.deleteProgramButton, Qt::LeftButton); });
-        run("undo-delete", count + 2, [this] { m_main.undoDelete(); });
+            [this] { QTest::mouseClick(m_deleteProgram, Qt::LeftButton); });
+        run("undo-delete", count + 2,
+            [this] { QTest::keyClick(&m_tree, Qt::Key_Z, Qt::ControlModifier); });
         run("delete-program", count + 1,
-            [this] { QTest::mouseClick(m_main.deleteProgramButton, Qt::LeftButton); });
-        run("move-affiliate", count + 1, [this] { m_main.moveSelectedBy(-1); });
+            [this] { QTest::mouseClick(m_deleteProgram, Qt::LeftButton); });
+        run("move-affiliate", count + 1, [this] {
+            click(m_tree.selected());
+            QTest::keyClick(&m_tree, Qt::Key_Up, Qt::ControlModifier);
+        });
         run("delete-affiliate", count,
-            [this] { QTest::mouseClick(m_main.deleteAffiliateButton, Qt::LeftButton); });
+            [this] { QTest::mouseClick(m_deleteAffiliate, Qt::LeftButton); });
     }
 
 private:
@@ -115,8 +121,29 @@ private:
         tell(QStringLiteral("end ") + QLatin1String(name));
     }
 
+    // F2 on the selected node, the name typed over its caption and Enter.
+    void rename(const QString &name)
+    {
+        CatalogueNode *node = m_tree.selected();
+        click(node);
+        QTest::keyClick(&m_tree, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        check(editor != nullptr, QStringLiteral("F2 opened no editor"));
+        editor->selectAll();
+        QTest::keyClicks(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        check(QTest::qWaitFor(
+                  [&] { return m_tree.selected() && m_tree.selected()->caption() == name; }),
+              QStringLiteral("the rename did not come"));
+    }
+
+    // A click on the node's row, which also gives the tree the focus that
+    // its keys ask for; the window is made active first, as a hand's click
+    // makes it.
     void click(CatalogueNode *node)
     {
+        m_main.activateWindow();
+        check(QTest::qWaitForWindowActive(&m_main), QStringLiteral("main window not active"));
         const QModelIndex index = m_nodes.indexOf(node);
         m_tree.scrollTo(index);
         QTest::mouseClick(m_tree.viewport(), Qt::LeftButton, {}, m_tree.visualRect(index).center());
@@ -128,6 +155,8 @@ private:
     AddDialog &m_addProgram;
     CatalogueView &m_tree;
     CatalogueModel &m_nodes;
+    QPushButton *m_deleteAffiliate;
+    QPushButton *m_deleteProgram;
 };
 
 int runChild(const QString &folder, int round)

@@ -21,8 +21,8 @@ void showError(const QString &text);
 // database engine, the system and the tree files' reader, each ending its
 // sentences its own way: a text ending in a letter or a digit gets its full
 // stop, one ending in ".", "!", ")" or a blank is left as it is, so that no
-// message shows two. The rule is the one these boxes have always followed,
-// so a message reads exactly as it did, as users quote it.
+// message shows two. Users quote these texts when they ask for help: the one
+// rule keeps each text the same wherever it comes from.
 void showApplicationError(const QString &text);
 
 // Asks whether to save changes not written yet before they would be lost:

@@ -7,38 +7,34 @@
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 
-// What a bound box shares with every other: its source and column, showing
+// What a bound box shares with every other: its binding and column, showing
 // the table's current row, and the editing lifecycle (begin at the first
 // change typed, carry on leaving the box and before a write, Esc restores).
 // The two box kinds supply the text itself.
-class DataLink : public QObject
+class ColumnLink : public QObject
 {
 public:
-    explicit DataLink(QWidget *box) : QObject(box) { box->installEventFilter(this); }
+    explicit ColumnLink(QWidget *box) : QObject(box) { box->installEventFilter(this); }
 
-    void setSource(Binding *source)
+    void bind(Binding *binding, const QString &column)
     {
-        if (m_source)
-            disconnect(m_source, nullptr, this, nullptr);
-        m_source = source;
-        if (source) {
-            connect(source, &Binding::rowChanged, this, &DataLink::show);
-            connect(source, &Binding::aboutToWrite, this, &DataLink::carry);
-            connect(source, &Binding::columnReread, this, [this](const QString &column) {
-                if (column == m_column)
+        if (m_binding)
+            disconnect(m_binding, nullptr, this, nullptr);
+        m_binding = binding;
+        m_column = column;
+        if (binding) {
+            connect(binding, &Binding::rowChanged, this, &ColumnLink::show);
+            connect(binding, &Binding::aboutToWrite, this, &ColumnLink::carry);
+            connect(binding, &Binding::columnReread, this, [this](const QString &reread) {
+                if (reread == m_column)
                     show();
             });
         }
         show();
     }
 
-    void setColumn(const QString &column)
-    {
-        m_column = column;
-        show();
-    }
     QString column() const { return m_column; }
-    Binding *source() const { return m_source; }
+    Binding *binding() const { return m_binding; }
     // Shows the column and never takes typing, whatever the table allows.
     void showOnly()
     {
@@ -85,8 +81,8 @@ protected:
                 event->accept();
                 return true;
             }
-            if (m_source && !m_source->editRefusal().isEmpty() && keyEdits(*key)) {
-                showApplicationError(m_source->editRefusal());
+            if (m_binding && !m_binding->editRefusal().isEmpty() && keyEdits(*key)) {
+                showApplicationError(m_binding->editRefusal());
                 event->accept();
                 return true;
             }
@@ -107,17 +103,17 @@ protected:
     }
 
 private:
-    Table *table() const { return m_source ? m_source->table() : nullptr; }
+    Table *table() const { return m_binding ? m_binding->table() : nullptr; }
 
     // Shows the current row's value of the column (the edited value while an
     // edit is open) and forgets what was typed; a closed table shows nothing,
-    // and neither it nor a source that refuses edits takes typing.
+    // and neither it nor a binding that refuses edits takes typing.
     void show()
     {
         Table *table = this->table();
         const bool open = table && table->isOpen();
         QScopedValueRollback showing(m_showing, true);
-        setBoxReadOnly(m_showOnly || !open || !m_source->editRefusal().isEmpty());
+        setBoxReadOnly(m_showOnly || !open || !m_binding->editRefusal().isEmpty());
         putText(open ? table->value(m_column).value_or(QString()) : QString(),
                 open ? table->fieldWidth(m_column) : 0);
         m_typed = false;
@@ -136,7 +132,7 @@ private:
         m_typed = false;
     }
 
-    QPointer<Binding> m_source;
+    QPointer<Binding> m_binding;
     QString m_column;
     bool m_showing = false; // the box is being given the row's value
     bool m_typed = false;   // changed since last shown or carried
@@ -162,13 +158,13 @@ bool keyEditsText(const QKeyEvent &key)
            !(key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
 }
 
-class EditLink final : public DataLink
+class LineEditLink final : public ColumnLink
 {
 public:
-    explicit EditLink(BoundLineEdit *box) : DataLink(box), m_box(box)
+    explicit LineEditLink(BoundLineEdit *box) : ColumnLink(box), m_box(box)
     {
         // textEdited comes for the user's changes only, never for setText().
-        connect(box, &QLineEdit::textEdited, this, &EditLink::changed);
+        connect(box, &QLineEdit::textEdited, this, &LineEditLink::changed);
     }
 
 protected:
@@ -189,12 +185,12 @@ private:
     BoundLineEdit *m_box;
 };
 
-class MemoLink final : public DataLink
+class TextEditLink final : public ColumnLink
 {
 public:
-    explicit MemoLink(QPlainTextEdit *box) : DataLink(box), m_box(box)
+    explicit TextEditLink(QPlainTextEdit *box) : ColumnLink(box), m_box(box)
     {
-        connect(box, &QPlainTextEdit::textChanged, this, &MemoLink::changed);
+        connect(box, &QPlainTextEdit::textChanged, this, &TextEditLink::changed);
     }
 
 protected:
@@ -249,24 +245,19 @@ void Binding::refuseEdits(const QString &reason)
     emit rowChanged();
 }
 
-BoundLineEdit::BoundLineEdit(QWidget *parent) : QLineEdit(parent), m_link(new EditLink(this)) {}
+BoundLineEdit::BoundLineEdit(QWidget *parent) : QLineEdit(parent), m_link(new LineEditLink(this)) {}
 
-void BoundLineEdit::setDataSource(Binding *source)
+void BoundLineEdit::bind(Binding *binding, const QString &column)
 {
-    m_link->setSource(source);
+    m_link->bind(binding, column);
 }
 
-Binding *BoundLineEdit::dataSource() const
+Binding *BoundLineEdit::binding() const
 {
-    return m_link->source();
+    return m_link->binding();
 }
 
-void BoundLineEdit::setDataField(const QString &column)
-{
-    m_link->setColumn(column);
-}
-
-QString BoundLineEdit::dataField() const
+QString BoundLineEdit::column() const
 {
     return m_link->column();
 }
@@ -277,23 +268,19 @@ void BoundLineEdit::setShowOnly()
     setFocusPolicy(Qt::NoFocus);
 }
 
-BoundTextEdit::BoundTextEdit(QWidget *parent) : QPlainTextEdit(parent), m_link(new MemoLink(this))
+BoundTextEdit::BoundTextEdit(QWidget *parent)
+    : QPlainTextEdit(parent), m_link(new TextEditLink(this))
 {
     // Like the other boxes, Tab moves on to the next control.
     setTabChangesFocus(true);
 }
 
-void BoundTextEdit::setDataSource(Binding *source)
+void BoundTextEdit::bind(Binding *binding, const QString &column)
 {
-    m_link->setSource(source);
+    m_link->bind(binding, column);
 }
 
-void BoundTextEdit::setDataField(const QString &column)
-{
-    m_link->setColumn(column);
-}
-
-QString BoundTextEdit::dataField() const
+QString BoundTextEdit::column() const
 {
     return m_link->column();
 }

@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class Table;
-class DataLink;
+class ColumnLink;
 
 // Whether the current row's value of a sealed column (the passwords) opens,
 // as a box that shows it needs to know.
@@ -59,10 +59,10 @@ class BoundLineEdit : public QLineEdit
     Q_OBJECT
 public:
     explicit BoundLineEdit(QWidget *parent = nullptr);
-    void setDataSource(Binding *source);
-    Binding *dataSource() const;
-    void setDataField(const QString &column);
-    QString dataField() const;
+    // Shows this column of the binding's table and carries typing into it.
+    void bind(Binding *binding, const QString &column);
+    Binding *binding() const;
+    QString column() const;
     // The box shows its column and takes neither the focus nor typing. It
     // stays read-only rather than disabled, so the text is drawn in the text
     // colour and reads in any palette.
@@ -74,7 +74,7 @@ signals:
     void rowShown();
 
 private:
-    DataLink *m_link;
+    ColumnLink *m_link;
 };
 
 // A multi-line box bound to one column, without a length limit.
@@ -83,10 +83,10 @@ class BoundTextEdit : public QPlainTextEdit
     Q_OBJECT
 public:
     explicit BoundTextEdit(QWidget *parent = nullptr);
-    void setDataSource(Binding *source);
-    void setDataField(const QString &column);
-    QString dataField() const;
+    // Shows this column of the binding's table and carries typing into it.
+    void bind(Binding *binding, const QString &column);
+    QString column() const;
 
 private:
-    DataLink *m_link;
+    ColumnLink *m_link;
 };

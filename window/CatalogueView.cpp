@@ -10,10 +10,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScopedValueRollback>
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -53,7 +53,7 @@ private:
 } // namespace
 
 CatalogueView::CatalogueView(QItemSelectionModel &selection, QWidget *parent)
-    : QTreeView(parent), m_nodes(static_cast<CatalogueModel *>(selection.model()))
+    : QTreeView(parent), m_nodes(static_cast<CatalogueModel *>(selection.model())), m_drag(*this)
 {
     setModel(m_nodes);
     // The catalogue's selection, not one of the view's own.
@@ -135,92 +135,21 @@ void CatalogueView::editCaption(CatalogueNode *node)
     edit(index);
 }
 
-CatalogueView::DropPlace CatalogueView::dropPlace(QPoint at) const
-{
-    CatalogueNode *node = CatalogueModel::nodeOf(m_dragged);
-    const QModelIndex index = indexAt(at);
-    CatalogueNode *target = CatalogueModel::nodeOf(index);
-    if (!node || !target || target == node || !m_mayMove)
-        return {};
-    const QRect row = visualRect(index);
-    // Onto a node that takes children (the root, an affiliate) in the
-    // middle of its row, at the end of its children; else between two
-    // siblings by the half of the row, a change of place among them only.
-    const bool takesChildren =
-        target->kind() == NodeKind::Root || target->kind() == NodeKind::Affiliate;
-    const int quarter = row.height() / 4;
-    DropPlace place;
-    if (takesChildren && at.y() >= row.top() + quarter && at.y() <= row.bottom() - quarter) {
-        place = {target, -1, row};
-    } else {
-        if (target->parent() != node->parent())
-            return {};
-        const bool below = at.y() > row.center().y();
-        int position = target->row() + (below ? 1 : 0);
-        if (position > node->row())
-            --position; // counted without the node where it was
-        const int y = below ? row.bottom() : row.top();
-        place = {target->parent(), position, QRect(row.left(), y, row.width(), 1)};
-    }
-    for (const CatalogueNode *up = place.parent; up; up = up->parent()) {
-        if (up == node)
-            return {};
-    }
-    return m_mayMove(node, place.parent) ? place : DropPlace{};
-}
-
 void CatalogueView::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint at = event->position().toPoint();
-    if (!m_dragging && m_dragged.isValid() && (event->buttons() & Qt::LeftButton) &&
-        (at - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
-        m_dragging = true;
-        viewport()->setCursor(Qt::DragMoveCursor);
-    }
-    if (!m_dragging) {
-        // Short of the drag distance a press that may drag holds still: the
-        // view would select the row under the mouse, and a hand's first
-        // small moves cross into the next row before the drag begins.
-        if (m_dragged.isValid() && (event->buttons() & Qt::LeftButton))
-            event->accept();
-        else
-            QTreeView::mouseMoveEvent(event);
-        return;
-    }
-    // Near the top or bottom edge the rows scroll, so that the whole tree
-    // can be reached.
-    const int edge = viewport()->height() / 8;
-    if (at.y() < edge)
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    else if (at.y() > viewport()->height() - edge)
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    m_dropMark = dropPlace(at).mark;
-    viewport()->update();
-    event->accept();
-}
-
-void CatalogueView::endDrag()
-{
-    m_dragging = false;
-    m_dragged = QPersistentModelIndex();
-    m_dropMark = QRect();
-    viewport()->unsetCursor();
-    viewport()->update();
+    if (m_drag.move(event->position().toPoint(), event->buttons()))
+        event->accept();
+    else
+        QTreeView::mouseMoveEvent(event);
 }
 
 void CatalogueView::paintEvent(QPaintEvent *event)
 {
     QTreeView::paintEvent(event);
-    if (!m_dragging || m_dropMark.isNull())
+    if (!m_drag.isDragging())
         return;
     QPainter painter(viewport());
-    const QColor mark = palette().color(QPalette::Active, QPalette::Highlight);
-    if (m_dropMark.height() <= 1) {
-        painter.fillRect(m_dropMark.adjusted(0, -1, 0, 1), mark);
-    } else {
-        painter.setPen(QPen(mark, 2));
-        painter.drawRect(m_dropMark.adjusted(1, 1, -1, -1));
-    }
+    m_drag.paintMark(painter);
 }
 
 void CatalogueView::updateGeometries()
@@ -265,8 +194,8 @@ void CatalogueView::selectIfHidden(const QModelIndex &collapsed)
 void CatalogueView::keyPressEvent(QKeyEvent *event)
 {
     // Esc lets go of a drag where it is.
-    if (m_dragging && event->key() == Qt::Key_Escape) {
-        endDrag();
+    if (m_drag.isDragging() && event->key() == Qt::Key_Escape) {
+        m_drag.cancel();
         event->accept();
         return;
     }
@@ -307,9 +236,8 @@ void CatalogueView::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         const QModelIndex pressed = indexAt(event->position().toPoint());
         const CatalogueNode *node = CatalogueModel::nodeOf(pressed);
-        m_dragged = node && node->parent() && node == selected() ? QPersistentModelIndex(pressed)
-                                                                 : QPersistentModelIndex();
-        m_dragStart = event->position().toPoint();
+        m_drag.press(node && node->parent() && node == selected() ? pressed : QModelIndex(),
+                     event->position().toPoint());
     }
 }
 
@@ -332,22 +260,21 @@ void CatalogueView::mouseReleaseEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    if (event->button() == Qt::LeftButton && m_dragging) {
+    if (event->button() == Qt::LeftButton && m_drag.isDragging()) {
         // The nodes are never the view's to change: the drop only asks, once
         // the press is over.
-        const DropPlace place = dropPlace(event->position().toPoint());
-        const QPersistentModelIndex moved = m_dragged;
-        endDrag();
+        const NodeDrag::Drop drop = m_drag.drop(event->position().toPoint());
         m_press = Press::None;
         QTreeView::mouseReleaseEvent(event);
         // The press that began the drag selected the dragged node.
         if (std::exchange(m_changedDuringPress, false))
             emit selectionMoved();
-        if (place.parent)
+        if (drop.parent)
             QMetaObject::invokeMethod(
                 this,
-                [this, moved, parent = QPersistentModelIndex(m_nodes->indexOf(place.parent)),
-                 position = place.position] {
+                [this, moved = drop.node,
+                 parent = QPersistentModelIndex(m_nodes->indexOf(drop.parent)),
+                 position = drop.position] {
                     if (moved.isValid() && parent.isValid())
                         emit moveRequested(CatalogueModel::nodeOf(moved),
                                            CatalogueModel::nodeOf(parent), position);
@@ -356,7 +283,7 @@ void CatalogueView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     if (event->button() == Qt::LeftButton)
-        m_dragged = QPersistentModelIndex();
+        m_drag.cancel();
     QTreeView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || m_press == Press::None)
         return;

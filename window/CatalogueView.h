@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QPersistentModelIndex>
-#include <QTreeView>
+#include "window/NodeDrag.h"
 
-#include <functional>
+#include <QTreeView>
 
 class QItemSelectionModel;
 class QMenu;
@@ -71,8 +70,7 @@ public:
     void editCaption(CatalogueNode *node);
 
     // Whether a node may go under this parent; without a rule nothing drops.
-    using MoveRule = std::function<bool(const CatalogueNode *node, const CatalogueNode *parent)>;
-    void setMoveRule(MoveRule rule) { m_mayMove = std::move(rule); }
+    void setMoveRule(NodeDrag::MoveRule rule) { m_drag.setMoveRule(std::move(rule)); }
 
 signals:
     void leftClicked();
@@ -113,26 +111,8 @@ private:
     QPoint keyboardMenuPosition();
     bool captionCut(const QModelIndex &index) const;
 
-    // Where letting go of the dragged node at this point puts it: its new
-    // parent and position, or no parent when it may not go there; and the
-    // mark that shows it (a row framed, or a line between two).
-    struct DropPlace
-    {
-        CatalogueNode *parent = nullptr;
-        int position = -1;
-        QRect mark;
-    };
-    DropPlace dropPlace(QPoint at) const;
-    void endDrag();
-
     CatalogueModel *m_nodes;
-    MoveRule m_mayMove;
-    // The node a left press is on, which moving the mouse far enough with
-    // the button held drags, and where the press was.
-    QPersistentModelIndex m_dragged;
-    QPoint m_dragStart;
-    bool m_dragging = false;
-    QRect m_dropMark;
+    NodeDrag m_drag;
     QMenu *m_popupMenu = nullptr;
     // The collapse rule is selecting the collapsed node.
     bool m_selectingCollapsed = false;

@@ -58,8 +58,7 @@ void MainWindow::connectPaneButtons()
     auto *onePressAtATime = new RepeatPressGuard(this);
     for (QPushButton *remove : {deleteAffiliateButton, deleteProgramButton}) {
         onePressAtATime->guard(remove);
-        connect(remove, &QPushButton::clicked, this,
-                guardedSlot([this] { deleteSelectedEntry(); }));
+        connect(remove, &QPushButton::clicked, this, guardedSlot([this] { deleteSelected(); }));
     }
     connect(saveAffiliateButton, &QPushButton::clicked, this,
             guardedSlot([this] { saveAffiliate(); }));
@@ -92,6 +91,7 @@ void MainWindow::buildBoxActions()
 void MainWindow::buildFindField()
 {
     findField = new FindField(tree);
+    findField->setObjectName(QStringLiteral("findField"));
     connect(findField, &FindField::found, this,
             guardedSlot([this] { m_catalogue->followSelection(); }));
 }
@@ -116,7 +116,7 @@ void MainWindow::connectHandlers()
     connect(&m_catalogue->selection(), &QItemSelectionModel::selectionChanged, this,
             guardedSlot([this] { m_catalogue->followSelection(); }), Qt::QueuedConnection);
     connect(removeSelectedAction, &QAction::triggered, this,
-            guardedSlot([this] { deleteSelectedEntry(); }));
+            guardedSlot([this] { deleteSelected(); }));
     connect(addAffiliateAction, &QAction::triggered, this,
             guardedSlot([this] { openAddAffiliate(); }));
     connect(addProgramAction, &QAction::triggered, this, guardedSlot([this] { openAddProgram(); }));
@@ -142,7 +142,6 @@ void MainWindow::connectHandlers()
             qOverload<CatalogueNode *>(&CatalogueView::expand));
     connect(m_catalogue, &Catalogue::paneShown, this, &MainWindow::showPane);
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData);
-#include <QSessionManager>
 }
 
 void MainWindow::setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram)
@@ -234,7 +233,6 @@ void MainWindow::commitData(QSessionManager &manager)
         manager.cancel();
 }
 
-#include <QSessionManager>
 void MainWindow::showSelectedEntry()
 {
     m_catalogue->showEntry();
@@ -294,7 +292,7 @@ void MainWindow::saveShownPane()
         saveProgramButton->click();
 }
 
-void MainWindow::deleteSelectedEntry()
+void MainWindow::deleteSelected()
 {
     if (m_catalogue->deleteSelected() == Catalogue::Deletion::HasSubItems)
         showError(QStringLiteral("You must delete the sub-items first"));

@@ -47,9 +47,87 @@ public:
     explicit MainWindow(Catalogue &catalogue, DetailPanes panes = DetailPanes::WithWindow,
                         QWidget *parent = nullptr);
 
-    // The client area, inside the window's 5-pixel border: the tree's panel
-    // and the panes' column side by side, the handle between them widening
-    // the tree.
+    Catalogue &catalogue() const { return *m_catalogue; }
+    // The dialogs the popup menu opens; the placeholder pane shows what they
+    // tell it. A popup item chosen before they are given asks for them
+    // (addDialogsWanted) and opens its dialog once they are.
+    void setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram);
+
+signals:
+    // The window's first frame is drawn whole: what it does not show can be
+    // made from now on without delaying it.
+    void firstPainted();
+    // A popup item was chosen before the add dialogs were given.
+    void addDialogsWanted();
+
+protected:
+    bool event(QEvent *event) override;
+    // Asks about the edits not saved yet (the window stays open on Cancel),
+    // then remembers the window's size and place, its splitter's and how its
+    // tree is left, for the next start.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The handlers of the controls' clicks, items and keys.
+    void showSelectedEntry();
+    // "Delete affilate", "Delete program" and "Remove selected".
+    void deleteSelected();
+    // Opens the selected entry's caption for editing in place.
+    void renameSelected();
+    // The caption typed for the node: its new name.
+    void rename(CatalogueNode *node, const QString &name);
+    void moveSelectedBy(int step);
+    void moveEntry(CatalogueNode *node, CatalogueNode *parent, int position);
+    void undoDelete();
+    void saveAffiliate();
+    void saveProgram();
+    void openAddAffiliate();
+    void openAddProgram();
+    void copyUsername();
+    void openLink(const QLineEdit *box);
+    void openFind();
+    void saveShownPane();
+
+    // Shows this pane and hides the other two.
+    void showPane(Catalogue::Pane pane);
+    void focusShownEntry();
+
+    void buildLayout();
+    // The detail panes with their boxes' actions, their buttons' handlers
+    // and their place in the focus chain; once.
+    void buildDetailPanes();
+    // The size and place of the last run, else the designed size centred.
+    void placeWindow();
+    void buildTree();
+    void buildPaneColumn();
+    // Puts the tree's panel and the pane column into the splitter.
+    void buildSplitter();
+    void buildPlaceholderPane();
+    void buildAffiliatePane();
+    void buildProgramPane();
+    void buildPopupMenu();
+    // The popup's items that depend on the selected node, before it opens.
+    void fitPopupMenu();
+    void buildBoxActions();
+    void connectPaneButtons();
+    void buildFindField();
+    void buildShortcuts();
+    void connectHandlers();
+    // The tree as it was when the window last closed over this catalogue:
+    // what was expanded, and the entry selected, shown in its pane.
+    void restoreTree(DetailPanes panes);
+    // As a click on the node: it is selected, its pane shows and its table
+    // is on its row.
+    void showRememberedEntry(CatalogueNode *node);
+    // The session is ending: the edits not saved yet are asked about as at
+    // the close box.
+    void commitData(QSessionManager &manager);
+
+    Catalogue *m_catalogue;
+    // The window's controls; their objectNames are how tools and tests find
+    // them. The client area, inside the window's 5-pixel border: the tree's
+    // panel and the panes' column side by side, the handle between them
+    // widening the tree.
     QSplitter *treeSplitter;
     QFrame *treePanel;
     CatalogueView *tree;
@@ -90,8 +168,8 @@ public:
     QAction *addProgramAction;
     QAction *menuSeparator;
     QAction *removeSelectedAction;
-    // Beyond the design: "Rename" (F2), "Move to..." for a program, "Undo
-    // delete" (Ctrl+Z) while there is one; Ctrl+Up and Ctrl+Down in the tree.
+    // "Rename" (F2), "Move to..." for a program, "Undo delete" (Ctrl+Z)
+    // while there is one; Ctrl+Up and Ctrl+Down in the tree.
     QAction *renameAction;
     QMenu *moveToMenu;
     QAction *undoDeleteAction;
@@ -100,82 +178,6 @@ public:
 
     FindField *findField;
 
-    void showSelectedEntry();
-    // "Delete affilate", "Delete program" and "Remove selected".
-    void deleteSelectedEntry();
-    // Opens the selected entry's caption for editing in place.
-    void renameSelected();
-    // The caption typed for the node: its new name.
-    void rename(CatalogueNode *node, const QString &name);
-    void moveSelectedBy(int step);
-    void moveEntry(CatalogueNode *node, CatalogueNode *parent, int position);
-    void undoDelete();
-    void saveAffiliate();
-    void saveProgram();
-    void openAddAffiliate();
-    void openAddProgram();
-    void copyUsername();
-    void openLink(const QLineEdit *box);
-    void openFind();
-    void saveShownPane();
-
-    Catalogue &catalogue() const { return *m_catalogue; }
-    // The dialogs the popup menu opens; the placeholder pane shows what they
-    // tell it. A popup item chosen before they are given asks for them
-    // (addDialogsWanted) and opens its dialog once they are.
-    void setAddDialogs(AddDialog &addAffiliate, AddDialog &addProgram);
-
-signals:
-    // The window's first frame is drawn whole: what it does not show can be
-    // made from now on without delaying it.
-    void firstPainted();
-    // A popup item was chosen before the add dialogs were given.
-    void addDialogsWanted();
-
-protected:
-    bool event(QEvent *event) override;
-    // Asks about the edits not saved yet (the window stays open on Cancel),
-    // then remembers the window's size and place, its splitter's and how its
-    // tree is left, for the next start.
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    // Shows this pane and hides the other two.
-    void showPane(Catalogue::Pane pane);
-    void focusShownEntry();
-
-    void buildLayout();
-    // The detail panes with their boxes' actions, their buttons' handlers
-    // and their place in the focus chain; once.
-    void buildDetailPanes();
-    // The size and place of the last run, else the designed size centred.
-    void placeWindow();
-    void buildTree();
-    void buildPaneColumn();
-    // Puts the tree's panel and the pane column into the splitter.
-    void buildSplitter();
-    void buildPlaceholderPane();
-    void buildAffiliatePane();
-    void buildProgramPane();
-    void buildPopupMenu();
-    // The popup's items that depend on the selected node, before it opens.
-    void fitPopupMenu();
-    void buildBoxActions();
-    void connectPaneButtons();
-    void buildFindField();
-    void buildShortcuts();
-    void connectHandlers();
-    // The tree as it was when the window last closed over this catalogue:
-    // what was expanded, and the entry selected, shown in its pane.
-    void restoreTree(DetailPanes panes);
-    // As a click on the node: it is selected, its pane shows and its table
-    // is on its row.
-    void showRememberedEntry(CatalogueNode *node);
-    // The session is ending: the edits not saved yet are asked about as at
-    // the close box.
-    void commitData(QSessionManager &manager);
-
-    Catalogue *m_catalogue;
     // The column right of the tree's, where the panes lie on one another.
     QWidget *m_paneColumn;
     AnchoredLayout *m_paneLayout;

@@ -66,14 +66,13 @@ QLabel *label(QWidget *parent, const char *name, const QRect &geometry, const QS
     return text;
 }
 
-// A box bound to one column of its data source's table.
+// A box bound to one column of its binding's table.
 template <class Box>
-Box *bound(QWidget *parent, const char *name, const QRect &geometry, Binding *source,
-           const QString &field)
+Box *bound(QWidget *parent, const char *name, const QRect &geometry, Binding *binding,
+           const QString &column)
 {
     auto *box = place(new Box(parent), name, geometry);
-    box->setDataSource(source);
-    box->setDataField(field);
+    box->bind(binding, column);
     return box;
 }
 
@@ -336,10 +335,10 @@ void MainWindow::buildPopupMenu()
 
     // The tree's own keys work while it has the focus; the items show them.
     renameAction = treeMenu->addAction(QStringLiteral("Rename"));
-    renameAction->setObjectName(QStringLiteral("Rename1"));
+    renameAction->setObjectName(QStringLiteral("renameAction"));
     renameAction->setShortcut(Qt::Key_F2);
     moveToMenu = treeMenu->addMenu(QStringLiteral("Move to..."));
-    moveToMenu->setObjectName(QStringLiteral("Moveto1"));
+    moveToMenu->setObjectName(QStringLiteral("moveToMenu"));
     undoDeleteAction = treeMenu->addAction(QStringLiteral("Undo delete"));
     undoDeleteAction->setObjectName(QStringLiteral("Undodelete1"));
     undoDeleteAction->setVisible(false);

@@ -149,6 +149,6 @@ void PasswordEdit::copyPassword()
 
 ColumnLock PasswordEdit::currentLock() const
 {
-    const Binding *source = dataSource();
-    return source ? source->lockOf(dataField()) : ColumnLock();
+    const Binding *bound = binding();
+    return bound ? bound->lockOf(column()) : ColumnLock();
 }

@@ -74,13 +74,14 @@ void TestAccessibility::windowRoles()
     QCOMPARE(accessible(m_windows->addProgramDialog())->role(), QAccessible::Dialog);
     QCOMPARE(nameOf(m_windows->addProgramDialog()), QStringLiteral("Add new program"));
     // Other windows keep their own roles.
-    QCOMPARE(accessible(m_windows->mainWindow()->treeMenu)->role(), QAccessible::PopupMenu);
+    QCOMPARE(accessible(control<QMenu>(*m_windows->mainWindow(), "PopupMenu1"))->role(),
+             QAccessible::PopupMenu);
 }
 
 // The tree says what it is, and each node its caption and its kind.
 void TestAccessibility::treeAndNodes()
 {
-    QAccessibleInterface *tree = accessible(m_windows->mainWindow()->tree);
+    QAccessibleInterface *tree = accessible(treeOf(*m_windows->mainWindow()));
     QCOMPARE(tree->role(), QAccessible::Tree);
     QCOMPARE(tree->text(QAccessible::Name), QStringLiteral("Catalogue"));
 
@@ -112,7 +113,8 @@ void TestAccessibility::dialogBoxesNamedByTheirPrompts()
 // The eye is named for what it does, without its shortcut (in its tooltip).
 void TestAccessibility::eyeNameIsShort()
 {
-    auto *password = qobject_cast<PasswordEdit *>(m_windows->mainWindow()->passwordEdit);
+    auto *password =
+        qobject_cast<PasswordEdit *>(control<BoundLineEdit>(*m_windows->mainWindow(), "DBEdit5"));
     QVERIFY(password);
     QToolButton *eye = nullptr;
     for (QToolButton *button : password->findChildren<QToolButton *>())

@@ -149,8 +149,9 @@ AddDialog *TestAddDialogs::dialog(Dialog d) const
 
 QAction *TestAddDialogs::item(Dialog d) const
 {
-    return d == Dialog::Affiliate ? m_window->mainWindow()->addAffiliateAction
-                                  : m_window->mainWindow()->addProgramAction;
+    return d == Dialog::Affiliate
+               ? control<QAction>(*m_window->mainWindow(), "Addaffilate1")
+               : control<QAction>(*m_window->mainWindow(), "Addaffilateprogram1");
 }
 
 void TestAddDialogs::open(Dialog d)
@@ -183,7 +184,7 @@ void TestAddDialogs::ok(Dialog d)
 
 void TestAddDialogs::click(const QString &caption)
 {
-    CatalogueView &tree = *m_window->mainWindow()->tree;
+    CatalogueView &tree = *treeOf(*m_window->mainWindow());
     clickNode(tree, caption);
     QCOMPARE(tree.selected(), nodeCalled(tree, caption));
 }
@@ -381,11 +382,11 @@ void TestAddDialogs::names()
     QCOMPARE(m_window->messages(), messages);
     QCOMPARE(m_window->folder().names(Affilates), affiliates);
     QCOMPARE(m_window->folder().names(Program), programs);
-    QCOMPARE(dumpTree(*m_window->mainWindow()->tree), nodes);
+    QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())), nodes);
     QCOMPARE(m_window->folder().read(TreeFile), treeFile);
     QCOMPARE(m_window->folder().read(SettingsFile), settingsFile);
     QCOMPARE(visiblePane(*m_window->mainWindow()), pane);
-    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), caption);
+    QCOMPARE(control<QLabel>(*m_window->mainWindow(), "Label9")->text(), caption);
     QCOMPARE(dialog(d)->isVisible(), stillOpen);
     // A refused name stays for correcting; a closed dialog starts empty.
     QCOMPARE(dialog(d)->nameEdit->text(), stillOpen ? name : QString());
@@ -452,12 +453,12 @@ void TestAddDialogs::addsUnderTheirParentsAndRestartReadsThemBack()
         type(step.d, QString::fromUtf8(step.name));
         ok(step.d);
         QCOMPARE(m_window->messages(), QStringList());
-        QCOMPARE(dumpTree(*m_window->mainWindow()->tree), step.nodes);
+        QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())), step.nodes);
         QCOMPARE(m_window->folder().read(TreeFile), step.treeFile);
         QCOMPARE(m_window->folder().read(SettingsFile), step.settingsFile);
         QCOMPARE(visiblePane(*m_window->mainWindow()), QString::fromUtf8(step.pane));
         // Each parent opens to show its new child.
-        CatalogueView &tree = *m_window->mainWindow()->tree;
+        CatalogueView &tree = *treeOf(*m_window->mainWindow());
         QVERIFY(tree.isExpanded(tree.nodes().indexOf(tree.selected()->parent())));
         QVERIFY(tree.updatesEnabled());
     }
@@ -468,7 +469,7 @@ void TestAddDialogs::addsUnderTheirParentsAndRestartReadsThemBack()
     m_window->closeWindows();
     start();
     QCOMPARE(m_window->messages(), QStringList());
-    QCOMPARE(dumpTree(*m_window->mainWindow()->tree),
+    QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())),
              (QStringList{"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1",
                           "\t\t\tSubPlan [3] #3", "\tShopC [2] #2", "\t\tPlanC [3] #2"}));
     QCOMPARE(m_window->folder().names(Program), (QStringList{"PlanB", "PlanC", "SubPlan"}));
@@ -495,8 +496,8 @@ void TestAddDialogs::noNodeSelected()
     start();
     if (!select.isEmpty())
         click(select);
-    QCOMPARE(m_window->mainWindow()->tree->selected() == nullptr, select.isEmpty());
-    const QStringList nodesBefore = dumpTree(*m_window->mainWindow()->tree);
+    QCOMPARE(treeOf(*m_window->mainWindow())->selected() == nullptr, select.isEmpty());
+    const QStringList nodesBefore = dumpTree(*treeOf(*m_window->mainWindow()));
     const QByteArray treeBefore = m_window->folder().read(TreeFile);
     const QByteArray settingsBefore = m_window->folder().read(SettingsFile);
     const int programsBefore = m_window->folder().rowCount(Program);
@@ -506,13 +507,13 @@ void TestAddDialogs::noNodeSelected()
     ok(Dialog::Program);
     QCOMPARE(m_window->messages(), QStringList{NoAffiliateSelected});
     QCOMPARE(m_window->folder().rowCount(Program), programsBefore);
-    QCOMPARE(dumpTree(*m_window->mainWindow()->tree), nodesBefore);
+    QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())), nodesBefore);
     QCOMPARE(m_window->folder().read(TreeFile), treeBefore);
     QCOMPARE(m_window->folder().read(SettingsFile), settingsBefore);
     QVERIFY(dialog(Dialog::Program)->isVisible());
     QCOMPARE(dialog(Dialog::Program)->nameEdit->text(), QStringLiteral("PlanZ"));
     QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel2"));
-    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), ProgramDone);
+    QCOMPARE(control<QLabel>(*m_window->mainWindow(), "Label9")->text(), ProgramDone);
 
     m_window->messages().clear();
     open(Dialog::Affiliate);
@@ -522,7 +523,7 @@ void TestAddDialogs::noNodeSelected()
     QVERIFY(!dialog(Dialog::Affiliate)->isVisible());
     QStringList unselected = nodesBefore;
     unselected.replaceInStrings(QStringLiteral(" *"), QString());
-    QCOMPARE(dumpTree(*m_window->mainWindow()->tree),
+    QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())),
              unselected + QStringList{"\tShopZ [2] #" + QString::number(restart ? 2 : 1) + " *"});
     QCOMPARE(m_window->folder().read(TreeFile),
              (restart ? SampleTree : QByteArray("My Affilates\r\n")) + "\tShopZ\r\n");
@@ -532,7 +533,7 @@ void TestAddDialogs::noNodeSelected()
     // under it.
     ok(Dialog::Program);
     QCOMPARE(m_window->messages(), QStringList());
-    QCOMPARE(dumpTree(*m_window->mainWindow()->tree).last(),
+    QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())).last(),
              "\t\tPlanZ [3] #" + QString::number(programsBefore + 1) + " *");
     QVERIFY(!dialog(Dialog::Program)->isVisible());
 }
@@ -566,13 +567,13 @@ void TestAddDialogs::refusedPost()
     QCOMPARE(m_window->messages(), QStringList{QStringLiteral("Orvanta|the disk is full.")});
     QVERIFY(dialog(d)->isVisible());
     QCOMPARE(dialog(d)->nameEdit->text(), QStringLiteral("ShopB"));
-    QCOMPARE(dumpTree(*m_window->mainWindow()->tree), SampleNodes);
-    QVERIFY(m_window->mainWindow()->tree->updatesEnabled());
+    QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())), SampleNodes);
+    QVERIFY(treeOf(*m_window->mainWindow())->updatesEnabled());
     QCOMPARE(m_window->folder().read(TreeFile), SampleTree);
     QCOMPARE(m_window->folder().read(SettingsFile), SampleSettings);
     QCOMPARE(m_window->folder().names(table), rowsBefore);
     QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel2"));
-    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), PleaseWait);
+    QCOMPARE(control<QLabel>(*m_window->mainWindow(), "Label9")->text(), PleaseWait);
 
     // The half-made row is gone: once the engine takes rows again, the same
     // Ok adds the entry.
@@ -581,7 +582,7 @@ void TestAddDialogs::refusedPost()
     ok(d);
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(m_window->folder().names(table), rowsBefore + QStringList{QStringLiteral("ShopB")});
-    QCOMPARE(dumpTree(*m_window->mainWindow()->tree).last(), node);
+    QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())).last(), node);
     QVERIFY(!dialog(d)->isVisible());
 }
 
@@ -615,7 +616,7 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
     folder.write(SettingsFile, settings);
     start();
     click(QStringLiteral("ShopA"));
-    const QStringList nodesBefore = dumpTree(*m_window->mainWindow()->tree);
+    const QStringList nodesBefore = dumpTree(*treeOf(*m_window->mainWindow()));
     const QStringList rowsBefore = folder.names(table);
     const QStringList entriesBefore = folder.entries();
     const qint64 limit = tree.size() / 2;
@@ -633,7 +634,7 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
              QStringList{QStringLiteral("Orvanta|Cannot create file \"%1\". File too large.")
                              .arg(QDir::toNativeSeparators(folder.file(TreeFile)))});
     QCOMPARE(folder.names(table), rowsBefore);
-    QCOMPARE(dumpTree(*m_window->mainWindow()->tree), nodesBefore);
+    QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())), nodesBefore);
     QCOMPARE(folder.read(TreeFile), tree);
     QCOMPARE(folder.read(SettingsFile), settings);
     QCOMPARE(folder.entries(), entriesBefore);
@@ -642,15 +643,15 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
     QVERIFY(dialog(d)->isVisible());
     QCOMPARE(dialog(d)->nameEdit->text(), QStringLiteral("ShopB"));
     QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel2"));
-    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), PleaseWait);
-    QVERIFY(m_window->mainWindow()->tree->updatesEnabled());
+    QCOMPARE(control<QLabel>(*m_window->mainWindow(), "Label9")->text(), PleaseWait);
+    QVERIFY(treeOf(*m_window->mainWindow())->updatesEnabled());
 
     // With room again, the same Ok adds the entry: the name is free.
     m_window->messages().clear();
     ok(d);
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(folder.names(table), rowsBefore + QStringList{QStringLiteral("ShopB")});
-    QCOMPARE(dumpTree(*m_window->mainWindow()->tree).size(), nodesBefore.size() + 1);
+    QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())).size(), nodesBefore.size() + 1);
     QVERIFY(!dialog(d)->isVisible());
 }
 
@@ -674,8 +675,9 @@ void TestAddDialogs::refusalsAndThePendingEdit()
     sampleCatalogue();
     start();
     click(QStringLiteral("ShopA"));
-    m_window->mainWindow()->mainUrlEdit->setFocus();
-    QTest::keyClicks(m_window->mainWindow()->mainUrlEdit, QStringLiteral("http://a.example"));
+    control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit2")->setFocus();
+    QTest::keyClicks(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit2"),
+                     QStringLiteral("http://a.example"));
 
     open(Dialog::Affiliate);
     type(Dialog::Affiliate, name);
@@ -704,7 +706,7 @@ void TestAddDialogs::refusedNameThenGoodName()
     ok(Dialog::Affiliate);
     QCOMPARE(m_window->messages(), QStringList{AffiliateRefusal});
     QCOMPARE(m_window->folder().names(Affilates), (QStringList{"ShopA", "ShopB"}));
-    QCOMPARE(dumpTree(*m_window->mainWindow()->tree).last(), QStringLiteral("\tShopB [2] #2 *"));
+    QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())).last(), QStringLiteral("\tShopB [2] #2 *"));
     QVERIFY(!m_window->addAffiliateDialog()->isVisible());
     QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel3 ShopB"));
 }
@@ -739,8 +741,9 @@ void TestAddDialogs::enterPressesOkEscCloses()
     QTest::keyClick(dialog(d)->nameEdit, Qt::Key_Escape);
     QVERIFY(!dialog(d)->isVisible());
     QVERIFY(dialog(d)->nameEdit->text().isEmpty());
-    QCOMPARE(dumpTree(*m_window->mainWindow()->tree), SampleNodes);
-    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), AffiliateDone); // no command ran
+    QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())), SampleNodes);
+    QCOMPARE(control<QLabel>(*m_window->mainWindow(), "Label9")->text(),
+             AffiliateDone); // no command ran
 
     open(d);
     QVERIFY(QTest::qWaitForWindowActive(dialog(d)));
@@ -752,7 +755,7 @@ void TestAddDialogs::enterPressesOkEscCloses()
     QCOMPARE(m_window->messages(), QStringList());
     QVERIFY(!dialog(d)->isVisible());
     QVERIFY(dialog(d)->nameEdit->text().isEmpty());
-    QCOMPARE(dumpTree(*m_window->mainWindow()->tree).last(), added);
+    QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())).last(), added);
     QCOMPARE(m_window->folder().names(d == Dialog::Affiliate ? Affilates : Program).last(),
              QStringLiteral("New"));
 }
@@ -838,17 +841,17 @@ void TestAddDialogs::typingGoesOnInTheNewEntry()
     MainWindow &window = *m_window->mainWindow();
     click(QStringLiteral("ShopA"));
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTest::keyClick(window.tree, Qt::Key_Menu);
-    QTRY_VERIFY(window.treeMenu->isVisible());
-    window.treeMenu->setActiveAction(item(d));
-    QTest::keyClick(window.treeMenu, Qt::Key_Return);
+    QTest::keyClick(treeOf(window), Qt::Key_Menu);
+    QTRY_VERIFY(control<QMenu>(window, "PopupMenu1")->isVisible());
+    control<QMenu>(window, "PopupMenu1")->setActiveAction(item(d));
+    QTest::keyClick(control<QMenu>(window, "PopupMenu1"), Qt::Key_Return);
     QVERIFY(QTest::qWaitForWindowActive(dialog(d)));
     QTest::keyClicks(QApplication::focusWidget(), name);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
     QTRY_COMPARE(QApplication::focusWidget(), window.findChild<QWidget *>(box));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("sb"));
-    QCOMPARE(window.tree->selected()->caption(), name);
+    QCOMPARE(treeOf(window)->selected()->caption(), name);
     const auto *typedInto = window.findChild<QWidget *>(box);
     QCOMPARE(typedInto->property(qobject_cast<const QLineEdit *>(typedInto) ? "text" : "plainText")
                  .toString(),
@@ -884,7 +887,7 @@ void TestAddDialogs::choosingTheItemAgainKeepsTheText()
     m_window->mainWindow()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window->mainWindow()));
 
-    m_window->mainWindow()->addAffiliateAction->trigger();
+    control<QAction>(*m_window->mainWindow(), "Addaffilate1")->trigger();
     QTRY_COMPARE(QApplication::activeWindow(),
                  static_cast<QWidget *>(m_window->addAffiliateDialog()));
     QVERIFY(m_window->addAffiliateDialog()->isVisible());
@@ -916,13 +919,13 @@ void TestAddDialogs::bothOpenBesideAUsableMainWindow()
     ok(Dialog::Affiliate);
 
     QCOMPARE(m_window->messages(), QStringList());
-    QCOMPARE(dumpTree(*m_window->mainWindow()->tree),
+    QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())),
              (QStringList{"My Affilates [1] #-1", "\tShopA [2] #1", "\t\tPlanB [3] #1",
                           "\t\tPlanC [3] #2", "\tShopB [2] #2 *"}));
     QCOMPARE(m_window->folder().read(TreeFile),
              QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\t\tPlanC\r\n\tShopB\r\n"));
     QCOMPARE(m_window->folder().read(SettingsFile), QByteArray("-1\r\n1\r\n1\r\n2\r\n2\r\n"));
-    QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), AffiliateDone);
+    QCOMPARE(control<QLabel>(*m_window->mainWindow(), "Label9")->text(), AffiliateDone);
 }
 
 QTEST_MAIN(TestAddDialogs)

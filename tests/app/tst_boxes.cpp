@@ -105,8 +105,8 @@ void TestBoxes::copyUsername()
 {
     QFETCH(QString, typed);
     QFETCH(QString, copied);
-    clickNode(*m_window->mainWindow()->tree, QStringLiteral("ShopA"));
-    BoundLineEdit *username = m_window->mainWindow()->usernameEdit;
+    clickNode(*treeOf(*m_window->mainWindow()), QStringLiteral("ShopA"));
+    BoundLineEdit *username = control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit4");
     if (typed != QLatin1String("-"))
         type(username, typed);
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -172,7 +172,7 @@ void TestBoxes::wholeTextInTheTooltip()
     QFETCH(bool, toTheEnd);
     QFETCH(QString, tip);
 
-    clickNode(*m_window->mainWindow()->tree, node);
+    clickNode(*treeOf(*m_window->mainWindow()), node);
     BoundLineEdit *target = box(boxName);
     QVERIFY(target->isVisible());
     if (typed != QLatin1String("-"))
@@ -190,7 +190,7 @@ void TestBoxes::wholeTextInTheTooltip()
 // However long, a password never shows in a tooltip, shown or not.
 void TestBoxes::neverThePassword()
 {
-    clickNode(*m_window->mainWindow()->tree, QStringLiteral("ShopA"));
+    clickNode(*treeOf(*m_window->mainWindow()), QStringLiteral("ShopA"));
     auto *password = box(QStringLiteral("DBEdit5"));
     const QString secret = QStringLiteral("a-password-far-longer-than-its-box-1234567890");
     type(password, secret);

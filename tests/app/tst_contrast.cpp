@@ -195,25 +195,25 @@ void TestContrast::readable()
         QApplication::setPalette(windowsDark());
     m_windows->openExpanded();
     MainWindow &f = *m_windows->mainWindow();
-    CatalogueView &tree = *f.tree;
+    CatalogueView &tree = *treeOf(f);
     // The scheme asked for is the one in use.
     QCOMPARE(luminance(f.palette().color(QPalette::Window)) < 0.2, dark);
 
     clickNode(tree, QStringLiteral("ShopA"));
-    QVERIFY(f.affiliatePane->isVisible());
+    QVERIFY(control<QFrame>(f, "Panel3")->isVisible());
 
     // The name box takes no typing, yet its name is drawn in the text colour.
     {
-        const BoxReading name = readBox(f.affiliateNameEdit);
+        const BoxReading name = readBox(control<BoundLineEdit>(f, "DBEdit1"));
         QVERIFY2(name.text >= 4.5, qPrintable(QString::number(name.text)));
     }
 
     // The boxes' and the tree's frames.
-    frameStandsApart(f.affiliateNameEdit, "name box");
-    frameStandsApart(f.mainUrlEdit, "Main URL");
-    frameStandsApart(f.affiliateNotesEdit, "Notes");
+    frameStandsApart(control<BoundLineEdit>(f, "DBEdit1"), "name box");
+    frameStandsApart(control<BoundLineEdit>(f, "DBEdit2"), "Main URL");
+    frameStandsApart(control<BoundTextEdit>(f, "DBMemo1"), "Notes");
     frameStandsApart(&tree, "tree");
-    frameStandsApart(f.affiliateFrame, "the pane's bevel");
+    frameStandsApart(control<QFrame>(f, "Bevel2"), "the pane's bevel");
 
     const QColor base = tree.palette().color(QPalette::Base);
     auto rowOf = [&](const QString &caption) {
@@ -248,7 +248,7 @@ void TestContrast::readable()
                                 .arg(caption)));
     };
     QColor unfocused, focused;
-    QTest::mouseClick(f.mainUrlEdit, Qt::LeftButton);
+    QTest::mouseClick(control<BoundLineEdit>(f, "DBEdit2"), Qt::LeftButton);
     QTRY_VERIFY(!tree.hasFocus());
     selectionReads("focus in a box", unfocused);
     tree.setFocus();
@@ -261,18 +261,18 @@ void TestContrast::readable()
     // The find field: its placeholder "Find", dimmer than text yet readable
     // (the focus elsewhere, so that no cursor shows), then its tint when
     // nothing matches.
-    f.openFind();
-    f.mainUrlEdit->setFocus();
-    QTRY_VERIFY(!f.findField->hasFocus());
+    QTest::keyClick(&f, Qt::Key_F, Qt::ControlModifier);
+    control<BoundLineEdit>(f, "DBEdit2")->setFocus();
+    QTRY_VERIFY(!control<FindField>(f, "findField")->hasFocus());
     {
-        const BoxReading placeholder = readBox(f.findField);
+        const BoxReading placeholder = readBox(control<FindField>(f, "findField"));
         QVERIFY2(placeholder.text >= 4.5,
                  qPrintable(QStringLiteral("placeholder %1").arg(placeholder.text)));
     }
-    f.findField->setFocus();
-    QTest::keyClicks(f.findField, QStringLiteral("zzz"));
+    control<FindField>(f, "findField")->setFocus();
+    QTest::keyClicks(control<FindField>(f, "findField"), QStringLiteral("zzz"));
     {
-        const BoxReading tinted = readBox(f.findField);
+        const BoxReading tinted = readBox(control<FindField>(f, "findField"));
         QVERIFY2(contrast(tinted.fill, base) >= 3 && tinted.text >= 4.5,
                  qPrintable(QStringLiteral("no-match tint %1 on %2, text %3")
                                 .arg(tinted.fill.name(), base.name())

@@ -46,13 +46,10 @@ struct Fixture
         layout->addWidget(urlBox);
         layout->addWidget(userBox);
         layout->addWidget(notesBox);
-        source.setTable(&table);
-        urlBox->setDataSource(&source);
-        urlBox->setDataField(mainurl);
-        userBox->setDataSource(&source);
-        userBox->setDataField(username);
-        notesBox->setDataSource(&source);
-        notesBox->setDataField(notes);
+        binding.setTable(&table);
+        urlBox->bind(&binding, mainurl);
+        userBox->bind(&binding, username);
+        notesBox->bind(&binding, notes);
 
         if (open)
             table.open();
@@ -75,7 +72,7 @@ struct Fixture
     ProgramFolder folder;
     Table table;
     QDialog window;
-    Binding source;
+    Binding binding;
     BoundLineEdit *urlBox = new BoundLineEdit(&window);
     BoundLineEdit *userBox = new BoundLineEdit(&window);
     BoundTextEdit *notesBox = new BoundTextEdit(&window);

@@ -208,13 +208,13 @@ void TestDeletion::start(bool rootAlone, const QString &sql, int padding)
 
 CatalogueNode *TestDeletion::node(const QString &caption) const
 {
-    return nodeCalled(*m_window->mainWindow()->tree, caption);
+    return nodeCalled(*treeOf(*m_window->mainWindow()), caption);
 }
 
 void TestDeletion::click(const QString &caption)
 {
-    clickNode(*m_window->mainWindow()->tree, caption);
-    QCOMPARE(m_window->mainWindow()->tree->selected(), node(caption));
+    clickNode(*treeOf(*m_window->mainWindow()), caption);
+    QCOMPARE(treeOf(*m_window->mainWindow())->selected(), node(caption));
 }
 
 void TestDeletion::typeInto(QWidget *box, const QString &text)
@@ -236,17 +236,17 @@ void TestDeletion::give(Command command)
     };
     switch (command) {
     case Command::DeleteAffilate:
-        press(m_window->mainWindow()->deleteAffiliateButton);
+        press(control<QPushButton>(*m_window->mainWindow(), "Button1"));
         break;
     case Command::DeleteProgram:
-        press(m_window->mainWindow()->deleteProgramButton);
+        press(control<QPushButton>(*m_window->mainWindow(), "Button3"));
         break;
     case Command::RemoveSelected: {
         // Right-click where the selected node is, or on empty space.
-        const CatalogueNode *selected = m_window->mainWindow()->tree->selected();
+        const CatalogueNode *selected = treeOf(*m_window->mainWindow())->selected();
         chooseRemoveSelected(
-            selected ? centreOf(*m_window->mainWindow()->tree, selected)
-                     : QPoint(20, m_window->mainWindow()->tree->viewport()->height() - 5));
+            selected ? centreOf(*treeOf(*m_window->mainWindow()), selected)
+                     : QPoint(20, treeOf(*m_window->mainWindow())->viewport()->height() - 5));
         break;
     }
     }
@@ -254,11 +254,11 @@ void TestDeletion::give(Command command)
 
 void TestDeletion::chooseRemoveSelected(const QPoint &at)
 {
-    QWidget *viewport = m_window->mainWindow()->tree->viewport();
+    QWidget *viewport = treeOf(*m_window->mainWindow())->viewport();
     QTest::mouseClick(viewport, Qt::RightButton, {}, at);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &menuEvent);
-    QMenu *menu = m_window->mainWindow()->treeMenu;
+    QMenu *menu = control<QMenu>(*m_window->mainWindow(), "PopupMenu1");
     QTRY_VERIFY(menu->isVisible());
     chooseMenuItem(menu, QStringLiteral("Remove selected"));
     QTRY_VERIFY(!menu->isVisible());
@@ -267,7 +267,7 @@ void TestDeletion::chooseRemoveSelected(const QPoint &at)
 QStringList TestDeletion::dumpNodes() const
 {
     QStringList out;
-    const CatalogueModel &nodes = m_window->mainWindow()->tree->nodes();
+    const CatalogueModel &nodes = treeOf(*m_window->mainWindow())->nodes();
     for (CatalogueNode *each = nodes.firstNode(); each; each = nodes.nextNode(each))
         out << dumpLine(each->level(), each->caption(), qToUnderlying(each->kind()),
                         each->recordNumber());
@@ -276,9 +276,9 @@ QStringList TestDeletion::dumpNodes() const
 
 int TestDeletion::visiblePane() const
 {
-    const QFrame *panes[] = {m_window->mainWindow()->placeholderPane,
-                             m_window->mainWindow()->affiliatePane,
-                             m_window->mainWindow()->programPane};
+    const QFrame *panes[] = {control<QFrame>(*m_window->mainWindow(), "Panel2"),
+                             control<QFrame>(*m_window->mainWindow(), "Panel3"),
+                             control<QFrame>(*m_window->mainWindow(), "Panel4")};
     int visible = 0;
     for (int i = 0; i < 3; ++i) {
         if (panes[i]->isVisible())
@@ -296,7 +296,7 @@ void TestDeletion::verifyUnchanged(const QString &selected, int pane)
     QCOMPARE(dumpNodes(), catalogueNodesWithout({}));
     QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")), fixtureTreeFile());
     QCOMPARE(m_window->folder().read(QStringLiteral("settings.dat")), fixtureRecordFile());
-    QCOMPARE(m_window->mainWindow()->tree->selected(), node(selected));
+    QCOMPARE(treeOf(*m_window->mainWindow())->selected(), node(selected));
     QCOMPARE(visiblePane(), pane);
 }
 
@@ -366,10 +366,10 @@ void TestDeletion::commands()
     }
 
     QCOMPARE(m_window->messages(), messages);
-    CatalogueModel &nodes = m_window->mainWindow()->tree->nodes();
+    CatalogueModel &nodes = treeOf(*m_window->mainWindow())->nodes();
     QCOMPARE(nodes.root()->caption(), QStringLiteral("My Affilates"));
     QCOMPARE(nodes.root()->kind(), NodeKind::Root);
-    QCOMPARE(m_window->mainWindow()->tree->selected(),
+    QCOMPARE(treeOf(*m_window->mainWindow())->selected(),
              selectedAfter.isEmpty() ? nullptr : node(selectedAfter));
     QCOMPARE(visiblePane(), pane);
     // A detail pane shows the selected node's own row.
@@ -449,7 +449,7 @@ void TestDeletion::theNodesOwnRowGoes()
         if (words[0] == QStringLiteral("click")) {
             click(words[1]);
         } else if (words[0] == QStringLiteral("key")) {
-            QTest::keyClick(m_window->mainWindow()->tree,
+            QTest::keyClick(treeOf(*m_window->mainWindow()),
                             words[1] == QStringLiteral("down") ? Qt::Key_Down : Qt::Key_Up);
         } else {
             Table *table = words[1] == Affilates ? &m_window->mainWindow()->catalogue().affiliates()
@@ -457,7 +457,7 @@ void TestDeletion::theNodesOwnRowGoes()
             QVERIFY(locateByName(*table, words[2]));
         }
     }
-    QCOMPARE(m_window->mainWindow()->tree->selected(), node(target));
+    QCOMPARE(treeOf(*m_window->mainWindow())->selected(), node(target));
 
     give(command);
 
@@ -504,8 +504,10 @@ void TestDeletion::editOfTheDeletedRowIsDropped()
     const bool affiliate = folder.names(Affilates).contains(target);
     const QString table = affiliate ? Affilates : Program;
     const QString column = affiliate ? QStringLiteral("mainurl") : QStringLiteral("codes");
-    QWidget *box = affiliate ? static_cast<QWidget *>(m_window->mainWindow()->mainUrlEdit)
-                             : m_window->mainWindow()->codesEdit;
+    QWidget *box =
+        affiliate
+            ? static_cast<QWidget *>(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit2"))
+            : control<BoundTextEdit>(*m_window->mainWindow(), "DBMemo2");
     Table *rows = affiliate ? &m_window->mainWindow()->catalogue().affiliates()
                             : &m_window->mainWindow()->catalogue().programs();
     // The other rows' values as they are: the edit must reach none of them.
@@ -521,19 +523,20 @@ void TestDeletion::editOfTheDeletedRowIsDropped()
     QCOMPARE(folder.names(table), without(affiliate ? AffiliateRows : ProgramRows, {target}));
     QCOMPARE(folder.column(table, column), values);
     QCOMPARE(rows->state(), Table::State::Browse);
-    QCOMPARE(m_window->mainWindow()->tree->selected(), node(next));
+    QCOMPARE(treeOf(*m_window->mainWindow())->selected(), node(next));
     QCOMPARE(visiblePane(), pane);
 
     // Nothing of the edit is left to reach another row.
     const QString other = folder.names(table).first();
     click(other);
-    (affiliate ? m_window->mainWindow()->saveAffiliateButton
-               : m_window->mainWindow()->saveProgramButton)
+    (affiliate ? control<QPushButton>(*m_window->mainWindow(), "Button2")
+               : control<QPushButton>(*m_window->mainWindow(), "Button4"))
         ->click();
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(folder.column(table, column), values);
-    const QString shown = affiliate ? m_window->mainWindow()->mainUrlEdit->text()
-                                    : m_window->mainWindow()->codesEdit->toPlainText();
+    const QString shown =
+        affiliate ? control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit2")->text()
+                  : control<BoundTextEdit>(*m_window->mainWindow(), "DBMemo2")->toPlainText();
     QCOMPARE(shown, values.front().value_or(QString()));
 }
 
@@ -560,15 +563,15 @@ void TestDeletion::editOfAnotherRowFollowsTheLookup()
                                           "SELECT RAISE(ABORT, 'no writes now'); END")
                          : QString());
     click(QStringLiteral("PlanA1"));
-    typeInto(m_window->mainWindow()->codesEdit, QStringLiteral("typed"));
-    m_window->mainWindow()->tree->setSelected(node(QStringLiteral("PlanA2")));
+    typeInto(control<BoundTextEdit>(*m_window->mainWindow(), "DBMemo2"), QStringLiteral("typed"));
+    treeOf(*m_window->mainWindow())->setSelected(node(QStringLiteral("PlanA2")));
 
     // The command, before the queued follow of the selection has shown
     // PlanA2 (which writes the edit by itself): the menu's way to it turns
     // the event loop, and the pointer's travel onto the item lets the follow
     // run first.
     if (command == Command::RemoveSelected)
-        m_window->mainWindow()->removeSelectedAction->trigger();
+        control<QAction>(*m_window->mainWindow(), "Removeselected1")->trigger();
     else
         give(command);
 
@@ -593,7 +596,8 @@ void TestDeletion::editOfTheOtherTableSurvives()
 {
     start();
     click(QStringLiteral("PlanA1"));
-    typeInto(m_window->mainWindow()->codesEdit, QStringLiteral("kept code"));
+    typeInto(control<BoundTextEdit>(*m_window->mainWindow(), "DBMemo2"),
+             QStringLiteral("kept code"));
     click(QStringLiteral("ShopC"));
 
     give(Command::DeleteAffilate);
@@ -658,7 +662,8 @@ void TestDeletion::treeFilesFollowWhenShowingTheNextNodeFails()
     start(false, QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE ON affilates BEGIN SELECT "
                                 "RAISE(ABORT, 'no writes now'); END"));
     click(QStringLiteral("ShopB"));
-    typeInto(m_window->mainWindow()->loginUrlEdit, QStringLiteral("http://members.example"));
+    typeInto(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit3"),
+             QStringLiteral("http://members.example"));
     click(QStringLiteral("PlanB1"));
 
     give(Command::DeleteProgram);
@@ -669,13 +674,13 @@ void TestDeletion::treeFilesFollowWhenShowingTheNextNodeFails()
     const auto [tree, records] = writtenFiles({"PlanB1"});
     QCOMPARE(m_window->folder().read(QStringLiteral("myitems.dat")), tree);
     QCOMPARE(m_window->folder().read(QStringLiteral("settings.dat")), records);
-    QCOMPARE(m_window->mainWindow()->tree->nodes().root()->kind(), NodeKind::Root);
+    QCOMPARE(treeOf(*m_window->mainWindow())->nodes().root()->kind(), NodeKind::Root);
     // ShopB's pane shows its edit, still open on its row.
-    QCOMPARE(m_window->mainWindow()->tree->selected(), node(QStringLiteral("ShopB")));
+    QCOMPARE(treeOf(*m_window->mainWindow())->selected(), node(QStringLiteral("ShopB")));
     QCOMPARE(visiblePane(), 3);
     QCOMPARE(m_window->mainWindow()->catalogue().affiliates().state(), Table::State::Edit);
     QCOMPARE(m_window->mainWindow()->catalogue().affiliates().name(), QStringLiteral("ShopB"));
-    QCOMPARE(m_window->mainWindow()->loginUrlEdit->text(),
+    QCOMPARE(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit3")->text(),
              QStringLiteral("http://members.example"));
 }
 
@@ -748,14 +753,14 @@ void TestDeletion::failedSavePutsTheEntryBack()
     QCOMPARE(folder.read(QStringLiteral("myitems.dat")), treeBefore);
     QCOMPARE(folder.read(QStringLiteral("settings.dat")), recordsBefore);
     QCOMPARE(folder.entries(), entriesBefore);
-    QCOMPARE(m_window->mainWindow()->tree->selected(), node(target));
+    QCOMPARE(treeOf(*m_window->mainWindow())->selected(), node(target));
     QCOMPARE(visiblePane(), pane);
     if (pane == 3) {
-        QCOMPARE(m_window->mainWindow()->affiliateNameEdit->text(), target);
+        QCOMPARE(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit1")->text(), target);
         QCOMPARE(m_window->mainWindow()->catalogue().affiliates().value(QStringLiteral("password")),
                  "pw-" + target);
     } else {
-        QCOMPARE(m_window->mainWindow()->programNameEdit->text(), target);
+        QCOMPARE(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit6")->text(), target);
     }
 
     // With room again the same command deletes the entry, and only it.
@@ -774,13 +779,13 @@ void TestDeletion::removeSelectedTakesTheSelectedNodeNotTheOneUnderTheMouse()
     start();
     click(QStringLiteral("PlanA2"));
 
-    chooseRemoveSelected(centreOf(*m_window->mainWindow()->tree, node(QStringLiteral("ShopC"))));
+    chooseRemoveSelected(centreOf(*treeOf(*m_window->mainWindow()), node(QStringLiteral("ShopC"))));
 
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(m_window->folder().names(Program), without(ProgramRows, {"PlanA2"}));
     QCOMPARE(m_window->folder().names(Affilates), AffiliateRows);
     QCOMPARE(dumpNodes(), catalogueNodesWithout({"PlanA2"}));
-    QCOMPARE(m_window->mainWindow()->tree->selected(), node(QStringLiteral("PlanA1")));
+    QCOMPARE(treeOf(*m_window->mainWindow())->selected(), node(QStringLiteral("PlanA1")));
     QCOMPARE(visiblePane(), 4);
     QCOMPARE(m_window->mainWindow()->catalogue().programs().name(), QStringLiteral("PlanA1"));
 }
@@ -794,9 +799,11 @@ void TestDeletion::doubleClickDeletesOneEntry()
     click(QStringLiteral("PlanB1"));
     MainWindow &window = *m_window->mainWindow();
     const QPoint at =
-        window.deleteProgramButton->mapTo(&window, window.deleteProgramButton->rect().center());
-    QVERIFY(window.deleteAffiliateButton->rect().contains(
-        window.deleteAffiliateButton->mapFrom(&window, at)));
+        control<QPushButton>(window, "Button3")
+            ->mapTo(&window, control<QPushButton>(window, "Button3")->rect().center());
+    QVERIFY(control<QPushButton>(window, "Button1")
+                ->rect()
+                .contains(control<QPushButton>(window, "Button1")->mapFrom(&window, at)));
 
     // Through the window system, which makes the second press a double click
     // on whatever is under the mouse by then.
@@ -807,10 +814,10 @@ void TestDeletion::doubleClickDeletesOneEntry()
     QCOMPARE(m_window->folder().names(Affilates), AffiliateRows);
     QCOMPARE(dumpNodes(), catalogueNodesWithout({"PlanB1"}));
     QCOMPARE(visiblePane(), 3);
-    QCOMPARE(window.affiliateNameEdit->text(), QStringLiteral("ShopB"));
+    QCOMPARE(control<BoundLineEdit>(window, "DBEdit1")->text(), QStringLiteral("ShopB"));
 
-    window.deleteAffiliateButton->setFocus();
-    QTest::keyClick(window.deleteAffiliateButton, Qt::Key_Space);
+    control<QPushButton>(window, "Button1")->setFocus();
+    QTest::keyClick(control<QPushButton>(window, "Button1"), Qt::Key_Space);
     QCOMPARE(m_window->folder().names(Affilates), without(AffiliateRows, {"ShopB"}));
     QCOMPARE(dumpNodes(), catalogueNodesWithout({"PlanB1", "ShopB"}));
 }
@@ -838,13 +845,13 @@ void TestDeletion::noKeyDeletes()
 
     start();
     click(caption);
-    QCOMPARE(QApplication::focusWidget(), m_window->mainWindow()->tree);
+    QCOMPARE(QApplication::focusWidget(), treeOf(*m_window->mainWindow()));
     // Each key goes where the focus is: the tree, or the menu once it opened.
     for (const QString &key : keys.split(QStringLiteral(", "))) {
         QWidget *menu = QApplication::activePopupWidget();
-        QTest::keySequence(menu ? menu : m_window->mainWindow()->tree, QKeySequence(key));
+        QTest::keySequence(menu ? menu : treeOf(*m_window->mainWindow()), QKeySequence(key));
     }
-    QTRY_VERIFY(!m_window->mainWindow()->treeMenu->isVisible());
+    QTRY_VERIFY(!control<QMenu>(*m_window->mainWindow(), "PopupMenu1")->isVisible());
     verifyUnchanged(caption, pane);
     QCOMPARE(m_window->messages(), QStringList());
 }

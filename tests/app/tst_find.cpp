@@ -55,7 +55,7 @@ private slots:
 private:
     void start(const QByteArray &treeFile = TreeFile, const QByteArray &recordFile = RecordFile);
     MainWindow &window() const { return *m_window->mainWindow(); }
-    FindField &field() const { return *window().findField; }
+    FindField &field() const { return *control<FindField>(window(), "findField"); }
     CatalogueNode *node(const QString &caption) const;
     bool isExpanded(const QString &caption) const;
     // The selected node's caption, or empty.
@@ -93,27 +93,27 @@ void TestFind::start(const QByteArray &treeFile, const QByteArray &recordFile)
 
 CatalogueNode *TestFind::node(const QString &caption) const
 {
-    return nodeCalled(*window().tree, caption);
+    return nodeCalled(*treeOf(window()), caption);
 }
 
 bool TestFind::isExpanded(const QString &caption) const
 {
-    return window().tree->isExpanded(window().tree->nodes().indexOf(node(caption)));
+    return treeOf(window())->isExpanded(treeOf(window())->nodes().indexOf(node(caption)));
 }
 
 QString TestFind::selected() const
 {
-    const CatalogueNode *n = window().tree->selected();
+    const CatalogueNode *n = treeOf(window())->selected();
     return n ? n->caption() : QString();
 }
 
 QString TestFind::pane() const
 {
-    if (window().affiliatePane->isVisible())
-        return QStringLiteral("Panel3 ") + window().affiliateNameEdit->text();
-    if (window().programPane->isVisible())
-        return QStringLiteral("Panel4 ") + window().programNameEdit->text();
-    return window().placeholderPane->objectName();
+    if (control<QFrame>(window(), "Panel3")->isVisible())
+        return QStringLiteral("Panel3 ") + control<BoundLineEdit>(window(), "DBEdit1")->text();
+    if (control<QFrame>(window(), "Panel4")->isVisible())
+        return QStringLiteral("Panel4 ") + control<BoundLineEdit>(window(), "DBEdit6")->text();
+    return control<QFrame>(window(), "Panel2")->objectName();
 }
 
 void TestFind::openField()
@@ -143,22 +143,22 @@ void TestFind::opensOverTheTree()
 {
     QFETCH(QString, focus);
     start();
-    clickNode(*window().tree, focus == QLatin1String("DBMemo2") ? QStringLiteral("PlanA1")
-                                                                : QStringLiteral("ShopA"));
+    clickNode(*treeOf(window()), focus == QLatin1String("DBMemo2") ? QStringLiteral("PlanA1")
+                                                                   : QStringLiteral("ShopA"));
     auto *target = window().findChild<QWidget *>(focus);
     target->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), target);
     const QString before = selected();
 
     openField();
-    QCOMPARE(field().parentWidget(), window().tree);
-    QCOMPARE(window().tree->geometry(), QRect(6, 6, 205, 280));
-    const QRect inside = window().tree->contentsRect();
+    QCOMPARE(field().parentWidget(), treeOf(window()));
+    QCOMPARE(treeOf(window())->geometry(), QRect(6, 6, 205, 280));
+    const QRect inside = treeOf(window())->contentsRect();
     const QRect at = field().geometry();
     QVERIFY(inside.contains(at));
     QVERIFY(at.bottom() > inside.bottom() - 5);
     QVERIFY(at.height() < inside.height() / 8);
-    QVERIFY(window().tree->viewport()->geometry().bottom() < at.top());
+    QVERIFY(treeOf(window())->viewport()->geometry().bottom() < at.top());
     QCOMPARE(selected(), before);
     QVERIFY(!field().noMatch());
 }
@@ -201,7 +201,7 @@ void TestFind::typingSelects()
 
     start();
     if (!from.isEmpty())
-        clickNode(*window().tree, from);
+        clickNode(*treeOf(window()), from);
     QVERIFY(!isExpanded(QStringLiteral("ShopA")));
     QVERIFY(!isExpanded(QStringLiteral("ShopB")));
     openField();
@@ -212,7 +212,7 @@ void TestFind::typingSelects()
     }
     // Its path is expanded; the others stay as they were.
     for (CatalogueNode *up = node(selected())->parent(); up; up = up->parent())
-        QVERIFY(window().tree->isExpanded(window().tree->nodes().indexOf(up)));
+        QVERIFY(treeOf(window())->isExpanded(treeOf(window())->nodes().indexOf(up)));
     if (selected() != QLatin1String("PlanB1"))
         QVERIFY(!isExpanded(QStringLiteral("ShopB")));
     QCOMPARE(QApplication::focusWidget(), &field());
@@ -247,7 +247,7 @@ void TestFind::nextAndPrevious()
     QFETCH(QStringList, steps);
 
     start();
-    clickNode(*window().tree, QStringLiteral("My Affilates"));
+    clickNode(*treeOf(window()), QStringLiteral("My Affilates"));
     openField();
     typeInField(typed);
     for (qsizetype i = 0; i < steps.size(); i += 2) {
@@ -269,7 +269,7 @@ void TestFind::nextAndPrevious()
 void TestFind::noMatch()
 {
     start();
-    clickNode(*window().tree, QStringLiteral("ShopB"));
+    clickNode(*treeOf(window()), QStringLiteral("ShopB"));
     openField();
     const QColor base = field().palette().color(QPalette::Base);
     auto background = [this] {
@@ -310,14 +310,15 @@ void TestFind::noMatch()
 void TestFind::foundAsAClickWouldBe()
 {
     start();
-    clickNode(*window().tree, QStringLiteral("ShopA"));
-    QTest::mouseClick(window().mainUrlEdit, Qt::LeftButton);
-    QTest::keyClick(window().mainUrlEdit, Qt::Key_End);
-    QTest::keyClicks(window().mainUrlEdit, QStringLiteral("/typed"));
+    clickNode(*treeOf(window()), QStringLiteral("ShopA"));
+    QTest::mouseClick(control<BoundLineEdit>(window(), "DBEdit2"), Qt::LeftButton);
+    QTest::keyClick(control<BoundLineEdit>(window(), "DBEdit2"), Qt::Key_End);
+    QTest::keyClicks(control<BoundLineEdit>(window(), "DBEdit2"), QStringLiteral("/typed"));
     openField();
     typeInField(QStringLiteral("shopb"));
     QCOMPARE(pane(), QStringLiteral("Panel3 ShopB"));
-    QCOMPARE(window().mainUrlEdit->text(), QStringLiteral("http://b.example"));
+    QCOMPARE(control<BoundLineEdit>(window(), "DBEdit2")->text(),
+             QStringLiteral("http://b.example"));
     QCOMPARE(
         m_window->folder().column(QStringLiteral("affilates"), QStringLiteral("mainurl")).at(0),
         "http://a.example/typed");
@@ -343,7 +344,7 @@ void TestFind::matchesShowClearOfTheField()
         }
     }
     start(tree, records);
-    CatalogueView &view = *window().tree;
+    CatalogueView &view = *treeOf(window());
     QVERIFY(!view.verticalScrollBar()->isVisible());
     clickNode(view, QStringLiteral("My Affilates"));
     openField();
@@ -384,7 +385,7 @@ void TestFind::hides()
     openField();
     typeInField(QStringLiteral("a2"));
     QCOMPARE(selected(), QStringLiteral("PlanA2"));
-    CatalogueView &tree = *window().tree;
+    CatalogueView &tree = *treeOf(window());
     if (then == QLatin1String("Esc")) {
         QTest::keyClick(&field(), Qt::Key_Escape);
         QCOMPARE(QApplication::focusWidget(), &tree);
@@ -394,7 +395,7 @@ void TestFind::hides()
         const QRect last = tree.visualRect(tree.nodes().indexOf(node(QStringLiteral("Ghost"))));
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, last.bottomLeft() + QPoint(5, 5));
     } else {
-        QTest::mouseClick(window().codesEdit->viewport(), Qt::LeftButton);
+        QTest::mouseClick(control<BoundTextEdit>(window(), "DBMemo2")->viewport(), Qt::LeftButton);
     }
     QCOMPARE(field().isHidden(), hidden);
     // Hidden, it gives the tree's rows their whole room back.

@@ -54,7 +54,10 @@ private:
     void click(const QString &caption);
     MainWindow &window() const { return *m_window->mainWindow(); }
     Table &affiliates() const { return window().catalogue().affiliates(); }
-    PasswordEdit *box() const { return qobject_cast<PasswordEdit *>(window().passwordEdit); }
+    PasswordEdit *box() const
+    {
+        return qobject_cast<PasswordEdit *>(control<BoundLineEdit>(window(), "DBEdit5"));
+    }
     QString stored(const QString &column, int row) const;
 
     std::unique_ptr<WindowFixture> m_window;
@@ -78,7 +81,7 @@ void TestKeyArrival::init()
     click(QStringLiteral("ShopA"));
     QTest::mouseClick(box(), Qt::LeftButton);
     QTest::keyClicks(box(), QStringLiteral("pw-a"));
-    QTest::mouseClick(window().saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(window(), "Button2"), Qt::LeftButton);
     m_window->closeWindows();
     QVERIFY(PasswordCodec::isCiphertext(stored(Password, 0)));
     QVERIFY(QDir(KeyFile::folder()).isEmpty());
@@ -94,14 +97,14 @@ void TestKeyArrival::cleanup()
 void TestKeyArrival::showWindows()
 {
     m_window->openWindows();
-    window().tree->expandAll();
+    treeOf(window())->expandAll();
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
 }
 
 void TestKeyArrival::click(const QString &caption)
 {
-    clickNode(*window().tree, caption);
+    clickNode(*treeOf(window()), caption);
 }
 
 QString TestKeyArrival::stored(const QString &column, int row) const
@@ -131,7 +134,7 @@ void TestKeyArrival::windowOpensWhileTheKeyIsOnItsWay()
     const QString sealedA = stored(Password, 0);
 
     click(QStringLiteral("ShopA"));
-    QVERIFY(window().affiliatePane->isVisible());
+    QVERIFY(control<QFrame>(window(), "Panel3")->isVisible());
     QVERIFY(box()->isReadOnly());
     QCOMPARE(box()->text(), QString());
     QCOMPARE(box()->placeholderText(), PasswordEdit::FetchingNotice);
@@ -148,8 +151,8 @@ void TestKeyArrival::windowOpensWhileTheKeyIsOnItsWay()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 
     // The username is being typed, not yet carried into the row, as the key comes.
-    QTest::mouseClick(window().usernameEdit, Qt::LeftButton);
-    QTest::keyClicks(window().usernameEdit, QStringLiteral("user-a"));
+    QTest::mouseClick(control<BoundLineEdit>(window(), "DBEdit4"), Qt::LeftButton);
+    QTest::keyClicks(control<BoundLineEdit>(window(), "DBEdit4"), QStringLiteral("user-a"));
     QCOMPARE(affiliates().state(), Table::State::Edit);
     pause.resume();
     QTRY_VERIFY_WITH_TIMEOUT(!affiliates().codecPending(), answerWithin);
@@ -160,13 +163,13 @@ void TestKeyArrival::windowOpensWhileTheKeyIsOnItsWay()
     QCOMPARE(box()->placeholderText(), QString());
     QCOMPARE(box()->toolTip(), QString());
     QVERIFY(box()->revealAction()->isVisible());
-    QCOMPARE(QApplication::focusWidget(), window().usernameEdit);
-    QCOMPARE(window().usernameEdit->text(), QStringLiteral("user-a"));
-    QCOMPARE(window().usernameEdit->cursorPosition(), 6);
-    QTest::keyClicks(window().usernameEdit, QStringLiteral("!"));
+    QCOMPARE(QApplication::focusWidget(), control<BoundLineEdit>(window(), "DBEdit4"));
+    QCOMPARE(control<BoundLineEdit>(window(), "DBEdit4")->text(), QStringLiteral("user-a"));
+    QCOMPARE(control<BoundLineEdit>(window(), "DBEdit4")->cursorPosition(), 6);
+    QTest::keyClicks(control<BoundLineEdit>(window(), "DBEdit4"), QStringLiteral("!"));
     QVERIFY(PasswordCodec::isCiphertext(stored(Password, 1)));
 
-    QTest::mouseClick(window().saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(window(), "Button2"), Qt::LeftButton);
     QCOMPARE(stored(QStringLiteral("username"), 0), QStringLiteral("user-a!"));
     QCOMPARE(stored(Password, 0), sealedA);
     click(QStringLiteral("ShopB"));

@@ -207,7 +207,7 @@ void TestLinks::openFromTheBox()
         browser << url.toEncoded();
         return true;
     });
-    clickNode(*window.mainWindow()->tree, QStringLiteral("ShopA"));
+    clickNode(*treeOf(*window.mainWindow()), QStringLiteral("ShopA"));
     auto *box = window.mainWindow()->findChild<BoundLineEdit *>(boxName);
     QVERIFY(box && box->isVisible());
     QTest::mouseClick(box, Qt::LeftButton);
@@ -226,7 +226,7 @@ void TestLinks::openFromTheBox()
     QCOMPARE(window.messages(),
              refusal.isEmpty() ? QStringList() : QStringList(QStringLiteral("Error|") + refusal));
     QCOMPARE(window.mainWindow()->catalogue().affiliates().state(), editing);
-    QCOMPARE(window.folder().column(QStringLiteral("affilates"), box->dataField()).at(0),
+    QCOMPARE(window.folder().column(QStringLiteral("affilates"), box->column()).at(0),
              boxName == QLatin1String("DBEdit2") ? "http://main.example"
                                                  : "http://members.example/in");
 }
@@ -245,9 +245,10 @@ void TestLinks::onlyTheUrlBoxesOpenLinks()
         ++opened;
         return true;
     });
-    clickNode(*window.mainWindow()->tree, QStringLiteral("ShopA"));
+    clickNode(*treeOf(*window.mainWindow()), QStringLiteral("ShopA"));
     MainWindow &f = *window.mainWindow();
-    for (BoundLineEdit *box : {f.usernameEdit, f.passwordEdit}) {
+    for (BoundLineEdit *box :
+         {control<BoundLineEdit>(f, "DBEdit4"), control<BoundLineEdit>(f, "DBEdit5")}) {
         QTest::mouseClick(box, Qt::LeftButton);
         QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
         QMenu *menu = openContextMenu(box);
@@ -302,8 +303,8 @@ void TestLinks::shortcutInItsColumn()
     window.folder().exec(QStringLiteral(
         "INSERT INTO affilates (name, mainurl) VALUES ('ShopA', 'http://main.example')"));
     window.openExpanded();
-    clickNode(*window.mainWindow()->tree, QStringLiteral("ShopA"));
-    QMenu *menu = openContextMenu(window.mainWindow()->mainUrlEdit);
+    clickNode(*treeOf(*window.mainWindow()), QStringLiteral("ShopA"));
+    QMenu *menu = openContextMenu(control<BoundLineEdit>(*window.mainWindow(), "DBEdit2"));
     QVERIFY(menu);
     QAction *open = menuItem(*menu, QStringLiteral("Open link"));
     QAction *own = nullptr; // the box's last item with a shortcut: "Select All"

@@ -161,14 +161,14 @@ void TestLook::colourRoles()
     };
     const Use uses[] = {
         {&f, QPalette::Window, QPalette::WindowText},
-        {f.affiliateNameLabel, QPalette::Window, QPalette::WindowText},
-        {f.placeholderLabel, QPalette::Window, QPalette::WindowText},
-        {f.treeHint, QPalette::Window, QPalette::WindowText},
-        {f.mainUrlEdit, QPalette::Base, QPalette::Text},
-        {f.passwordEdit, QPalette::Base, QPalette::Text},
-        {f.codesEdit->viewport(), QPalette::Base, QPalette::Text},
-        {f.tree->viewport(), QPalette::Base, QPalette::Text},
-        {f.saveAffiliateButton, QPalette::Button, QPalette::ButtonText},
+        {control<QLabel>(f, "Label1"), QPalette::Window, QPalette::WindowText},
+        {control<QLabel>(f, "Label9"), QPalette::Window, QPalette::WindowText},
+        {control<QLabel>(f, "Label10"), QPalette::Window, QPalette::WindowText},
+        {control<BoundLineEdit>(f, "DBEdit2"), QPalette::Base, QPalette::Text},
+        {control<BoundLineEdit>(f, "DBEdit5"), QPalette::Base, QPalette::Text},
+        {control<BoundTextEdit>(f, "DBMemo2")->viewport(), QPalette::Base, QPalette::Text},
+        {treeOf(f)->viewport(), QPalette::Base, QPalette::Text},
+        {control<QPushButton>(f, "Button2"), QPalette::Button, QPalette::ButtonText},
         {m_windows->addAffiliateDialog(), QPalette::Window, QPalette::WindowText},
         {m_windows->addAffiliateDialog()->nameLabel, QPalette::Window, QPalette::WindowText},
         {m_windows->addAffiliateDialog()->nameEdit, QPalette::Base, QPalette::Text},
@@ -186,7 +186,7 @@ void TestLook::colourRoles()
 
     // As drawn: an edit box is its base inside a frame that stands apart
     // from the base and from the window around it.
-    const QImage box = f.mainUrlEdit->grab().toImage();
+    const QImage box = control<BoundLineEdit>(f, "DBEdit2")->grab().toImage();
     const QColor boxFrame = box.pixelColor(box.width() / 2, 0);
     QVERIFY(contrast(boxFrame, palette.color(QPalette::Base)) >= 3);
     QVERIFY(contrast(boxFrame, palette.color(QPalette::Window)) >= 3);
@@ -195,14 +195,14 @@ void TestLook::colourRoles()
     // face, inside a line of the highlight, under the window text.
     const QColor select = FlatLook::selectTint(palette);
     QVERIFY(contrast(palette.color(QPalette::WindowText), select) >= 4.5);
-    QMenu &menu = *f.treeMenu;
-    menu.setActiveAction(f.addProgramAction);
+    QMenu &menu = *control<QMenu>(f, "PopupMenu1");
+    menu.setActiveAction(control<QAction>(f, "Addaffilateprogram1"));
     const QImage shown = menu.grab().toImage();
-    const QRect item = menu.actionGeometry(f.addProgramAction);
+    const QRect item = menu.actionGeometry(control<QAction>(f, "Addaffilateprogram1"));
     QCOMPARE(shown.pixel(item.left() + 2, item.center().y()), select.rgba());
     QCOMPARE(shown.pixel(item.left(), item.center().y()),
              palette.color(QPalette::Highlight).rgba());
-    const QRect other = menu.actionGeometry(f.addAffiliateAction);
+    const QRect other = menu.actionGeometry(control<QAction>(f, "Addaffilate1"));
     QCOMPARE(shown.pixel(other.left() + 2, other.center().y()),
              palette.color(QPalette::Button).rgba());
     QVERIFY(contrast(shown.pixelColor(0, 0), palette.color(QPalette::Button)) >= 3);
@@ -218,8 +218,9 @@ void TestLook::followsAPaletteChange()
     for (QWidget *window : {static_cast<QWidget *>(m_windows->mainWindow()),
                             static_cast<QWidget *>(m_windows->addAffiliateDialog())})
         window->setPalette(dark);
-    for (QWidget *box : {static_cast<QWidget *>(m_windows->mainWindow()->mainUrlEdit),
-                         static_cast<QWidget *>(m_windows->addAffiliateDialog()->nameEdit)}) {
+    for (QWidget *box :
+         {static_cast<QWidget *>(control<BoundLineEdit>(*m_windows->mainWindow(), "DBEdit2")),
+          static_cast<QWidget *>(m_windows->addAffiliateDialog()->nameEdit)}) {
         const QImage image = box->grab().toImage();
         const QColor frame = image.pixelColor(image.width() / 2, 0);
         QVERIFY(contrast(frame, dark.color(QPalette::Base)) >= 3);

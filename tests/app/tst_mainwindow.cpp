@@ -66,7 +66,9 @@ class TestMainWindow : public QObject
 private slots:
     void init();
     void cleanup();
+    void objectNames_data();
     void objectNames();
+    void windowAndTableNames();
     void geometry_data();
     void geometry();
     void grownGeometry_data();
@@ -123,52 +125,68 @@ void TestMainWindow::cleanup()
     m_userSettings.reset();
 }
 
+void TestMainWindow::objectNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("Panel1") << QStringLiteral("Panel1") << QStringLiteral("QFrame");
+    QTest::newRow("TreeView1") << QStringLiteral("TreeView1") << QStringLiteral("CatalogueView");
+    QTest::newRow("Panel2") << QStringLiteral("Panel2") << QStringLiteral("QFrame");
+    QTest::newRow("Panel3") << QStringLiteral("Panel3") << QStringLiteral("QFrame");
+    QTest::newRow("Panel4") << QStringLiteral("Panel4") << QStringLiteral("QFrame");
+    QTest::newRow("Bevel1") << QStringLiteral("Bevel1") << QStringLiteral("QFrame");
+    QTest::newRow("Bevel2") << QStringLiteral("Bevel2") << QStringLiteral("QFrame");
+    QTest::newRow("Label1") << QStringLiteral("Label1") << QStringLiteral("QLabel");
+    QTest::newRow("DBEdit1") << QStringLiteral("DBEdit1") << QStringLiteral("BoundLineEdit");
+    QTest::newRow("Label2") << QStringLiteral("Label2") << QStringLiteral("QLabel");
+    QTest::newRow("DBEdit2") << QStringLiteral("DBEdit2") << QStringLiteral("BoundLineEdit");
+    QTest::newRow("Label3") << QStringLiteral("Label3") << QStringLiteral("QLabel");
+    QTest::newRow("DBEdit3") << QStringLiteral("DBEdit3") << QStringLiteral("BoundLineEdit");
+    QTest::newRow("Label4") << QStringLiteral("Label4") << QStringLiteral("QLabel");
+    QTest::newRow("DBMemo1") << QStringLiteral("DBMemo1") << QStringLiteral("BoundTextEdit");
+    QTest::newRow("Button1") << QStringLiteral("Button1") << QStringLiteral("QPushButton");
+    QTest::newRow("Button2") << QStringLiteral("Button2") << QStringLiteral("QPushButton");
+    QTest::newRow("Label5") << QStringLiteral("Label5") << QStringLiteral("QLabel");
+    QTest::newRow("Label6") << QStringLiteral("Label6") << QStringLiteral("QLabel");
+    QTest::newRow("Label7") << QStringLiteral("Label7") << QStringLiteral("QLabel");
+    QTest::newRow("Label8") << QStringLiteral("Label8") << QStringLiteral("QLabel");
+    QTest::newRow("DBEdit4") << QStringLiteral("DBEdit4") << QStringLiteral("BoundLineEdit");
+    QTest::newRow("DBEdit5") << QStringLiteral("DBEdit5") << QStringLiteral("BoundLineEdit");
+    QTest::newRow("DBMemo2") << QStringLiteral("DBMemo2") << QStringLiteral("BoundTextEdit");
+    QTest::newRow("DBEdit6") << QStringLiteral("DBEdit6") << QStringLiteral("BoundLineEdit");
+    QTest::newRow("Button3") << QStringLiteral("Button3") << QStringLiteral("QPushButton");
+    QTest::newRow("Button4") << QStringLiteral("Button4") << QStringLiteral("QPushButton");
+    QTest::newRow("DataSource1") << QStringLiteral("DataSource1") << QStringLiteral("Binding");
+    QTest::newRow("DataSource2") << QStringLiteral("DataSource2") << QStringLiteral("Binding");
+    QTest::newRow("ImageList1") << QStringLiteral("ImageList1") << QStringLiteral("PictureList");
+    QTest::newRow("Label9") << QStringLiteral("Label9") << QStringLiteral("QLabel");
+    QTest::newRow("Label10") << QStringLiteral("Label10") << QStringLiteral("QLabel");
+    QTest::newRow("PopupMenu1") << QStringLiteral("PopupMenu1") << QStringLiteral("QMenu");
+    QTest::newRow("Addaffilate1") << QStringLiteral("Addaffilate1") << QStringLiteral("QAction");
+    QTest::newRow("Addaffilateprogram1")
+        << QStringLiteral("Addaffilateprogram1") << QStringLiteral("QAction");
+    QTest::newRow("N1") << QStringLiteral("N1") << QStringLiteral("QAction");
+    QTest::newRow("Removeselected1")
+        << QStringLiteral("Removeselected1") << QStringLiteral("QAction");
+    QTest::newRow("renameAction") << QStringLiteral("renameAction") << QStringLiteral("QAction");
+    QTest::newRow("moveToMenu") << QStringLiteral("moveToMenu") << QStringLiteral("QMenu");
+    QTest::newRow("findField") << QStringLiteral("findField") << QStringLiteral("FindField");
+}
+
+// Each name the window's tools and tests find its controls by is on one
+// control of the right kind.
 void TestMainWindow::objectNames()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    const QList<QObject *> found = m_form->findChildren<QObject *>(name);
+    QCOMPARE(found.size(), 1);
+    QVERIFY2(found.first()->inherits(qPrintable(kind)), found.first()->metaObject()->className());
+}
+
+void TestMainWindow::windowAndTableNames()
+{
     MainWindow &f = *m_form;
-    const std::pair<const char *, QObject *> members[] = {
-        {"Panel1", f.treePanel},
-        {"TreeView1", f.tree},
-        {"Panel2", f.placeholderPane},
-        {"Panel3", f.affiliatePane},
-        {"Panel4", f.programPane},
-        {"Bevel1", f.programFrame},
-        {"Bevel2", f.affiliateFrame},
-        {"Label1", f.affiliateNameLabel},
-        {"DBEdit1", f.affiliateNameEdit},
-        {"Label2", f.mainUrlLabel},
-        {"DBEdit2", f.mainUrlEdit},
-        {"Label3", f.loginUrlLabel},
-        {"DBEdit3", f.loginUrlEdit},
-        {"Label4", f.affiliateNotesLabel},
-        {"DBMemo1", f.affiliateNotesEdit},
-        {"Button1", f.deleteAffiliateButton},
-        {"Button2", f.saveAffiliateButton},
-        {"Label5", f.programNameLabel},
-        {"Label6", f.codesLabel},
-        {"Label7", f.usernameLabel},
-        {"Label8", f.passwordLabel},
-        {"DBEdit4", f.usernameEdit},
-        {"DBEdit5", f.passwordEdit},
-        {"DBMemo2", f.codesEdit},
-        {"DBEdit6", f.programNameEdit},
-        {"Button3", f.deleteProgramButton},
-        {"Button4", f.saveProgramButton},
-        {"DataSource1", f.affiliateBinding},
-        {"DataSource2", f.programBinding},
-        {"ImageList1", f.nodePictures},
-        {"Label9", f.placeholderLabel},
-        {"Label10", f.treeHint},
-        {"PopupMenu1", f.treeMenu},
-        {"Addaffilate1", f.addAffiliateAction},
-        {"Addaffilateprogram1", f.addProgramAction},
-        {"N1", f.menuSeparator},
-        {"Removeselected1", f.removeSelectedAction},
-    };
-    for (const auto &[name, object] : members) {
-        QVERIFY2(object, name);
-        QCOMPARE(f.findChild<QObject *>(QString::fromLatin1(name)), object);
-    }
     // The tables are the catalogue's, which the window is given.
     const std::pair<const char *, QObject *> tables[] = {
         {"ADOTable1", &f.catalogue().affiliates()},
@@ -250,8 +268,8 @@ void TestMainWindow::grownGeometry()
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     // Each pane as it is when it shows.
-    m_form->affiliatePane->show();
-    m_form->programPane->show();
+    control<QFrame>(*m_form, "Panel3")->show();
+    control<QFrame>(*m_form, "Panel4")->show();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     auto *widget = m_form->findChild<QWidget *>(name);
@@ -263,12 +281,12 @@ void TestMainWindow::grownGeometry()
 
     // Back at the designed size, everything is where the design puts it.
     m_form->resize(699, 315);
-    QTRY_COMPARE(m_form->treePanel->height(), 305);
-    QCOMPARE(designedPlace(*m_form->affiliatePane), QRect(224, 0, 465, 305));
-    QCOMPARE(m_form->saveAffiliateButton->geometry(), QRect(328, 264, 115, 25));
-    QCOMPARE(m_form->affiliateNotesEdit->geometry(), QRect(120, 184, 321, 73));
-    QCOMPARE(m_form->placeholderLabel->geometry(), QRect(120, 128, 345, 13));
-    QCOMPARE(m_form->treeHint->geometry(), QRect(6, 286, 205, 13));
+    QTRY_COMPARE(control<QFrame>(*m_form, "Panel1")->height(), 305);
+    QCOMPARE(designedPlace(*control<QFrame>(*m_form, "Panel3")), QRect(224, 0, 465, 305));
+    QCOMPARE(control<QPushButton>(*m_form, "Button2")->geometry(), QRect(328, 264, 115, 25));
+    QCOMPARE(control<BoundTextEdit>(*m_form, "DBMemo1")->geometry(), QRect(120, 184, 321, 73));
+    QCOMPARE(control<QLabel>(*m_form, "Label9")->geometry(), QRect(120, 128, 345, 13));
+    QCOMPARE(control<QLabel>(*m_form, "Label10")->geometry(), QRect(6, 286, 205, 13));
 }
 
 void TestMainWindow::windowSizeAndTitle()
@@ -282,7 +300,7 @@ void TestMainWindow::windowSizeAndTitle()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     m_form->resize(300, 200);
     QCOMPARE(m_form->size(), QSize(699, 315));
-    QCOMPARE(m_form->treePanel->mapTo(m_form.get(), QPoint(0, 0)), QPoint(5, 5));
+    QCOMPARE(control<QFrame>(*m_form, "Panel1")->mapTo(m_form.get(), QPoint(0, 0)), QPoint(5, 5));
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Orvanta"));
     // The program's own icon, at the desktop's sizes.
     const QList<QSize> sizes = m_form->windowIcon().availableSizes();
@@ -320,7 +338,7 @@ void TestMainWindow::sizeAndPlaceAreRemembered()
     QCOMPARE(m_form->geometry(), closedAt);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QTRY_COMPARE(m_form->affiliatePane->width(), 740 - 10 - 224);
+    QTRY_COMPARE(control<QFrame>(*m_form, "Panel3")->width(), 740 - 10 - 224);
 }
 
 void TestMainWindow::maximisedIsRemembered()
@@ -333,7 +351,7 @@ void TestMainWindow::maximisedIsRemembered()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QTRY_VERIFY(m_form->isMaximized());
     // The panes fill what the window has.
-    QTRY_COMPARE(m_form->programPane->width(), m_form->width() - 10 - 224);
+    QTRY_COMPARE(control<QFrame>(*m_form, "Panel4")->width(), m_form->width() - 10 - 224);
 }
 
 void TestMainWindow::placeOffEveryScreenComesBack()
@@ -358,7 +376,7 @@ void TestMainWindow::splitterHandleFillsTheGap()
     MainWindow &f = *m_form;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    const QWidget *handle = f.treeSplitter->handle(1);
+    const QWidget *handle = control<QSplitter>(f, "Splitter1")->handle(1);
     QVERIFY(handle->isVisible());
     QCOMPARE(QRect(handle->mapTo(&f, QPoint(0, 0)) - QPoint(5, 5), handle->size()),
              QRect(217, 0, 7, 305));
@@ -367,10 +385,10 @@ void TestMainWindow::splitterHandleFillsTheGap()
     // At the designed size neither column has room to give: a drag either
     // way leaves everything where the design puts it.
     for (const int by : {120, -120}) {
-        dragSplitter(*f.treeSplitter, by);
-        QCOMPARE(designedPlace(*f.treePanel), QRect(0, 0, 217, 305));
-        QCOMPARE(f.tree->geometry(), QRect(6, 6, 205, 280));
-        QCOMPARE(designedPlace(*f.placeholderPane), QRect(224, 0, 465, 305));
+        dragSplitter(*control<QSplitter>(f, "Splitter1"), by);
+        QCOMPARE(designedPlace(*control<QFrame>(f, "Panel1")), QRect(0, 0, 217, 305));
+        QCOMPARE(treeOf(f)->geometry(), QRect(6, 6, 205, 280));
+        QCOMPARE(designedPlace(*control<QFrame>(f, "Panel2")), QRect(224, 0, 465, 305));
     }
 }
 
@@ -391,23 +409,26 @@ void TestMainWindow::splitterWidensTheTree()
     QFETCH(int, by);
     QFETCH(int, treePanel);
     MainWindow &f = *m_form;
-    f.affiliatePane->show();
+    control<QFrame>(f, "Panel3")->show();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     f.resize(1100, 315);
-    QTRY_COMPARE(f.affiliatePane->width(), 1090 - 224);
+    QTRY_COMPARE(control<QFrame>(f, "Panel3")->width(), 1090 - 224);
 
-    dragSplitter(*f.treeSplitter, by);
-    QCOMPARE(f.treePanel->width(), treePanel);
+    dragSplitter(*control<QSplitter>(f, "Splitter1"), by);
+    QCOMPARE(control<QFrame>(f, "Panel1")->width(), treePanel);
     // The tree and its hint widen with their panel; the panes move over and
     // narrow, their boxes with them.
-    QCOMPARE(f.tree->geometry(), QRect(6, 6, treePanel - 12, 280));
-    QCOMPARE(f.treeHint->geometry(), QRect(6, 286, treePanel - 12, 13));
+    QCOMPARE(treeOf(f)->geometry(), QRect(6, 6, treePanel - 12, 280));
+    QCOMPARE(control<QLabel>(f, "Label10")->geometry(), QRect(6, 286, treePanel - 12, 13));
     const int panes = 1090 - treePanel - 7;
-    for (const QFrame *pane : {f.placeholderPane, f.affiliatePane, f.programPane})
+    for (const QFrame *pane :
+         {control<QFrame>(f, "Panel2"), control<QFrame>(f, "Panel3"), control<QFrame>(f, "Panel4")})
         QCOMPARE(designedPlace(*pane), QRect(treePanel + 7, 0, panes, 305));
-    QCOMPARE(f.mainUrlEdit->geometry(), QRect(120, 56, 321 + panes - 465, 21));
-    QCOMPARE(f.saveAffiliateButton->geometry(), QRect(328 + panes - 465, 264, 115, 25));
+    QCOMPARE(control<BoundLineEdit>(f, "DBEdit2")->geometry(),
+             QRect(120, 56, 321 + panes - 465, 21));
+    QCOMPARE(control<QPushButton>(f, "Button2")->geometry(),
+             QRect(328 + panes - 465, 264, 115, 25));
 }
 
 void TestMainWindow::narrowerWindowNarrowsTheWidenedTree()
@@ -416,42 +437,42 @@ void TestMainWindow::narrowerWindowNarrowsTheWidenedTree()
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     f.resize(1100, 315);
-    QTRY_COMPARE(f.placeholderPane->width(), 1090 - 224);
-    dragSplitter(*f.treeSplitter, 400);
-    QCOMPARE(f.treePanel->width(), 617);
+    QTRY_COMPARE(control<QFrame>(f, "Panel2")->width(), 1090 - 224);
+    dragSplitter(*control<QSplitter>(f, "Splitter1"), 400);
+    QCOMPARE(control<QFrame>(f, "Panel1")->width(), 617);
 
     // The panes keep their designed width; the tree gives up what the
     // window loses beyond it.
     f.resize(900, 315);
-    QTRY_COMPARE(f.treePanel->width(), 890 - 7 - 465);
-    QCOMPARE(f.placeholderPane->width(), 465);
+    QTRY_COMPARE(control<QFrame>(f, "Panel1")->width(), 890 - 7 - 465);
+    QCOMPARE(control<QFrame>(f, "Panel2")->width(), 465);
 
     // Back at the designed size, everything is where the design puts it.
     f.resize(699, 315);
-    QTRY_COMPARE(f.treePanel->width(), 217);
-    QCOMPARE(f.tree->geometry(), QRect(6, 6, 205, 280));
-    QCOMPARE(designedPlace(*f.placeholderPane), QRect(224, 0, 465, 305));
-    QCOMPARE(f.placeholderLabel->geometry(), QRect(120, 128, 345, 13));
+    QTRY_COMPARE(control<QFrame>(f, "Panel1")->width(), 217);
+    QCOMPARE(treeOf(f)->geometry(), QRect(6, 6, 205, 280));
+    QCOMPARE(designedPlace(*control<QFrame>(f, "Panel2")), QRect(224, 0, 465, 305));
+    QCOMPARE(control<QLabel>(f, "Label9")->geometry(), QRect(120, 128, 345, 13));
 }
 
 void TestMainWindow::widenedTreeShowsLongCaptionsWhole()
 {
     MainWindow &f = *m_form;
-    CatalogueModel &nodes = f.tree->nodes();
+    CatalogueModel &nodes = treeOf(f)->nodes();
     const QString caption =
         QStringLiteral("An affiliate with a caption far wider than the tree as designed");
     CatalogueNode *node = nodes.addChild(nodes.root(), caption);
-    f.tree->expand(nodes.root());
+    treeOf(f)->expand(nodes.root());
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     // Cut at the designed width: the whole caption is only in its tooltip.
-    QCOMPARE(toolTipAt(f.tree->viewport(), centreOf(*f.tree, node)), caption);
+    QCOMPARE(toolTipAt(treeOf(f)->viewport(), centreOf(*treeOf(f), node)), caption);
 
     f.resize(1100, 315);
-    QTRY_COMPARE(f.placeholderPane->width(), 1090 - 224);
-    dragSplitter(*f.treeSplitter, 300);
-    QCOMPARE(f.tree->width(), 517 - 12);
-    QCOMPARE(toolTipAt(f.tree->viewport(), centreOf(*f.tree, node)), QString());
+    QTRY_COMPARE(control<QFrame>(f, "Panel2")->width(), 1090 - 224);
+    dragSplitter(*control<QSplitter>(f, "Splitter1"), 300);
+    QCOMPARE(treeOf(f)->width(), 517 - 12);
+    QCOMPARE(toolTipAt(treeOf(f)->viewport(), centreOf(*treeOf(f), node)), QString());
 }
 
 void TestMainWindow::splitterPlaceIsRemembered_data()
@@ -475,9 +496,9 @@ void TestMainWindow::splitterPlaceIsRemembered()
         QVERIFY(m_form->screen()->availableGeometry().contains(m_form->geometry()));
     }
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QTRY_COMPARE(m_form->placeholderPane->width(), m_form->width() - 10 - 224);
-    dragSplitter(*m_form->treeSplitter, 50);
-    QCOMPARE(m_form->treePanel->width(), 267);
+    QTRY_COMPARE(control<QFrame>(*m_form, "Panel2")->width(), m_form->width() - 10 - 224);
+    dragSplitter(*control<QSplitter>(*m_form, "Splitter1"), 50);
+    QCOMPARE(control<QFrame>(*m_form, "Panel1")->width(), 267);
     const QRect closedAt = m_form->geometry();
     closeAndReopen();
 
@@ -489,8 +510,8 @@ void TestMainWindow::splitterPlaceIsRemembered()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QTRY_COMPARE(m_form->geometry(), closedAt);
     QCOMPARE(m_form->isMaximized(), maximised);
-    QTRY_COMPARE(m_form->treePanel->width(), 267);
-    QCOMPARE(designedPlace(*m_form->placeholderPane),
+    QTRY_COMPARE(control<QFrame>(*m_form, "Panel1")->width(), 267);
+    QCOMPARE(designedPlace(*control<QFrame>(*m_form, "Panel2")),
              QRect(274, 0, closedAt.width() - 10 - 274, closedAt.height() - 10));
 }
 
@@ -498,23 +519,24 @@ void TestMainWindow::panesAtStart()
 {
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QVERIFY(m_form->placeholderPane->isVisible());
-    QVERIFY(!m_form->affiliatePane->isVisible());
-    QVERIFY(!m_form->programPane->isVisible());
-    QCOMPARE(m_form->placeholderLabel->text(),
+    QVERIFY(control<QFrame>(*m_form, "Panel2")->isVisible());
+    QVERIFY(!control<QFrame>(*m_form, "Panel3")->isVisible());
+    QVERIFY(!control<QFrame>(*m_form, "Panel4")->isVisible());
+    QCOMPARE(control<QLabel>(*m_form, "Label9")->text(),
              QStringLiteral("Nothing selected or affilate not found"));
     // The name boxes show the name and take no typing, nor the focus.
-    for (const QLineEdit *name : {m_form->affiliateNameEdit, m_form->programNameEdit}) {
+    for (const QLineEdit *name :
+         {control<BoundLineEdit>(*m_form, "DBEdit1"), control<BoundLineEdit>(*m_form, "DBEdit6")}) {
         QVERIFY(name->isEnabled());
         QVERIFY(name->isReadOnly());
         QCOMPARE(name->focusPolicy(), Qt::NoFocus);
     }
     // The find field shows only while it is used; the tree's rows fill it.
-    QVERIFY(m_form->findField->isHidden());
-    QCOMPARE(m_form->tree->viewport()->geometry(), m_form->tree->contentsRect());
-    QCOMPARE(m_form->mainUrlEdit->dataField(), QStringLiteral("mainurl"));
-    QCOMPARE(m_form->affiliateBinding->table(), &m_form->catalogue().affiliates());
-    QCOMPARE(m_form->programBinding->table(), &m_form->catalogue().programs());
+    QVERIFY(control<FindField>(*m_form, "findField")->isHidden());
+    QCOMPARE(treeOf(*m_form)->viewport()->geometry(), treeOf(*m_form)->contentsRect());
+    QCOMPARE(control<BoundLineEdit>(*m_form, "DBEdit2")->column(), QStringLiteral("mainurl"));
+    QCOMPARE(control<Binding>(*m_form, "DataSource1")->table(), &m_form->catalogue().affiliates());
+    QCOMPARE(control<Binding>(*m_form, "DataSource2")->table(), &m_form->catalogue().programs());
     QCOMPARE(m_form->catalogue().affiliates().tableName(), QStringLiteral("affilates"));
     QCOMPARE(m_form->catalogue().programs().tableName(), QStringLiteral("program"));
 }
@@ -524,21 +546,21 @@ void TestMainWindow::panesAtStart()
 void TestMainWindow::tabOrderOfTheAffiliatePane()
 {
     MainWindow &f = *m_form;
-    f.placeholderPane->hide();
-    f.affiliatePane->show();
+    control<QFrame>(f, "Panel2")->hide();
+    control<QFrame>(f, "Panel3")->show();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
 
-    f.mainUrlEdit->setFocus();
-    QCOMPARE(QApplication::focusWidget(), f.mainUrlEdit);
-    const QList<QWidget *> expected{f.loginUrlEdit,
-                                    f.affiliateNotesEdit,
-                                    f.deleteAffiliateButton,
-                                    f.saveAffiliateButton,
-                                    f.usernameEdit,
-                                    f.passwordEdit,
-                                    f.tree,
-                                    f.mainUrlEdit};
+    control<BoundLineEdit>(f, "DBEdit2")->setFocus();
+    QCOMPARE(QApplication::focusWidget(), control<BoundLineEdit>(f, "DBEdit2"));
+    const QList<QWidget *> expected{control<BoundLineEdit>(f, "DBEdit3"),
+                                    control<BoundTextEdit>(f, "DBMemo1"),
+                                    control<QPushButton>(f, "Button1"),
+                                    control<QPushButton>(f, "Button2"),
+                                    control<BoundLineEdit>(f, "DBEdit4"),
+                                    control<BoundLineEdit>(f, "DBEdit5"),
+                                    treeOf(f),
+                                    control<BoundLineEdit>(f, "DBEdit2")};
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -549,10 +571,14 @@ void TestMainWindow::labelsNameTheirBoxes()
 {
     MainWindow &f = *m_form;
     const std::pair<QLabel *, QWidget *> pairs[] = {
-        {f.affiliateNameLabel, f.affiliateNameEdit}, {f.mainUrlLabel, f.mainUrlEdit},
-        {f.loginUrlLabel, f.loginUrlEdit},           {f.usernameLabel, f.usernameEdit},
-        {f.passwordLabel, f.passwordEdit},           {f.affiliateNotesLabel, f.affiliateNotesEdit},
-        {f.programNameLabel, f.programNameEdit},     {f.codesLabel, f.codesEdit},
+        {control<QLabel>(f, "Label1"), control<BoundLineEdit>(f, "DBEdit1")},
+        {control<QLabel>(f, "Label2"), control<BoundLineEdit>(f, "DBEdit2")},
+        {control<QLabel>(f, "Label3"), control<BoundLineEdit>(f, "DBEdit3")},
+        {control<QLabel>(f, "Label7"), control<BoundLineEdit>(f, "DBEdit4")},
+        {control<QLabel>(f, "Label8"), control<BoundLineEdit>(f, "DBEdit5")},
+        {control<QLabel>(f, "Label4"), control<BoundTextEdit>(f, "DBMemo1")},
+        {control<QLabel>(f, "Label5"), control<BoundLineEdit>(f, "DBEdit6")},
+        {control<QLabel>(f, "Label6"), control<BoundTextEdit>(f, "DBMemo2")},
     };
     for (const auto &[label, box] : pairs) {
         QCOMPARE(label->buddy(), box);
@@ -568,21 +594,24 @@ void TestMainWindow::popupMenu()
     // The design's items first, always there and enabled; then the ones
     // beyond it, shown when they apply (the tests of renaming, moving and
     // undoing say when).
-    QCOMPARE(f.treeMenu->actions(),
-             (QList<QAction *>{f.addAffiliateAction, f.addProgramAction, f.menuSeparator,
-                               f.removeSelectedAction, f.renameAction, f.moveToMenu->menuAction(),
-                               f.undoDeleteAction}));
-    QCOMPARE(f.addAffiliateAction->text(), QStringLiteral("Add affilate"));
-    QCOMPARE(f.addProgramAction->text(), QStringLiteral("Add affilate program"));
-    QVERIFY(f.menuSeparator->isSeparator());
-    QCOMPARE(f.removeSelectedAction->text(), QStringLiteral("Remove selected"));
-    for (QAction *item : f.treeMenu->actions().first(4))
+    QCOMPARE(control<QMenu>(f, "PopupMenu1")->actions(),
+             (QList<QAction *>{
+                 control<QAction>(f, "Addaffilate1"), control<QAction>(f, "Addaffilateprogram1"),
+                 control<QAction>(f, "N1"), control<QAction>(f, "Removeselected1"),
+                 control<QAction>(f, "renameAction"), control<QMenu>(f, "moveToMenu")->menuAction(),
+                 control<QAction>(f, "Undodelete1")}));
+    QCOMPARE(control<QAction>(f, "Addaffilate1")->text(), QStringLiteral("Add affilate"));
+    QCOMPARE(control<QAction>(f, "Addaffilateprogram1")->text(),
+             QStringLiteral("Add affilate program"));
+    QVERIFY(control<QAction>(f, "N1")->isSeparator());
+    QCOMPARE(control<QAction>(f, "Removeselected1")->text(), QStringLiteral("Remove selected"));
+    for (QAction *item : control<QMenu>(f, "PopupMenu1")->actions().first(4))
         QVERIFY(item->isEnabled() && item->isVisible());
-    QCOMPARE(f.renameAction->text(), QStringLiteral("Rename"));
-    QCOMPARE(f.renameAction->shortcut(), QKeySequence(Qt::Key_F2));
-    QCOMPARE(f.moveToMenu->title(), QStringLiteral("Move to..."));
-    QCOMPARE(f.undoDeleteAction->text(), QStringLiteral("Undo delete"));
-    QCOMPARE(f.undoDeleteAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(control<QAction>(f, "renameAction")->text(), QStringLiteral("Rename"));
+    QCOMPARE(control<QAction>(f, "renameAction")->shortcut(), QKeySequence(Qt::Key_F2));
+    QCOMPARE(control<QMenu>(f, "moveToMenu")->title(), QStringLiteral("Move to..."));
+    QCOMPARE(control<QAction>(f, "Undodelete1")->text(), QStringLiteral("Undo delete"));
+    QCOMPARE(control<QAction>(f, "Undodelete1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
 }
 
 // The program makes the add dialogs once the window has painted; an item
@@ -594,7 +623,7 @@ void TestMainWindow::addDialogsAskedForWhenNotGiven()
     std::optional<AddProgramDialog> addProgram;
     QSignalSpy wanted(&f, &MainWindow::addDialogsWanted);
     // Nobody answers: nothing opens, and nothing breaks.
-    f.addAffiliateAction->trigger();
+    control<QAction>(f, "Addaffilate1")->trigger();
     QCOMPARE(wanted.size(), 1);
 
     connect(&f, &MainWindow::addDialogsWanted, this, [&] {
@@ -604,13 +633,13 @@ void TestMainWindow::addDialogsAskedForWhenNotGiven()
     });
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    f.addAffiliateAction->trigger();
+    control<QAction>(f, "Addaffilate1")->trigger();
     QCOMPARE(wanted.size(), 2);
     QVERIFY(addAffiliate && addAffiliate->isVisible());
     QVERIFY(!addProgram->isVisible());
     // Given once, they are not asked for again.
     addAffiliate->close();
-    f.addProgramAction->trigger();
+    control<QAction>(f, "Addaffilateprogram1")->trigger();
     QCOMPARE(wanted.size(), 2);
     QVERIFY(addProgram->isVisible());
     addProgram->close();
@@ -635,24 +664,24 @@ void TestMainWindow::firstPaintedOnce()
 void TestMainWindow::rightClickOpensTheMenuAndKeepsTheSelection()
 {
     MainWindow &f = *m_form;
-    CatalogueModel &nodes = f.tree->nodes();
+    CatalogueModel &nodes = treeOf(f)->nodes();
     CatalogueNode *root = nodes.root();
     CatalogueNode *shop = nodes.addChild(root, QStringLiteral("ShopA"));
-    f.tree->expand(root);
-    f.tree->setSelected(root);
+    treeOf(f)->expand(root);
+    treeOf(f)->setSelected(root);
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
 
-    QWidget *viewport = f.tree->viewport();
-    const QPoint onShop = f.tree->visualRect(nodes.indexOf(shop)).center();
+    QWidget *viewport = treeOf(f)->viewport();
+    const QPoint onShop = treeOf(f)->visualRect(nodes.indexOf(shop)).center();
     QTest::mouseClick(viewport, Qt::RightButton, {}, onShop);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onShop, viewport->mapToGlobal(onShop));
     QApplication::sendEvent(viewport, &menuEvent);
 
-    QTRY_VERIFY(f.treeMenu->isVisible());
-    QCOMPARE(f.tree->selected(), root);
-    QCOMPARE(f.tree->currentIndex(), nodes.indexOf(root));
-    f.treeMenu->close();
+    QTRY_VERIFY(control<QMenu>(f, "PopupMenu1")->isVisible());
+    QCOMPARE(treeOf(f)->selected(), root);
+    QCOMPARE(treeOf(f)->currentIndex(), nodes.indexOf(root));
+    control<QMenu>(f, "PopupMenu1")->close();
 }
 
 void TestMainWindow::pictures_data()
@@ -668,7 +697,7 @@ void TestMainWindow::pictures_data()
 void TestMainWindow::pictures()
 {
     QFETCH(qreal, ratio);
-    const PictureList &pictures = *m_form->nodePictures;
+    const PictureList &pictures = *control<PictureList>(*m_form, "ImageList1");
     QCOMPARE(pictures.count(), 4);
     const std::vector<QIcon> icons = pictures.nodeIcons();
     auto pixmapOf = [&](const QIcon &icon, QIcon::Mode mode = QIcon::Normal) {

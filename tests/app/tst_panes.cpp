@@ -160,17 +160,17 @@ void TestPanes::start(bool rootAlone)
 
 CatalogueNode *TestPanes::node(const QString &caption) const
 {
-    return nodeCalled(*m_window->mainWindow()->tree, caption);
+    return nodeCalled(*treeOf(*m_window->mainWindow()), caption);
 }
 
 void TestPanes::click(const QString &caption)
 {
-    clickNode(*m_window->mainWindow()->tree, caption);
+    clickNode(*treeOf(*m_window->mainWindow()), caption);
 }
 
 void TestPanes::clickBelowTheNodes()
 {
-    CatalogueView &tree = *m_window->mainWindow()->tree;
+    CatalogueView &tree = *treeOf(*m_window->mainWindow());
     const QModelIndex last = tree.nodes().indexOf(node(QStringLiteral("Loose")));
     const QPoint below = tree.visualRect(last).bottomLeft() + QPoint(5, 20);
     QVERIFY(!tree.indexAt(below).isValid());
@@ -179,8 +179,8 @@ void TestPanes::clickBelowTheNodes()
 
 void TestPanes::keyInTree(Qt::Key key)
 {
-    QCOMPARE(QApplication::focusWidget(), m_window->mainWindow()->tree);
-    QTest::keyClick(m_window->mainWindow()->tree, key);
+    QCOMPARE(QApplication::focusWidget(), treeOf(*m_window->mainWindow()));
+    QTest::keyClick(treeOf(*m_window->mainWindow()), key);
 }
 
 void TestPanes::typeInto(QWidget *target, const QString &text, Typing typing)
@@ -218,8 +218,8 @@ Table *TestPanes::tableOf(const QString &name) const
 
 QPushButton *TestPanes::saveButtonOf(const QString &table) const
 {
-    return table == Affilates ? m_window->mainWindow()->saveAffiliateButton
-                              : m_window->mainWindow()->saveProgramButton;
+    return table == Affilates ? control<QPushButton>(*m_window->mainWindow(), "Button2")
+                              : control<QPushButton>(*m_window->mainWindow(), "Button4");
 }
 
 std::optional<QString> TestPanes::stored(const QString &table, const QString &column,
@@ -234,23 +234,26 @@ QStringList TestPanes::shown() const
 {
     const MainWindow &f = *m_window->mainWindow();
     QStringList out;
-    for (const QFrame *pane : {f.placeholderPane, f.affiliatePane, f.programPane}) {
+    for (const QFrame *pane : {control<QFrame>(f, "Panel2"), control<QFrame>(f, "Panel3"),
+                               control<QFrame>(f, "Panel4")}) {
         if (pane->isVisible())
             out << pane->objectName();
     }
-    if (f.placeholderPane->isVisible())
-        out << f.placeholderLabel->text();
-    if (f.affiliatePane->isVisible())
-        out << f.affiliateNameEdit->text() << f.mainUrlEdit->text();
-    if (f.programPane->isVisible())
-        out << f.programNameEdit->text() << f.codesEdit->toPlainText();
+    if (control<QFrame>(f, "Panel2")->isVisible())
+        out << control<QLabel>(f, "Label9")->text();
+    if (control<QFrame>(f, "Panel3")->isVisible())
+        out << control<BoundLineEdit>(f, "DBEdit1")->text()
+            << control<BoundLineEdit>(f, "DBEdit2")->text();
+    if (control<QFrame>(f, "Panel4")->isVisible())
+        out << control<BoundLineEdit>(f, "DBEdit6")->text()
+            << control<BoundTextEdit>(f, "DBMemo2")->toPlainText();
     return out;
 }
 
 QString TestPanes::paneMismatch() const
 {
     const MainWindow &f = *m_window->mainWindow();
-    const CatalogueNode *selected = f.tree->selected();
+    const CatalogueNode *selected = treeOf(f)->selected();
     if (!selected)
         return QStringLiteral("no node selected");
     const QString caption = selected->caption();
@@ -263,14 +266,17 @@ QString TestPanes::paneMismatch() const
     };
     switch (selected->kind()) {
     case NodeKind::Affiliate:
-        return f.placeholderPane->isVisible() ? QString()
-                                              : onRow("Panel3", &f.catalogue().affiliates());
+        return control<QFrame>(f, "Panel2")->isVisible()
+                   ? QString()
+                   : onRow("Panel3", &f.catalogue().affiliates());
     case NodeKind::Program:
-        return f.placeholderPane->isVisible() ? QString()
-                                              : onRow("Panel4", &f.catalogue().programs());
+        return control<QFrame>(f, "Panel2")->isVisible()
+                   ? QString()
+                   : onRow("Panel4", &f.catalogue().programs());
     default:
-        return f.placeholderPane->isVisible() ? QString()
-                                              : caption + QStringLiteral(" shows ") + panes[0];
+        return control<QFrame>(f, "Panel2")->isVisible()
+                   ? QString()
+                   : caption + QStringLiteral(" shows ") + panes[0];
     }
 }
 
@@ -309,11 +315,11 @@ void TestPanes::paneOfTheSelectedNode()
     QFETCH(QStringList, shown);
 
     start();
-    m_window->mainWindow()->placeholderLabel->setText(lastSet);
+    control<QLabel>(*m_window->mainWindow(), "Label9")->setText(lastSet);
     if (!before.isEmpty())
         click(before);
     click(caption);
-    QCOMPARE(m_window->mainWindow()->tree->selected(), node(caption));
+    QCOMPARE(treeOf(*m_window->mainWindow())->selected(), node(caption));
     QCOMPARE(this->shown(), shown);
     QCOMPARE(paneMismatch(), QString());
     QCOMPARE(m_window->messages(), QStringList());
@@ -542,7 +548,7 @@ void TestPanes::saveChanges()
     QCOMPARE(textOf(target), shows);
     QCOMPARE(tableOf(table)->state(), Table::State::Browse);
     QCOMPARE(tableOf(table)->storedRow().key, row);
-    QCOMPARE(m_window->mainWindow()->tree->selected(), node(owner));
+    QCOMPARE(treeOf(*m_window->mainWindow())->selected(), node(owner));
     QCOMPARE(paneMismatch(), QString());
 }
 
@@ -571,33 +577,34 @@ void TestPanes::panesMadeAfterTheFirstPaint()
     run(folder, Rows);
     QVERIFY(m_window->openWindows(MainWindow::DetailPanes::AfterFirstPaint));
     MainWindow &f = *m_window->mainWindow();
-    QVERIFY(!f.affiliatePane);
+    QVERIFY(!f.findChild<QFrame *>(QStringLiteral("Panel3")));
     if (size.isValid())
         f.resize(size);
     if (entryFirst) {
         m_window->catalogue()->select(node(QStringLiteral("ShopA")));
-        f.showSelectedEntry();
-        QVERIFY(f.affiliatePane);
+        m_window->catalogue()->showEntry();
+        QVERIFY(f.findChild<QFrame *>(QStringLiteral("Panel3")));
     }
     QSignalSpy painted(&f, &MainWindow::firstPainted);
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     QTRY_COMPARE(painted.size(), 1);
-    QVERIFY(f.affiliatePane && f.programPane);
+    QVERIFY(f.findChild<QFrame *>(QStringLiteral("Panel3")) &&
+            f.findChild<QFrame *>(QStringLiteral("Panel4")));
     QTRY_VERIFY(!f.catalogue().affiliates().codecPending());
 
     click(QStringLiteral("PlanA1"));
     QCOMPARE(paneMismatch(), QString());
     click(QStringLiteral("ShopA"));
     QCOMPARE(paneMismatch(), QString());
-    QCOMPARE(f.affiliatePane->geometry(), f.placeholderPane->geometry());
-    QCOMPARE(f.programPane->geometry(), f.placeholderPane->geometry());
-    QCOMPARE(f.affiliatePane->width(), f.width() - 10 - 224);
+    QCOMPARE(control<QFrame>(f, "Panel3")->geometry(), control<QFrame>(f, "Panel2")->geometry());
+    QCOMPARE(control<QFrame>(f, "Panel4")->geometry(), control<QFrame>(f, "Panel2")->geometry());
+    QCOMPARE(control<QFrame>(f, "Panel3")->width(), f.width() - 10 - 224);
 
-    typeInto(f.mainUrlEdit, QStringLiteral("/x"));
-    QTest::keyClick(f.mainUrlEdit, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), f.loginUrlEdit);
-    QTest::mouseClick(f.saveAffiliateButton, Qt::LeftButton);
+    typeInto(control<BoundLineEdit>(f, "DBEdit2"), QStringLiteral("/x"));
+    QTest::keyClick(control<BoundLineEdit>(f, "DBEdit2"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<BoundLineEdit>(f, "DBEdit3"));
+    QTest::mouseClick(control<QPushButton>(f, "Button2"), Qt::LeftButton);
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(stored(Affilates, QStringLiteral("mainurl"), QStringLiteral("ShopA")),
              QStringLiteral("http://a.example/x"));
@@ -610,11 +617,11 @@ void TestPanes::ctrlSOnThePlaceholderDoesNothing()
 {
     start();
     click(QStringLiteral("ShopA"));
-    typeInto(m_window->mainWindow()->mainUrlEdit, QStringLiteral("/typed"));
+    typeInto(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit2"), QStringLiteral("/typed"));
     click(QStringLiteral("PlanGhost"));
-    QVERIFY(m_window->mainWindow()->placeholderPane->isVisible());
+    QVERIFY(control<QFrame>(*m_window->mainWindow(), "Panel2")->isVisible());
     run(m_window->folder(), RefuseAnyWrite);
-    QTest::keyClick(m_window->mainWindow()->tree, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(treeOf(*m_window->mainWindow()), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(tableOf(Affilates)->state(), Table::State::Edit);
     QCOMPARE(shown(), (QStringList{"Panel2", AffilateNotFound}));
@@ -754,7 +761,7 @@ void TestPanes::singleLineBoxesStopAtTheColumnWidth()
     const QString fits(width - 1, QLatin1Char('w'));
     typeInto(target, fits + QStringLiteral("xyz"), Typing::Replace);
     QCOMPARE(textOf(target), fits + QLatin1Char('x'));
-    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*m_window->mainWindow(), "Button2"), Qt::LeftButton);
     QCOMPARE(stored(Affilates, column, QStringLiteral("ShopA")), fits + QLatin1Char('x'));
     QCOMPARE(m_window->messages(), QStringList());
 }
@@ -794,8 +801,8 @@ void TestPanes::keyboardSelectionMovesThePane()
 {
     start();
     click(QStringLiteral("ShopA"));
-    typeInto(m_window->mainWindow()->mainUrlEdit, QStringLiteral("/k"));
-    QTest::keyClick(m_window->mainWindow()->mainUrlEdit, Qt::Key_Tab,
+    typeInto(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit2"), QStringLiteral("/k"));
+    QTest::keyClick(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit2"), Qt::Key_Tab,
                     Qt::ShiftModifier); // past the disabled name
 
     const struct
@@ -816,7 +823,7 @@ void TestPanes::keyboardSelectionMovesThePane()
     };
     for (const auto &step : steps) {
         keyInTree(step.key);
-        QCOMPARE(m_window->mainWindow()->tree->selected(),
+        QCOMPARE(treeOf(*m_window->mainWindow())->selected(),
                  node(QString::fromLatin1(step.selected)));
         QCOMPARE(shown(), step.shown);
         QCOMPARE(paneMismatch(), QString());
@@ -859,7 +866,7 @@ void TestPanes::collapseHidingTheSelectedNodeMovesThePane()
 
     start();
     click(before);
-    CatalogueView &tree = *m_window->mainWindow()->tree;
+    CatalogueView &tree = *treeOf(*m_window->mainWindow());
     for (const QString &step : steps) {
         if (step == QStringLiteral("Left")) {
             keyInTree(Qt::Key_Left);
@@ -876,7 +883,7 @@ void TestPanes::collapseHidingTheSelectedNodeMovesThePane()
     QCOMPARE(this->shown(), shown);
     QCOMPARE(paneMismatch(), QString());
 
-    m_window->mainWindow()->removeSelectedAction->trigger();
+    control<QAction>(*m_window->mainWindow(), "Removeselected1")->trigger();
     QCOMPARE(m_window->messages(),
              QStringList{QStringLiteral("Error|You must delete the sub-items first")});
     QVERIFY(node(before));
@@ -900,10 +907,10 @@ void TestPanes::ctrlLeavesTheNodeSelected()
     start();
     click(QStringLiteral("ShopA"));
     if (byMouse)
-        clickNode(*m_window->mainWindow()->tree, QStringLiteral("ShopA"), Qt::ControlModifier);
+        clickNode(*treeOf(*m_window->mainWindow()), QStringLiteral("ShopA"), Qt::ControlModifier);
     else
-        QTest::keyClick(m_window->mainWindow()->tree, Qt::Key_Space, Qt::ControlModifier);
-    QCOMPARE(m_window->mainWindow()->tree->selected(), node(QStringLiteral("ShopA")));
+        QTest::keyClick(treeOf(*m_window->mainWindow()), Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(treeOf(*m_window->mainWindow())->selected(), node(QStringLiteral("ShopA")));
     QCOMPARE(paneMismatch(), QString());
 }
 
@@ -931,7 +938,7 @@ void TestPanes::rootShowsNoRow()
 
     start(rootAlone);
     run(m_window->folder(), RefuseAnyWrite);
-    m_window->mainWindow()->placeholderLabel->setText(lastSet);
+    control<QLabel>(*m_window->mainWindow(), "Label9")->setText(lastSet);
     for (const QString &caption : before)
         click(caption);
     click(Root);
@@ -939,7 +946,7 @@ void TestPanes::rootShowsNoRow()
     QCOMPARE(paneMismatch(), QString());
 
     // Through the whole focus chain, typing and saving as it goes.
-    CatalogueView *tree = m_window->mainWindow()->tree;
+    CatalogueView *tree = treeOf(*m_window->mainWindow());
     for (int i = 0; i < 6; ++i) {
         QWidget *focused = QApplication::focusWidget();
         QVERIFY(focused == tree || !focused);
@@ -1009,7 +1016,7 @@ void TestPanes::refusedWriteAtAClick()
 
     const QString column = table == Affilates ? QStringLiteral("mainurl") : QStringLiteral("codes");
     QCOMPARE(m_window->messages(), QStringList{Refused});
-    QCOMPARE(m_window->mainWindow()->tree->selected(), node(before.last()));
+    QCOMPARE(treeOf(*m_window->mainWindow())->selected(), node(before.last()));
     QCOMPARE(paneMismatch(), QString());
     QVERIFY(target->isVisible());
     QCOMPARE(textOf(target), typed);
@@ -1033,18 +1040,20 @@ void TestPanes::refusedWriteAtAKeyboardMove()
     start();
     run(m_window->folder(), RefuseBadValues);
     click(QStringLiteral("ShopA"));
-    typeInto(m_window->mainWindow()->mainUrlEdit, QStringLiteral("bad"));
-    QTest::keyClick(m_window->mainWindow()->mainUrlEdit, Qt::Key_Tab, Qt::ShiftModifier);
+    typeInto(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit2"), QStringLiteral("bad"));
+    QTest::keyClick(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit2"), Qt::Key_Tab,
+                    Qt::ShiftModifier);
     keyInTree(Qt::Key_Down);
     keyInTree(Qt::Key_Down);
     keyInTree(Qt::Key_Down); // ShopB: the lookup of "affilates" is refused
 
-    CatalogueView &tree = *m_window->mainWindow()->tree;
+    CatalogueView &tree = *treeOf(*m_window->mainWindow());
     QCOMPARE(m_window->messages(), QStringList{Refused});
     QCOMPARE(tree.selected(), node(QStringLiteral("ShopA")));
     QCOMPARE(tree.currentIndex(), tree.nodes().indexOf(node(QStringLiteral("ShopA"))));
     QCOMPARE(paneMismatch(), QString());
-    QCOMPARE(m_window->mainWindow()->mainUrlEdit->text(), QStringLiteral("http://a.examplebad"));
+    QCOMPARE(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit2")->text(),
+             QStringLiteral("http://a.examplebad"));
 
     keyInTree(Qt::Key_Down);
     QCOMPARE(tree.selected(), node(QStringLiteral("PlanA1")));

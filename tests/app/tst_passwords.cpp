@@ -123,7 +123,7 @@ void TestPasswords::cleanup()
 
 void TestPasswords::click(const QString &caption)
 {
-    clickNode(*m_window->mainWindow()->tree, caption);
+    clickNode(*treeOf(*m_window->mainWindow()), caption);
 }
 
 // Replaces the box's text by typing, as the user would.
@@ -152,7 +152,7 @@ void TestPasswords::clickReveal()
 
 PasswordEdit *TestPasswords::box() const
 {
-    return qobject_cast<PasswordEdit *>(m_window->mainWindow()->passwordEdit);
+    return qobject_cast<PasswordEdit *>(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit5"));
 }
 
 QString TestPasswords::stored(const QString &column, int row) const
@@ -196,7 +196,7 @@ void TestPasswords::keyFileAtStartupAndReadBack()
     QCOMPARE(box()->text(), QStringLiteral("plain-c"));
     click(QStringLiteral("ShopA"));
     typePassword(QStringLiteral("first start"));
-    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*m_window->mainWindow(), "Button2"), Qt::LeftButton);
     m_window->closeWindows();
 
     m_window->openExpanded();
@@ -218,10 +218,10 @@ void TestPasswords::nothingInTheClear()
     m_window->openExpanded();
     click(QStringLiteral("ShopA"));
     typePassword(secrets[0]);
-    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*m_window->mainWindow(), "Button2"), Qt::LeftButton);
     click(QStringLiteral("ShopB"));
     typePassword(secrets[1]);
-    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*m_window->mainWindow(), "Button2"), Qt::LeftButton);
     click(QStringLiteral("ShopC"));
     typePassword(secrets[2]);
     click(QStringLiteral("ShopA")); // the lookup writes ShopC's edit
@@ -259,7 +259,7 @@ void TestPasswords::maskedAgain()
     m_window->openExpanded();
     click(QStringLiteral("ShopA"));
     typePassword(QStringLiteral("pw-a"));
-    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*m_window->mainWindow(), "Button2"), Qt::LeftButton);
 
     QCOMPARE(box()->echoMode(), QLineEdit::Password);
     QVERIFY(!box()->displayText().contains(QStringLiteral("pw-a")));
@@ -269,7 +269,7 @@ void TestPasswords::maskedAgain()
     QVERIFY(box()->revealAction()->isChecked());
 
     if (then == QLatin1String("save"))
-        QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*m_window->mainWindow(), "Button2"), Qt::LeftButton);
     else
         click(then);
 
@@ -335,7 +335,7 @@ void TestPasswords::copyPassword()
     QCOMPARE(m_window->messages(), QStringList());
 
     // Saved as typed: the copy neither ended nor changed the edit.
-    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*m_window->mainWindow(), "Button2"), Qt::LeftButton);
     click(QStringLiteral("ShopA"));
     QCOMPARE(box()->text(), QStringLiteral("pw-copy"));
 }
@@ -358,7 +358,7 @@ void TestPasswords::leavingTheProgram()
     QTest::keyClick(box(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("pw-leave"));
     if (usernameAfter) {
-        QLineEdit *username = m_window->mainWindow()->usernameEdit;
+        QLineEdit *username = control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit4");
         QTest::mouseClick(username, Qt::LeftButton);
         QTest::keyClicks(username, QStringLiteral("ann"));
         chooseMenuItem(openContextMenu(username), QStringLiteral("Copy username"));
@@ -389,10 +389,10 @@ void TestPasswords::lockedRow()
     m_window->openExpanded();
     click(QStringLiteral("ShopA"));
     typePassword(QStringLiteral("pw-a"));
-    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*m_window->mainWindow(), "Button2"), Qt::LeftButton);
     click(QStringLiteral("ShopB"));
     typePassword(QStringLiteral("pw-b"));
-    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*m_window->mainWindow(), "Button2"), Qt::LeftButton);
     m_window->closeWindows();
     if (cause == QLatin1String("moved")) {
         folder().exec(QStringLiteral("UPDATE affilates SET password = (SELECT password FROM "
@@ -412,7 +412,7 @@ void TestPasswords::lockedRow()
 
     m_window->openExpanded();
     click(QStringLiteral("ShopB"));
-    QVERIFY(m_window->mainWindow()->affiliatePane->isVisible());
+    QVERIFY(control<QFrame>(*m_window->mainWindow(), "Panel3")->isVisible());
     QVERIFY(box()->isReadOnly());
     QCOMPARE(box()->text(), QString());
     QCOMPARE(box()->placeholderText(), PasswordEdit::LockedNotice);
@@ -446,9 +446,10 @@ void TestPasswords::lockedRow()
     QCOMPARE(box()->text(), QString());
     QCOMPARE(m_window->mainWindow()->catalogue().affiliates().state(), Table::State::Browse);
 
-    QTest::mouseClick(m_window->mainWindow()->usernameEdit, Qt::LeftButton);
-    QTest::keyClicks(m_window->mainWindow()->usernameEdit, QStringLiteral("user-b"));
-    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit4"), Qt::LeftButton);
+    QTest::keyClicks(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit4"),
+                     QStringLiteral("user-b"));
+    QTest::mouseClick(control<QPushButton>(*m_window->mainWindow(), "Button2"), Qt::LeftButton);
     QCOMPARE(stored(QStringLiteral("username"), 1), QStringLiteral("user-b"));
     QCOMPARE(stored(Password, 1), lockedBytes);
     QVERIFY(box()->isReadOnly());
@@ -490,9 +491,10 @@ void TestPasswords::refusedSealingIsShown()
     QCOMPARE(box()->placeholderText(), PasswordEdit::LockedNotice);
     QVERIFY2(box()->toolTip().contains(QStringLiteral("sealing refused")),
              qPrintable(box()->toolTip()));
-    QTest::mouseClick(m_window->mainWindow()->usernameEdit, Qt::LeftButton);
-    QTest::keyClicks(m_window->mainWindow()->usernameEdit, QStringLiteral("user-c"));
-    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit4"), Qt::LeftButton);
+    QTest::keyClicks(control<BoundLineEdit>(*m_window->mainWindow(), "DBEdit4"),
+                     QStringLiteral("user-c"));
+    QTest::mouseClick(control<QPushButton>(*m_window->mainWindow(), "Button2"), Qt::LeftButton);
     QCOMPARE(stored(QStringLiteral("username"), 2), QStringLiteral("user-c"));
     QCOMPARE(stored(Password, 2), QStringLiteral("plain-c"));
     QCOMPARE(m_window->messages(), QStringList());
@@ -512,7 +514,7 @@ void TestPasswords::halfACharacterIsRefusedOnSave()
     QGuiApplication::clipboard()->setText(typed);
     QTest::keyClick(box(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(box()->text(), typed);
-    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*m_window->mainWindow(), "Button2"), Qt::LeftButton);
 
     QCOMPARE(m_window->messages(),
              QStringList{QStringLiteral("Orvanta|The password cannot be saved: it holds half of "
@@ -523,7 +525,7 @@ void TestPasswords::halfACharacterIsRefusedOnSave()
     m_window->messages().clear();
 
     typePassword(QStringLiteral("pw1"));
-    QTest::mouseClick(m_window->mainWindow()->saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*m_window->mainWindow(), "Button2"), Qt::LeftButton);
     QCOMPARE(m_window->messages(), QStringList());
     QVERIFY(PasswordCodec::isCiphertext(stored(Password, 0)));
 }

@@ -127,9 +127,9 @@ void TestReadOnly::giveEveryWritingCommand(WindowFixture &fixture, const QString
         dialog->close();
     }
 
-    if (fixture.mainWindow()->tree->nodes().count() > 0) {
-        clickNode(*fixture.mainWindow()->tree, RootCaption);
-        fixture.mainWindow()->addProgramAction->trigger();
+    if (treeOf(*fixture.mainWindow())->nodes().count() > 0) {
+        clickNode(*treeOf(*fixture.mainWindow()), RootCaption);
+        control<QAction>(*fixture.mainWindow(), "Addaffilateprogram1")->trigger();
         fixture.addProgramDialog()->nameEdit->setText(QStringLiteral("Under the root"));
         QTest::mouseClick(fixture.addProgramDialog()->okButton, Qt::LeftButton);
         expectOnly(fixture, ReadOnly);
@@ -137,26 +137,26 @@ void TestReadOnly::giveEveryWritingCommand(WindowFixture &fixture, const QString
 
     if (!typeIn.isEmpty()) {
         // What did load can be read, but typing there begins no edit.
-        clickNode(*fixture.mainWindow()->tree, typeIn);
-        QVERIFY(fixture.mainWindow()->affiliatePane->isVisible());
-        const QString shown = fixture.mainWindow()->mainUrlEdit->text();
-        QTest::mouseClick(fixture.mainWindow()->mainUrlEdit, Qt::LeftButton);
-        QTest::keyClick(fixture.mainWindow()->mainUrlEdit, Qt::Key_X);
+        clickNode(*treeOf(*fixture.mainWindow()), typeIn);
+        QVERIFY(control<QFrame>(*fixture.mainWindow(), "Panel3")->isVisible());
+        const QString shown = control<BoundLineEdit>(*fixture.mainWindow(), "DBEdit2")->text();
+        QTest::mouseClick(control<BoundLineEdit>(*fixture.mainWindow(), "DBEdit2"), Qt::LeftButton);
+        QTest::keyClick(control<BoundLineEdit>(*fixture.mainWindow(), "DBEdit2"), Qt::Key_X);
         expectOnly(fixture, ReadOnly);
-        QCOMPARE(fixture.mainWindow()->mainUrlEdit->text(), shown);
-        QTest::keyClick(fixture.mainWindow()->affiliateNotesEdit, Qt::Key_Return);
+        QCOMPARE(control<BoundLineEdit>(*fixture.mainWindow(), "DBEdit2")->text(), shown);
+        QTest::keyClick(control<BoundTextEdit>(*fixture.mainWindow(), "DBMemo1"), Qt::Key_Return);
         expectOnly(fixture, ReadOnly);
-        QTest::mouseClick(fixture.mainWindow()->saveAffiliateButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*fixture.mainWindow(), "Button2"), Qt::LeftButton);
         expectOnly(fixture, ReadOnly);
     }
 
-    fixture.mainWindow()->removeSelectedAction->trigger();
+    control<QAction>(*fixture.mainWindow(), "Removeselected1")->trigger();
     expectOnly(fixture, ReadOnly);
-    fixture.mainWindow()->deleteAffiliateButton->click();
+    control<QPushButton>(*fixture.mainWindow(), "Button1")->click();
     expectOnly(fixture, ReadOnly);
-    fixture.mainWindow()->deleteProgramButton->click();
+    control<QPushButton>(*fixture.mainWindow(), "Button3")->click();
     expectOnly(fixture, ReadOnly);
-    fixture.mainWindow()->saveProgramButton->click();
+    control<QPushButton>(*fixture.mainWindow(), "Button4")->click();
     expectOnly(fixture, ReadOnly);
 }
 
@@ -232,8 +232,8 @@ void TestReadOnly::commandsChangeNothing()
     fixture.mainWindow()->show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture.mainWindow()));
     QStringList captions;
-    for (CatalogueNode *node = fixture.mainWindow()->tree->nodes().firstNode(); node;
-         node = fixture.mainWindow()->tree->nodes().nextNode(node))
+    for (CatalogueNode *node = treeOf(*fixture.mainWindow())->nodes().firstNode(); node;
+         node = treeOf(*fixture.mainWindow())->nodes().nextNode(node))
         captions << node->caption();
     QCOMPARE(captions, tree);
 
@@ -305,25 +305,25 @@ void TestReadOnly::unfinishedCommandThatCannotBeFinished()
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QStringList captions;
-        for (CatalogueNode *node = main.tree->nodes().firstNode(); node;
-             node = main.tree->nodes().nextNode(node))
+        for (CatalogueNode *node = treeOf(main)->nodes().firstNode(); node;
+             node = treeOf(main)->nodes().nextNode(node))
             captions << node->caption();
         QCOMPARE(captions, (QStringList{RootCaption, QStringLiteral("ShopA"),
                                         QStringLiteral("PlanB"), QStringLiteral("ShopD")}));
 
-        clickNode(*main.tree, QStringLiteral("PlanB"));
-        QVERIFY(main.programPane->isVisible());
-        QCOMPARE(main.programNameEdit->text(), QStringLiteral("PlanB"));
-        clickNode(*main.tree, QStringLiteral("ShopD"));
-        QVERIFY(main.affiliatePane->isVisible());
-        QCOMPARE(main.affiliateNameEdit->text(), QStringLiteral("ShopD"));
+        clickNode(*treeOf(main), QStringLiteral("PlanB"));
+        QVERIFY(control<QFrame>(main, "Panel4")->isVisible());
+        QCOMPARE(control<BoundLineEdit>(main, "DBEdit6")->text(), QStringLiteral("PlanB"));
+        clickNode(*treeOf(main), QStringLiteral("ShopD"));
+        QVERIFY(control<QFrame>(main, "Panel3")->isVisible());
+        QCOMPARE(control<BoundLineEdit>(main, "DBEdit1")->text(), QStringLiteral("ShopD"));
         giveEveryWritingCommand(fixture, QStringLiteral("ShopD"));
         fixture.closeWindows();
         QVERIFY(folder.snapshot() == before);
     }
 
     fixture.openExpanded();
-    QVERIFY(nodeCalled(*fixture.mainWindow()->tree, QStringLiteral("ShopD")));
+    QVERIFY(nodeCalled(*treeOf(*fixture.mainWindow()), QStringLiteral("ShopD")));
     fixture.closeWindows();
     QCOMPARE(folder.read(QStringLiteral("myitems.dat")), FourNodes);
     QCOMPARE(folder.read(QStringLiteral("settings.dat")), FourNumbers);
@@ -360,7 +360,7 @@ void TestReadOnly::lockedDataFileIsWaitedForOnce()
     fixture.openExpanded();
     QCOMPARE(fixture.mainWindow()->catalogue().affiliates().rowCount(), 1);
     QCOMPARE(fixture.mainWindow()->catalogue().programs().rowCount(), 1);
-    QVERIFY(nodeCalled(*fixture.mainWindow()->tree, QStringLiteral("PlanB")));
+    QVERIFY(nodeCalled(*treeOf(*fixture.mainWindow()), QStringLiteral("PlanB")));
 }
 
 void TestReadOnly::emptiedDataFileIsBackedUp()
@@ -434,10 +434,10 @@ void TestReadOnly::lockDuringACommandIsWaitedForOnce()
     fillCatalogue(fixture.folder());
     fixture.openExpanded();
     MainWindow &main = *fixture.mainWindow();
-    clickNode(*main.tree, QStringLiteral("PlanB"));
+    clickNode(*treeOf(main), QStringLiteral("PlanB"));
     if (command == QLatin1String("save")) {
-        QTest::mouseClick(main.codesEdit, Qt::LeftButton);
-        QTest::keyClicks(main.codesEdit, QStringLiteral("typed"));
+        QTest::mouseClick(control<BoundTextEdit>(main, "DBMemo2"), Qt::LeftButton);
+        QTest::keyClicks(control<BoundTextEdit>(main, "DBMemo2"), QStringLiteral("typed"));
     }
     const auto before = fixture.folder().snapshot();
     fixture.folder().exec(QStringLiteral("BEGIN ") + lock);
@@ -446,13 +446,13 @@ void TestReadOnly::lockDuringACommandIsWaitedForOnce()
     QElapsedTimer took;
     took.start();
     if (command == QLatin1String("delete")) {
-        QTest::mouseClick(main.deleteProgramButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(main, "Button3"), Qt::LeftButton);
     } else if (command == QLatin1String("add")) {
         fixture.addAffiliateDialog()->showModeless();
         QTest::keyClicks(fixture.addAffiliateDialog()->nameEdit, QStringLiteral("ShopD"));
         QTest::mouseClick(fixture.addAffiliateDialog()->okButton, Qt::LeftButton);
     } else {
-        QTest::mouseClick(main.saveProgramButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(main, "Button4"), Qt::LeftButton);
     }
     const qint64 waited = took.elapsed();
     fixture.folder().exec(QStringLiteral("COMMIT"));

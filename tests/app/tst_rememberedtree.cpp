@@ -109,7 +109,7 @@ private:
     // it, and closed as the user does.
     void leaveSample(const QStringList &expand, const QStringList &select);
     MainWindow &window() const { return *m_window->mainWindow(); }
-    CatalogueView &tree() const { return *window().tree; }
+    CatalogueView &tree() const { return *treeOf(window()); }
 
     std::unique_ptr<WindowFixture> m_window;
 };
@@ -225,7 +225,7 @@ void TestRememberedTree::treeComesBackAsLeft()
     // Panes made after the first paint are not made for the remembered
     // entry before it.
     if (panes == MainWindow::DetailPanes::AfterFirstPaint)
-        QVERIFY(!window().affiliatePane);
+        QVERIFY(!window().findChild<QFrame *>(QStringLiteral("Panel3")));
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
 
@@ -298,9 +298,9 @@ void TestRememberedTree::eachProgramFolderKeepsItsOwn()
         auto otherWindow = std::make_unique<MainWindow>(catalogue);
         otherWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(otherWindow.get()));
-        QCOMPARE(expandedIn(*otherWindow->tree), QStringList{RootCaption});
-        QCOMPARE(otherWindow->tree->selected(), nullptr);
-        clickNode(*otherWindow->tree, QStringLiteral("Solo"));
+        QCOMPARE(expandedIn(*treeOf(*otherWindow)), QStringList{RootCaption});
+        QCOMPARE(treeOf(*otherWindow)->selected(), nullptr);
+        clickNode(*treeOf(*otherWindow), QStringLiteral("Solo"));
         QVERIFY(otherWindow->close());
     }
 

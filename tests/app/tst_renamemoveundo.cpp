@@ -71,7 +71,7 @@ private slots:
 private:
     void start();
     MainWindow &window() const { return *m_window->mainWindow(); }
-    CatalogueView &treeView() const { return *window().tree; }
+    CatalogueView &treeView() const { return *treeOf(window()); }
     CatalogueNode *node(const QString &caption) const { return nodeCalled(treeView(), caption); }
     void click(const QString &caption);
     // The tree's popup menu at the selected node, open.
@@ -114,7 +114,7 @@ void TestRenameMoveUndo::click(const QString &caption)
 QMenu *TestRenameMoveUndo::openMenu()
 {
     QTest::keyClick(&treeView(), Qt::Key_F10, Qt::ShiftModifier);
-    QMenu *menu = window().treeMenu;
+    QMenu *menu = control<QMenu>(window(), "PopupMenu1");
     if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
         return nullptr;
     return menu;
@@ -186,8 +186,9 @@ void TestRenameMoveUndo::renameInPlace()
     QCOMPARE(treeView().selected()->caption(), shown);
     // The pane shows the row by the name it has now.
     if (messages.isEmpty())
-        QCOMPARE(select == QLatin1String("Beta") ? window().affiliateNameEdit->text()
-                                                 : window().programNameEdit->text(),
+        QCOMPARE(select == QLatin1String("Beta")
+                     ? control<BoundLineEdit>(window(), "DBEdit1")->text()
+                     : control<BoundLineEdit>(window(), "DBEdit6")->text(),
                  shown);
 }
 
@@ -286,7 +287,7 @@ void TestRenameMoveUndo::moveToMovesUnderTheAffiliate()
     QCOMPARE(treeView().selected(), node(QStringLiteral("Basic")));
     QVERIFY(treeView().isExpanded(treeView().nodes().indexOf(node(QStringLiteral("Gamma")))));
     // Its row is where it was, and its pane still shows it.
-    QCOMPARE(window().programNameEdit->text(), QStringLiteral("Basic"));
+    QCOMPARE(control<BoundLineEdit>(window(), "DBEdit6")->text(), QStringLiteral("Basic"));
 }
 
 void TestRenameMoveUndo::dragAndDrop_data()
@@ -353,9 +354,9 @@ void TestRenameMoveUndo::undoChain()
     menu->close();
 
     click(QStringLiteral("Solo"));
-    QTest::mouseClick(window().deleteProgramButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(window(), "Button3"), Qt::LeftButton);
     click(QStringLiteral("Beta"));
-    QTest::mouseClick(window().deleteAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(window(), "Button1"), Qt::LeftButton);
     QCOMPARE(treeFile(),
              crlfLines({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tGamma"}));
 
@@ -364,14 +365,14 @@ void TestRenameMoveUndo::undoChain()
     QCOMPARE(treeFile(),
              crlfLines({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta", "\tGamma"}));
     QCOMPARE(treeView().selected(), node(QStringLiteral("Beta")));
-    QVERIFY(window().affiliatePane->isVisible());
+    QVERIFY(control<QFrame>(window(), "Panel3")->isVisible());
 
     menu = openMenu();
     QVERIFY(menu);
     chooseMenuItem(menu, QStringLiteral("Undo delete"));
     QTRY_COMPARE(treeFile(), Sample);
     QCOMPARE(treeView().selected(), node(QStringLiteral("Solo")));
-    QCOMPARE(window().programNameEdit->text(), QStringLiteral("Solo"));
+    QCOMPARE(control<BoundLineEdit>(window(), "DBEdit6")->text(), QStringLiteral("Solo"));
     QCOMPARE(m_window->folder().names(Program), (QStringList{"Basic", "Gold", "Solo"}));
 
     // Nothing more to bring back: the item goes, and Ctrl+Z does nothing.
@@ -388,15 +389,15 @@ void TestRenameMoveUndo::undoBringsThePasswordBack()
 {
     start();
     click(QStringLiteral("Gamma"));
-    auto *password = window().passwordEdit;
+    auto *password = control<BoundLineEdit>(window(), "DBEdit5");
     QTest::mouseClick(password, Qt::LeftButton);
     QTest::keyClicks(password, QStringLiteral("s3cret!"));
-    QTest::mouseClick(window().saveAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(window(), "Button2"), Qt::LeftButton);
     QVERIFY(!m_window->folder().column(Affilates, QStringLiteral("password"))[2]->contains(
         QStringLiteral("s3cret!")));
 
     click(QStringLiteral("Gamma"));
-    QTest::mouseClick(window().deleteAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(window(), "Button1"), Qt::LeftButton);
     QCOMPARE(m_window->folder().names(Affilates), (QStringList{"Alpha", "Beta"}));
     QTest::keyClick(&treeView(), Qt::Key_Z, Qt::ControlModifier);
 
@@ -410,7 +411,7 @@ void TestRenameMoveUndo::undoRefusedSaysWhy()
 {
     start();
     click(QStringLiteral("Gamma"));
-    QTest::mouseClick(window().deleteAffiliateButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(window(), "Button1"), Qt::LeftButton);
     QCOMPARE(window().catalogue().addAffiliate(QStringLiteral("Gamma")),
              Catalogue::Addition::Added);
     const QByteArray before = treeFile();
@@ -421,23 +422,23 @@ void TestRenameMoveUndo::undoRefusedSaysWhy()
              QStringList{"Error|\"Gamma\" cannot be brought back: an entry of that name has been "
                          "added since. Its delete is no longer undone."});
     QCOMPARE(treeFile(), before);
-    QVERIFY(!window().undoDeleteAction->isVisible());
+    QVERIFY(!control<QAction>(window(), "Undodelete1")->isVisible());
 }
 
 void TestRenameMoveUndo::ctrlZInABoxUndoesTheTyping()
 {
     start();
     click(QStringLiteral("Solo"));
-    QTest::mouseClick(window().deleteProgramButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(window(), "Button3"), Qt::LeftButton);
     click(QStringLiteral("Alpha"));
-    auto *notes = window().mainUrlEdit;
+    auto *notes = control<BoundLineEdit>(window(), "DBEdit2");
     QTest::mouseClick(notes, Qt::LeftButton);
     QTest::keyClicks(notes, QStringLiteral("abc"));
     QTest::keyClick(notes, Qt::Key_Z, Qt::ControlModifier);
 
     QCOMPARE(notes->text(), QString());
     QVERIFY(!node(QStringLiteral("Solo")));
-    QVERIFY(window().undoDeleteAction->isVisible());
+    QVERIFY(control<QAction>(window(), "Undodelete1")->isVisible());
 }
 
 void TestRenameMoveUndo::changeSelection(Way way)
@@ -469,7 +470,7 @@ void TestRenameMoveUndo::changeSelection(Way way)
         break;
     case Way::Undo:
         click(QStringLiteral("Gamma"));
-        QTest::mouseClick(window().deleteAffiliateButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(window(), "Button1"), Qt::LeftButton);
         QVERIFY(!node(QStringLiteral("Gamma")));
         click(QStringLiteral("Solo"));
         QTest::keyClick(&treeView(), Qt::Key_Z, Qt::ControlModifier);
@@ -477,7 +478,7 @@ void TestRenameMoveUndo::changeSelection(Way way)
     case Way::Find:
         click(QStringLiteral("Alpha"));
         QTest::keyClick(&treeView(), Qt::Key_F, Qt::ControlModifier);
-        QTest::keyClicks(window().findField, QStringLiteral("sol"));
+        QTest::keyClicks(control<FindField>(window(), "findField"), QStringLiteral("sol"));
         break;
     case Way::RefusedRename: {
         // The check for the name looks the other entry's row up.
@@ -519,13 +520,15 @@ void TestRenameMoveUndo::paneShowsTheSelectedEntry()
 
     QCOMPARE(treeView().selected(), node(selected));
     const bool affiliate = node(selected)->kind() == NodeKind::Affiliate;
-    QCOMPARE(window().affiliatePane->isVisible(), affiliate);
-    QCOMPARE(window().programPane->isVisible(), !affiliate);
-    QCOMPARE(affiliate ? window().affiliateNameEdit->text() : window().programNameEdit->text(),
+    QCOMPARE(control<QFrame>(window(), "Panel3")->isVisible(), affiliate);
+    QCOMPARE(control<QFrame>(window(), "Panel4")->isVisible(), !affiliate);
+    QCOMPARE(affiliate ? control<BoundLineEdit>(window(), "DBEdit1")->text()
+                       : control<BoundLineEdit>(window(), "DBEdit6")->text(),
              selected);
 
     // The button beside those details deletes them, and nothing else.
-    QTest::mouseClick(affiliate ? window().deleteAffiliateButton : window().deleteProgramButton,
+    QTest::mouseClick(affiliate ? control<QPushButton>(window(), "Button1")
+                                : control<QPushButton>(window(), "Button3"),
                       Qt::LeftButton);
     QCOMPARE(m_window->messages(), QStringList());
     QVERIFY(!node(selected));

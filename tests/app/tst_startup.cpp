@@ -156,9 +156,9 @@ void TestStartup::startup()
         else
             QCOMPARE(m_recorder->messages[i], messages[i]);
     }
-    QCOMPARE(dumpTree(*form->tree), tree);
+    QCOMPARE(dumpTree(*treeOf(*form)), tree);
     // Start-up selects nothing: the placeholder shows until the first click.
-    QCOMPARE(form->tree->selected(), nullptr);
+    QCOMPARE(treeOf(*form)->selected(), nullptr);
 
     if (dataFile == DataFile::NotADatabase) {
         QVERIFY(!form->catalogue().affiliates().isOpen());

@@ -70,9 +70,9 @@ void TestWindowsScheme::darkAtStart()
     MainWindow &f = *m_windows.mainWindow();
     QVERIFY2(luminance(f.palette().color(QPalette::Window)) < 0.2,
              qPrintable(f.palette().color(QPalette::Window).name()));
-    QVERIFY(treeDrawnDark(*f.tree));
+    QVERIFY(treeDrawnDark(*treeOf(f)));
     // The palette's text readable on its base.
-    const QPalette &p = f.tree->palette();
+    const QPalette &p = treeOf(f)->palette();
     QVERIFY(contrast(p.color(QPalette::Text), p.color(QPalette::Base)) >= 4.5);
 }
 
@@ -89,11 +89,11 @@ void TestWindowsScheme::followsTheSettingWhileRunning()
     change(true);
     QTRY_VERIFY2(luminance(QApplication::palette().color(QPalette::Window)) > 0.5,
                  qPrintable(QApplication::palette().color(QPalette::Window).name()));
-    QTRY_VERIFY(!treeDrawnDark(*f.tree));
+    QTRY_VERIFY(!treeDrawnDark(*treeOf(f)));
     change(false);
     QTRY_VERIFY2(luminance(QApplication::palette().color(QPalette::Window)) < 0.2,
                  qPrintable(QApplication::palette().color(QPalette::Window).name()));
-    QTRY_VERIFY(treeDrawnDark(*f.tree));
+    QTRY_VERIFY(treeDrawnDark(*treeOf(f)));
     QCOMPARE(m_windows.messages(), QStringList());
 }
 

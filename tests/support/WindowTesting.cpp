@@ -44,7 +44,7 @@ bool WindowFixture::openWindows(MainWindow::DetailPanes panes)
 void WindowFixture::openExpanded()
 {
     QVERIFY(openWindows());
-    m_mainWindow->tree->expandAll();
+    treeOf(*m_mainWindow)->expandAll();
     m_mainWindow->show();
     QVERIFY(QTest::qWaitForWindowActive(m_mainWindow.get()));
     // A key the credential store gives, or makes when it is absent, comes
@@ -59,6 +59,11 @@ void WindowFixture::closeWindows()
     m_addAffiliateDialog.reset();
     m_mainWindow.reset();
     m_catalogue.reset();
+}
+
+CatalogueView *treeOf(const QObject &window)
+{
+    return control<CatalogueView>(window, "TreeView1");
 }
 
 CatalogueNode *nodeCalled(const CatalogueView &tree, const QString &caption)
@@ -107,11 +112,12 @@ void dragNode(CatalogueView &tree, const QString &caption, QPoint to, DragMoves 
 
 QString visiblePane(const MainWindow &window)
 {
-    if (window.affiliatePane->isVisible())
-        return QStringLiteral("Panel3 ") + window.affiliateNameEdit->text();
-    if (window.programPane->isVisible())
-        return QStringLiteral("Panel4 ") + window.programNameEdit->text();
-    return window.placeholderPane->isVisible() ? QStringLiteral("Panel2") : QStringLiteral("none");
+    if (control<QFrame>(window, "Panel3")->isVisible())
+        return QStringLiteral("Panel3 ") + control<BoundLineEdit>(window, "DBEdit1")->text();
+    if (control<QFrame>(window, "Panel4")->isVisible())
+        return QStringLiteral("Panel4 ") + control<BoundLineEdit>(window, "DBEdit6")->text();
+    return control<QFrame>(window, "Panel2")->isVisible() ? QStringLiteral("Panel2")
+                                                          : QStringLiteral("none");
 }
 
 QMenu *openContextMenu(QWidget *widget)

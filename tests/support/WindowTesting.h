@@ -5,9 +5,13 @@
 #include "tests/support/UserSettingsFolder.h"
 #include "window/MainWindow.h"
 
+#include <QList>
+#include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -62,6 +66,21 @@ private:
     std::unique_ptr<AddAffiliateDialog> m_addAffiliateDialog;
     std::unique_ptr<AddProgramDialog> m_addProgramDialog;
 };
+
+// The window's control of this objectName and type, found as an
+// accessibility tool or a script finds it: the tests reach the window's
+// controls as a user does, never through its members. The window must hold
+// exactly one such control; else the test program ends here, naming it, as a
+// test that went on would only crash further down.
+template <class Control = QWidget> Control *control(const QObject &window, const char *name)
+{
+    const QList<Control *> found = window.findChildren<Control *>(QString::fromLatin1(name));
+    if (found.size() != 1)
+        qFatal("%d controls \"%s\" of the type asked for", int(found.size()), name);
+    return found.first();
+}
+// The window's tree ("TreeView1"), which most tests click and type into.
+CatalogueView *treeOf(const QObject &window);
 
 // The first node of this caption in the tree's order, or null.
 CatalogueNode *nodeCalled(const CatalogueView &tree, const QString &caption);
