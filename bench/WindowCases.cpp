@@ -227,7 +227,7 @@ private:
     {
         return {[this] {
                     m_lastPoint = pointOf(m_lastProgram);
-                    m_main.catalogue().programs().moveTo(1);
+                    m_main.catalogue().programs().moveToRow(1);
                     m_main.programPane->hide();
                     m_main.placeholderPane->show();
                 },

@@ -262,7 +262,7 @@ void Catalogue::showPane(Pane pane)
 }
 
 // A detail pane shows only while its table is on the selected node's row: a
-// lookup for another name (a duplicate check) moves the table too.
+// lookup for another name moves the table too.
 bool Catalogue::panesShowSelected() const
 {
     const CatalogueNode *node = selected();
@@ -307,6 +307,7 @@ void Catalogue::showRowOf(CatalogueNode *node, Table &table, QPersistentModelInd
     showPane(pane);
     bool found = false;
     try {
+        table.postIfChanged();
         found = locateByName(table, node->caption());
     } catch (...) {
         // The table's edit could not be written and stays open on its row:
@@ -358,9 +359,10 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
     // The kinds at the next start follow the parents' captions alone.
     if (!TreeFiles::keepsKinds(kind, parent->captionView(), name))
         return Addition::KindsNotKept;
-    // The duplicate check scans the table from its first row, which writes
-    // or drops its pending edit.
-    if (locateByName(table, name))
+    // The table's pending edit is written or dropped before the duplicate
+    // check.
+    table.postIfChanged();
+    if (nameTaken(table, name))
         return Addition::EmptyOrTaken;
 
     // The row, its node and both tree files as one unit (CommandUnit).
@@ -376,6 +378,7 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
         unit.writeTreeFiles(*m_nodes, m_programFolder);
         unit.commit();
         unit.finish([&] {
+            table.postIfChanged();
             if (locateByName(table, name))
                 table.deleteCurrent();
         });
@@ -464,6 +467,7 @@ Catalogue::Deletion Catalogue::applyDelete()
                          node->recordNumber(),
                          table,
                          std::nullopt};
+    table->postIfChanged();
     const bool hasRow = locateByName(*table, caption);
 
     // The row, the node and both tree files as one unit (CommandUnit).

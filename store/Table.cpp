@@ -148,32 +148,43 @@ int Table::fieldWidth(const QString &column) const
 
 void Table::first()
 {
-    writeOrDrop();
     m_current = m_keys.empty() ? -1 : 0;
     showRow();
 }
 
-void Table::moveTo(int recNo)
+void Table::moveToRow(int row)
 {
-    if (recNo < 1 || recNo > rowCount())
+    if (row < 1 || row > rowCount())
         throw StoreError(
-            QStringLiteral("Row %1 does not exist in table \"%2\"").arg(recNo).arg(m_tableName));
-    m_current = recNo - 1;
+            QStringLiteral("Row %1 does not exist in table \"%2\"").arg(row).arg(m_tableName));
+    m_current = row - 1;
     showRow();
 }
 
 bool Table::seekName(const QString &text)
 {
-    writeOrDrop();
     if (m_current < 0)
         return false;
-    // A row the file gained behind the table's back is not one of its rows
-    // until they are read again.
-    const std::optional<qint64> key = file().firstNamed(text, m_keys[m_current]);
-    const int row = key ? indexOfKey(*key) : -1;
+    const int row = indexNamed(text, m_current);
     m_current = row >= 0 ? row : rowCount() - 1;
     showRow();
     return row >= 0;
+}
+
+std::optional<int> Table::rowNamed(const QString &text) const
+{
+    if (m_keys.empty())
+        return std::nullopt;
+    const int row = indexNamed(text, 0);
+    return row >= 0 ? std::optional<int>(row + 1) : std::nullopt;
+}
+
+int Table::indexNamed(const QString &text, int from) const
+{
+    // A row the file gained behind the table's back is not one of its rows
+    // until they are read again.
+    const std::optional<qint64> key = file().firstNamed(text, m_keys[from]);
+    return key ? indexOfKey(*key) : -1;
 }
 
 FieldValue Table::value(const QString &column) const

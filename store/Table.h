@@ -78,11 +78,12 @@ public:
 
     int rowCount() const { return static_cast<int>(m_keys.size()); }
 
-    // Cursor moves, to a row by its 1-based number in browse order. first()
-    // writes or drops the pending edit first; moveTo() leaves it alone and
-    // throws for a number outside 1..rowCount.
+    // Cursor moves, to a row by its 1-based number in browse order. Neither
+    // writes nor drops the pending edit: a caller that wants it written
+    // first says so (postIfChanged()). moveToRow() throws for a number
+    // outside 1..rowCount.
     void first();
-    void moveTo(int recNo);
+    void moveToRow(int row);
 
     // The current row's value of a column; while an edit is open, the edited
     // value. std::nullopt for null, when there is no current row, for a
@@ -95,8 +96,12 @@ public:
     // the first in browse order whose "name" has exactly text's characters
     // (the file's own bytes, compared by the engine) becomes current; a null
     // name matches nothing. When no row has it, the last row is current.
-    // Writes or drops the pending edit first, as first() does.
+    // The pending edit is left alone, as by the other moves.
     bool seekName(const QString &text);
+    // The same match from the first row, without moving: the number of the
+    // row the lookup would stop on, std::nullopt when none matches. Reads
+    // the file and nothing else.
+    std::optional<int> rowNamed(const QString &text) const;
     // Whether the current row's value of the sealed column does not open:
     // no key, another key, moved from another row, or damaged. A locked
     // value reads as null, setValue() leaves it alone, and writing the row's
@@ -106,7 +111,7 @@ public:
     // The pending edit.
     State state() const { return m_state; }
     // Opens an edit of the current row, or a new row when the table has none.
-    // An edit still open on a row that is no longer current (after moveTo())
+    // An edit still open on a row that is no longer current (after a move)
     // is written or dropped first.
     void edit();
     // Writes or drops the pending edit, then opens a new, empty row.
@@ -153,7 +158,7 @@ public:
     StoredRow storedRow() const;
     // Writes a deleted row back into the file as it was, under its own key
     // (a sealed value still opens), and makes it current. A pending edit of
-    // another row is left alone, as moveTo() leaves it. A row added since
+    // another row is left alone, as moveToRow() leaves it. A row added since
     // never has the key of a row this table deleted, so a row deleted
     // during the run can always go back.
     void putBack(const StoredRow &row);
@@ -236,6 +241,9 @@ private:
     bool editShown() const;
 
     int requireColumn(const QString &column) const;
+    // The name lookup's match from row index `from` on: the index of the
+    // first matching row, -1 for none.
+    int indexNamed(const QString &text, int from) const;
     FieldValue valueAt(int column) const;
     int indexOfKey(qint64 key) const;
     void insertPending();

@@ -19,7 +19,7 @@ void Table::edit()
 {
     if (m_state != State::Browse && editShown())
         return;
-    // An edit left open on another row by moveTo() ends before this one.
+    // An edit left open on another row by a move ends before this one.
     writeOrDrop();
     if (m_current >= 0) {
         const qint64 key = m_keys[m_current];

@@ -301,10 +301,10 @@ void TestCatalogue::add_data()
                            << selectedIn(select) << SampleTree << SampleSettings;
     };
     refused("affiliate: empty", Entry::Affiliate, QString(), A::EmptyOrTaken);
-    // The duplicate check leaves the table on the row of that name: the
-    // selected entry's row shows again.
+    // The duplicate check moves no table: the selected entry's pane stays as
+    // it was, not shown again.
     QTest::newRow("affiliate: taken") << Entry::Affiliate << "ShopA"
-                                      << "ShopB" << A::EmptyOrTaken << QStringList{"pane Affiliate"}
+                                      << "ShopB" << A::EmptyOrTaken << QStringList()
                                       << selectedIn("ShopA") << SampleTree << SampleSettings;
     refused("program: taken under another affiliate", Entry::Program, QStringLiteral("PlanB"),
             A::EmptyOrTaken);

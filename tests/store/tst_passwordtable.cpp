@@ -121,7 +121,7 @@ void TestPasswordTable::roundTrip()
     const Codec codec = newCodec();
     auto table = sealedTable(folder, codec);
     if (how == QLatin1String("existing row")) {
-        table->moveTo(2);
+        table->moveToRow(2);
     } else if (how == QLatin1String("appended row")) {
         table->appendRow(QStringLiteral("ShopA"));
     }
@@ -141,7 +141,7 @@ void TestPasswordTable::roundTrip()
     QCOMPARE(table->value(Password), FieldValue(plain));
     table.reset();
     auto again = sealedTable(folder, codec);
-    again->moveTo(row + 1);
+    again->moveToRow(row + 1);
     QCOMPARE(again->value(Password), FieldValue(plain));
 
     // The same text written once more is sealed afresh.
@@ -240,9 +240,10 @@ void TestPasswordTable::editWrittenAfterAnotherRowShowed()
     auto table = sealedTable(folder, codec);
 
     table->setValue(MainUrl, QStringLiteral("http://a.example"));
-    table->moveTo(2);
+    table->moveToRow(2);
     QCOMPARE(table->value(Password), FieldValue(QStringLiteral("pwB")));
-    table->first(); // writes the edit of ShopA
+    table->postIfChanged(); // writes the edit of ShopA
+    table->first();
     QCOMPARE(stored(folder, MainUrl, 0), FieldValue(QStringLiteral("http://a.example")));
     QCOMPARE(stored(folder, Password, 0), sealedA);
     QCOMPARE(stored(folder, Password, 1), sealedB);
@@ -289,7 +290,7 @@ void TestPasswordTable::lockedValue()
     }
     const FieldValue before = stored(folder, Password, 1);
     auto table = sealedTable(folder, codec);
-    table->moveTo(2);
+    table->moveToRow(2);
 
     QVERIFY(table->isLocked(Password));
     QCOMPARE(table->value(Password), FieldValue());
@@ -306,7 +307,7 @@ void TestPasswordTable::lockedValue()
              FieldValue(QStringLiteral("still editable")));
     QVERIFY(table->isLocked(Password));
     // The row that does open is not touched by its neighbour's lock.
-    table->moveTo(1);
+    table->moveToRow(1);
     QCOMPARE(table->isLocked(Password), !codec);
     QCOMPARE(table->value(Password), codec ? FieldValue(QStringLiteral("pw-a")) : FieldValue());
     // Without a key a new row takes no password either: there is nothing to seal it with.
@@ -357,7 +358,7 @@ void TestPasswordTable::halfACharacterIsRefused()
     ProgramFolder folder;
     folder.addRows(Affilates, {QStringLiteral("ShopA")});
     auto table = sealedTable(folder, newCodec());
-    table->moveTo(1);
+    table->moveToRow(1);
     const auto before = folder.snapshot();
 
     table->setValue(column, typed);
@@ -409,7 +410,7 @@ void TestPasswordTable::codecComesToAnOpenTable()
     table.setTableName(Affilates);
     table.awaitSealedCodec(Password);
     table.open();
-    table.moveTo(row);
+    table.moveToRow(row);
 
     QVERIFY(table.codecPending());
     QVERIFY(table.isLocked(Password));
@@ -478,7 +479,7 @@ void TestPasswordTable::passwordColumn_migratesAndOpens()
         QCOMPARE(table.value(Password), FieldValue(QStringLiteral("plain-a")));
         QVERIFY(!table.isLocked(Password));
         QCOMPARE(table.whyNoCodec(), QString());
-        table.moveTo(2);
+        table.moveToRow(2);
         QCOMPARE(table.value(Password), FieldValue());
         QVERIFY(!table.isLocked(Password));
     }
