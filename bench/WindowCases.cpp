@@ -265,7 +265,7 @@ private:
     {
         return {{},
                 [this] { m_main.catalogue().saveTree(); },
-                [this] { checkFiles("savesettings", {}, {}); }};
+                [this] { checkFiles("save the tree", {}, {}); }};
     }
 
     // Both tree files: the catalogue's, with one more line each when given.
@@ -276,8 +276,8 @@ private:
             m_catalogue.treeFileBytes() + (treeLine.isEmpty() ? QByteArray() : treeLine + end);
         const QByteArray records = m_catalogue.recordNumberFileBytes() +
                                    (recordLine.isEmpty() ? QByteArray() : recordLine + end);
-        check(readAll(m_folder + TreeFiles::TreeFileName) == tree &&
-                  readAll(m_folder + TreeFiles::RecordNumberFileName) == records,
+        check(readAll(m_folder + TreeFiles::TreeFile) == tree &&
+                  readAll(m_folder + TreeFiles::RecordNumberFile) == records,
               QStringLiteral("%1: wrong file bytes").arg(what));
     }
 

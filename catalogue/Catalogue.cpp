@@ -48,8 +48,8 @@ QString withAdvice(const TreeError &error, const QString &faultyFile, const QStr
                           "in this run. To mend it, close Orvanta, then either bring back %3 and "
                           "%4 together from a backup, or delete both of them to start over with "
                           "an empty catalogue: the next start keeps the entries in %5 first.")
-               .arg(faultyFile, QDir::toNativeSeparators(programFolder), TreeFiles::TreeFileName,
-                    TreeFiles::RecordNumberFileName, BackupFileName);
+               .arg(faultyFile, QDir::toNativeSeparators(programFolder), TreeFiles::TreeFile,
+                    TreeFiles::RecordNumberFile, BackupFileName);
 }
 
 // Why a command an earlier run left unfinished on file cannot be finished at

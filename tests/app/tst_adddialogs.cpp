@@ -32,7 +32,7 @@ namespace {
 enum class Dialog { Affiliate, Program };
 
 const QString TreeFile = QStringLiteral("myitems.dat");
-const QString SettingsFile = QStringLiteral("settings.dat");
+const QString RecordNumberFile = QStringLiteral("settings.dat");
 const QString Affilates = QStringLiteral("affilates");
 const QString Program = QStringLiteral("program");
 
@@ -129,7 +129,7 @@ void TestAddDialogs::sampleCatalogue() const
 {
     ProgramFolder &folder = m_window->folder();
     folder.write(TreeFile, SampleTree);
-    folder.write(SettingsFile, SampleSettings);
+    folder.write(RecordNumberFile, SampleSettings);
     folder.addRows(Affilates, {QStringLiteral("ShopA")});
     folder.addRows(Program, {QStringLiteral("PlanB")});
 }
@@ -383,7 +383,7 @@ void TestAddDialogs::names()
     QCOMPARE(m_window->folder().names(Program), programs);
     QCOMPARE(dumpTree(*m_window->mainWindow()->tree), nodes);
     QCOMPARE(m_window->folder().read(TreeFile), treeFile);
-    QCOMPARE(m_window->folder().read(SettingsFile), settingsFile);
+    QCOMPARE(m_window->folder().read(RecordNumberFile), settingsFile);
     QCOMPARE(visiblePane(*m_window->mainWindow()), pane);
     QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), caption);
     QCOMPARE(dialog(d)->isVisible(), stillOpen);
@@ -454,7 +454,7 @@ void TestAddDialogs::addsUnderTheirParentsAndRestartReadsThemBack()
         QCOMPARE(m_window->messages(), QStringList());
         QCOMPARE(dumpTree(*m_window->mainWindow()->tree), step.nodes);
         QCOMPARE(m_window->folder().read(TreeFile), step.treeFile);
-        QCOMPARE(m_window->folder().read(SettingsFile), step.settingsFile);
+        QCOMPARE(m_window->folder().read(RecordNumberFile), step.settingsFile);
         QCOMPARE(visiblePane(*m_window->mainWindow()), QString::fromUtf8(step.pane));
         // Each parent opens to show its new child.
         CatalogueView &tree = *m_window->mainWindow()->tree;
@@ -498,7 +498,7 @@ void TestAddDialogs::noNodeSelected()
     QCOMPARE(m_window->mainWindow()->tree->selected() == nullptr, select.isEmpty());
     const QStringList nodesBefore = dumpTree(*m_window->mainWindow()->tree);
     const QByteArray treeBefore = m_window->folder().read(TreeFile);
-    const QByteArray settingsBefore = m_window->folder().read(SettingsFile);
+    const QByteArray settingsBefore = m_window->folder().read(RecordNumberFile);
     const int programsBefore = m_window->folder().rowCount(Program);
 
     open(Dialog::Program);
@@ -508,7 +508,7 @@ void TestAddDialogs::noNodeSelected()
     QCOMPARE(m_window->folder().rowCount(Program), programsBefore);
     QCOMPARE(dumpTree(*m_window->mainWindow()->tree), nodesBefore);
     QCOMPARE(m_window->folder().read(TreeFile), treeBefore);
-    QCOMPARE(m_window->folder().read(SettingsFile), settingsBefore);
+    QCOMPARE(m_window->folder().read(RecordNumberFile), settingsBefore);
     QVERIFY(dialog(Dialog::Program)->isVisible());
     QCOMPARE(dialog(Dialog::Program)->nameEdit->text(), QStringLiteral("PlanZ"));
     QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel2"));
@@ -569,7 +569,7 @@ void TestAddDialogs::refusedPost()
     QCOMPARE(dumpTree(*m_window->mainWindow()->tree), SampleNodes);
     QVERIFY(m_window->mainWindow()->tree->updatesEnabled());
     QCOMPARE(m_window->folder().read(TreeFile), SampleTree);
-    QCOMPARE(m_window->folder().read(SettingsFile), SampleSettings);
+    QCOMPARE(m_window->folder().read(RecordNumberFile), SampleSettings);
     QCOMPARE(m_window->folder().names(table), rowsBefore);
     QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel2"));
     QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), PleaseWait);
@@ -612,7 +612,7 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
         settings += "-1\r\n";
     }
     folder.write(TreeFile, tree);
-    folder.write(SettingsFile, settings);
+    folder.write(RecordNumberFile, settings);
     start();
     click(QStringLiteral("ShopA"));
     const QStringList nodesBefore = dumpTree(*m_window->mainWindow()->tree);
@@ -635,7 +635,7 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
     QCOMPARE(folder.names(table), rowsBefore);
     QCOMPARE(dumpTree(*m_window->mainWindow()->tree), nodesBefore);
     QCOMPARE(folder.read(TreeFile), tree);
-    QCOMPARE(folder.read(SettingsFile), settings);
+    QCOMPARE(folder.read(RecordNumberFile), settings);
     QCOMPARE(folder.entries(), entriesBefore);
     // As when the store refuses the row: the dialog keeps the name for
     // another try, the placeholder shows.
@@ -921,7 +921,7 @@ void TestAddDialogs::bothOpenBesideAUsableMainWindow()
                           "\t\tPlanC [3] #2", "\tShopB [2] #2 *"}));
     QCOMPARE(m_window->folder().read(TreeFile),
              QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\t\tPlanC\r\n\tShopB\r\n"));
-    QCOMPARE(m_window->folder().read(SettingsFile), QByteArray("-1\r\n1\r\n1\r\n2\r\n2\r\n"));
+    QCOMPARE(m_window->folder().read(RecordNumberFile), QByteArray("-1\r\n1\r\n1\r\n2\r\n2\r\n"));
     QCOMPARE(m_window->mainWindow()->placeholderLabel->text(), AffiliateDone);
 }
 
