@@ -5,6 +5,7 @@
 #include "catalogue/RemovedEntry.h"
 #include "store/AffiliatesTable.h"
 #include "store/DataFileCopy.h"
+#include "store/DataFileTables.h"
 #include "store/NameColumn.h"
 #include "store/NameLookup.h"
 #include "store/PasswordColumn.h"
