@@ -34,7 +34,7 @@ void Table::setSealedColumn(const QString &column, std::shared_ptr<const Passwor
     // leaves the table as it was.
     const int c = sealed.index();
     const bool reopen = m_state == State::Edit && c >= 0 && sealed.hasCodec();
-    std::vector<FieldValue> opened;
+    std::vector<ColumnValue> opened;
     SealedColumn::InEdit reopened;
     if (reopen) {
         opened = file().row(m_pending.key);
@@ -107,7 +107,7 @@ void Table::readKeys()
     forgetReadRow();
 }
 
-const std::vector<FieldValue> &Table::storedValues() const
+const std::vector<ColumnValue> &Table::storedValues() const
 {
     const qint64 key = m_keys[m_current];
     if (m_readRow.key != key)
@@ -140,7 +140,7 @@ int Table::requireColumn(const QString &column) const
     return index;
 }
 
-int Table::fieldWidth(const QString &column) const
+int Table::columnWidth(const QString &column) const
 {
     const int index = columnIndex(column);
     return index < 0 ? 0 : file().widths()[index];
@@ -187,17 +187,17 @@ int Table::indexNamed(const QString &text, int from) const
     return key ? indexOfKey(*key) : -1;
 }
 
-FieldValue Table::value(const QString &column) const
+ColumnValue Table::value(const QString &column) const
 {
     return valueAt(columnIndex(column));
 }
 
-FieldValue Table::name() const
+ColumnValue Table::name() const
 {
     return valueAt(m_nameColumn);
 }
 
-FieldValue Table::valueAt(int column) const
+ColumnValue Table::valueAt(int column) const
 {
     if (column < 0)
         return std::nullopt;
@@ -206,7 +206,7 @@ FieldValue Table::valueAt(int column) const
     if (m_current < 0)
         return std::nullopt;
     try {
-        const FieldValue &stored = storedValues()[column];
+        const ColumnValue &stored = storedValues()[column];
         if (column == m_sealed.index())
             return m_sealed.open(stored, m_keys[m_current]).plain;
         return stored;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/FieldValue.h"
+#include "store/ColumnValue.h"
 #include "store/ScopedConnection.h"
 #include "store/SealedColumn.h"
 #include "store/StoreError.h"
@@ -74,7 +74,7 @@ public:
     int columnIndex(const QString &column) const;
     // The declared width of a text column, 0 where the column is unbounded
     // (or not one of the table's, as before the table is open).
-    int fieldWidth(const QString &column) const;
+    int columnWidth(const QString &column) const;
 
     int rowCount() const { return static_cast<int>(m_keys.size()); }
 
@@ -89,8 +89,8 @@ public:
     // value. std::nullopt for null, when there is no current row, for a
     // column the table does not have, and while the file does not give the
     // row's values (an edit of the row then reports why).
-    FieldValue value(const QString &column) const;
-    FieldValue name() const;
+    ColumnValue value(const QString &column) const;
+    ColumnValue name() const;
 
     // The name lookup, after first(): of the rows from the current one on,
     // the first in browse order whose "name" has exactly text's characters
@@ -118,7 +118,7 @@ public:
     void insert();
     // Sets a value in the edit of the current row, opening it as edit() does;
     // a locked value is not changed.
-    void setValue(const QString &column, const FieldValue &value);
+    void setValue(const QString &column, const ColumnValue &value);
     // Writes the pending edit if it changed anything, else drops it.
     void postIfChanged();
     // Whether the pending edit would change anything once written: the text
@@ -126,7 +126,7 @@ public:
     bool hasChanges();
     // The pending edit's name: the name of the row it is an edit of (null
     // for a new row, and without a pending edit).
-    FieldValue pendingName() const;
+    ColumnValue pendingName() const;
     // Drops the pending edit; the table shows its stored values again.
     void cancel();
     // Drops the pending edit as cancel() does when it is an edit of the row
@@ -151,7 +151,7 @@ public:
     struct StoredRow
     {
         qint64 key = 0;
-        std::vector<FieldValue> values;
+        std::vector<ColumnValue> values;
     };
     // The current row as the file holds it; throws StoreError when there is
     // none or the file does not give it.
@@ -208,15 +208,15 @@ private:
         qint64 key = 0;    // the edited row's key; unused for a new row
         int returnTo = -1; // for a new row: the row shown again when it is dropped
         // Both hold the sealed column opened.
-        std::vector<FieldValue> original;
-        std::vector<FieldValue> values;
+        std::vector<ColumnValue> original;
+        std::vector<ColumnValue> values;
         SealedColumn::InEdit sealed;
     };
     // The one row whose columns were read from the file last.
     struct ReadRow
     {
         qint64 key = -1; // -1: none
-        std::vector<FieldValue> values;
+        std::vector<ColumnValue> values;
     };
 
     // The open table's statements; throws StoreError while it is closed.
@@ -228,7 +228,7 @@ private:
     void readKeysKeepingRow();
     // The current row's values as the file holds them; throws StoreError
     // when the file does not give them.
-    const std::vector<FieldValue> &storedValues() const;
+    const std::vector<ColumnValue> &storedValues() const;
     void forgetReadRow() const;
 
     // Judges the pending edit: written when it changed something, else dropped.
@@ -244,12 +244,12 @@ private:
     // The name lookup's match from row index `from` on: the index of the
     // first matching row, -1 for none.
     int indexNamed(const QString &text, int from) const;
-    FieldValue valueAt(int column) const;
+    ColumnValue valueAt(int column) const;
     int indexOfKey(qint64 key) const;
     void insertPending();
     // A row just inserted into the file joins the rows in key order; returns
     // its row number. The current row is left to the caller.
-    int keepInserted(qint64 key, std::vector<FieldValue> stored);
+    int keepInserted(qint64 key, std::vector<ColumnValue> stored);
     // The key a new row is given: the file's choice, unless that is the key
     // of a row deleted during the run.
     std::optional<qint64> keyForNewRow() const;

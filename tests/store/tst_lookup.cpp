@@ -124,7 +124,7 @@ void TstLookup::scan()
     QCOMPARE(locateByName(*table, text), found);
     QCOMPARE(rowNumber(folder, *table), row);
     if (found)
-        QCOMPARE(table->name(), FieldValue(text));
+        QCOMPARE(table->name(), ColumnValue(text));
     full.reset();
     QCOMPARE(indexes(folder), indexed ? NameIndexes : QStringList());
 }
@@ -189,7 +189,7 @@ void TstLookup::lookups_leaveThePendingEdit()
     QCOMPARE(table->rowCount(), 2);
     if (!locate) {
         QCOMPARE(rowNumber(folder, *table), newRow ? 0 : 1);
-        QCOMPARE(table->value(mainUrl), FieldValue(QStringLiteral("typed")));
+        QCOMPARE(table->value(mainUrl), ColumnValue(QStringLiteral("typed")));
     }
 
     // Written when the caller asks, to what it was typed on.
@@ -211,7 +211,7 @@ void TstLookup::scan_leavesTheOtherTablesEdit()
     QVERIFY(locateByName(*affilates, QStringLiteral("b")));
     QCOMPARE(program->state(), Table::State::Edit);
     QCOMPARE(rowNumber(folder, *program), 2);
-    QCOMPARE(program->value(Codes), FieldValue(QStringLiteral("typed on p2")));
+    QCOMPARE(program->value(Codes), ColumnValue(QStringLiteral("typed on p2")));
     QCOMPARE(shown(folder.column(Program, Codes)), QStringList({Null, Null}));
 
     // Written later, to the row it was typed on.
@@ -236,7 +236,7 @@ void TstLookup::scan_afterARefusedWrite()
              QStringLiteral("locked for the test"));
     QCOMPARE(table->state(), Table::State::Edit);
     QCOMPARE(rowNumber(folder, *table), 2);
-    QCOMPARE(table->value(Codes), FieldValue(QStringLiteral("typed")));
+    QCOMPARE(table->value(Codes), ColumnValue(QStringLiteral("typed")));
 
     // The failed write holds nothing back: the boxes follow the next move.
     QStringList shownRows;
@@ -352,12 +352,12 @@ void TstLookup::scan_readsNamesAsQtSqlDoes()
     folder.exec(QStringLiteral("INSERT INTO program (name) VALUES ('plain'), "
                                "(CAST(X'41FF42' AS TEXT)), (CAST(X'EDA080' AS TEXT)), "
                                "(CAST(X'C3' AS TEXT)), ('Caf\u00e9')"));
-    const std::vector<FieldValue> expected = folder.column(Program, QStringLiteral("name"));
+    const std::vector<ColumnValue> expected = folder.column(Program, QStringLiteral("name"));
     const std::vector<bool> valid{true, false, false, false, true};
     auto table = openTable(folder, Program);
     QCOMPARE(table->rowCount(), 5);
     for (int row = 1; row <= table->rowCount(); ++row) {
-        const FieldValue &name = expected[size_t(row - 1)];
+        const ColumnValue &name = expected[size_t(row - 1)];
         table->moveToRow(row);
         QCOMPARE(table->name(), name);
         QCOMPARE(nameTaken(*table, *name), valid[size_t(row - 1)]);
@@ -435,7 +435,7 @@ void TstLookup::index_fileThatCannotTakeIt()
         QCOMPARE(rowNumber(folder, *affilates), 4);
         QVERIFY(locateByName(*program, QStringLiteral("q")));
         QCOMPARE(rowNumber(folder, *program), 3);
-        QCOMPARE(program->name(), FieldValue(QStringLiteral("q")));
+        QCOMPARE(program->name(), ColumnValue(QStringLiteral("q")));
         QVERIFY(!locateByName(*program, QString("")));
         QCOMPARE(rowNumber(folder, *program), 3);
     }

@@ -155,7 +155,7 @@ void TstTable::open_readsEveryRowInBrowseOrder()
              QStringList({"name", "mainurl", "membersurl", "username", "password", "notes"}));
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(rowNumber(folder, *table), 1);
-    QCOMPARE(table->name(), FieldValue(QStringLiteral("Bravo")));
+    QCOMPARE(table->name(), ColumnValue(QStringLiteral("Bravo")));
 
     table->moveToRow(2);
     QCOMPARE(shown(table->value(MainUrl)), QStringLiteral("http://alpha"));
@@ -231,15 +231,15 @@ void TstTable::open_readsDeclaredWidths()
 {
     ProgramFolder folder;
     auto affilates = openTable(folder, Affilates);
-    QCOMPARE(affilates->fieldWidth(QStringLiteral("name")), 0);
-    QCOMPARE(affilates->fieldWidth(QStringLiteral("mainurl")), 255);
-    QCOMPARE(affilates->fieldWidth(QStringLiteral("membersurl")), 255);
-    QCOMPARE(affilates->fieldWidth(QStringLiteral("username")), 100);
-    QCOMPARE(affilates->fieldWidth(QStringLiteral("password")), 100);
-    QCOMPARE(affilates->fieldWidth(QStringLiteral("notes")), 0);
+    QCOMPARE(affilates->columnWidth(QStringLiteral("name")), 0);
+    QCOMPARE(affilates->columnWidth(QStringLiteral("mainurl")), 255);
+    QCOMPARE(affilates->columnWidth(QStringLiteral("membersurl")), 255);
+    QCOMPARE(affilates->columnWidth(QStringLiteral("username")), 100);
+    QCOMPARE(affilates->columnWidth(QStringLiteral("password")), 100);
+    QCOMPARE(affilates->columnWidth(QStringLiteral("notes")), 0);
     auto program = openTable(folder, Program);
     QCOMPARE(program->columns(), QStringList({"name", "codes"}));
-    QCOMPARE(program->fieldWidth(QStringLiteral("codes")), 0);
+    QCOMPARE(program->columnWidth(QStringLiteral("codes")), 0);
 }
 
 void TstTable::open_emptyTable()
@@ -250,7 +250,7 @@ void TstTable::open_emptyTable()
     QCOMPARE(table->rowCount(), 0);
     QCOMPARE(rowNumber(folder, *table), 0);
     QCOMPARE(rowNumber(folder, *table), 0);
-    QCOMPARE(table->name(), FieldValue());
+    QCOMPARE(table->name(), ColumnValue());
 }
 
 void TstTable::open_errors_data()
@@ -345,7 +345,7 @@ void TstTable::appendRow_addsTheLastRow()
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(rowNumber(folder, *table), 3);
     QCOMPARE(stateName(table->state()), QStringLiteral("browse"));
-    QCOMPARE(table->name(), FieldValue(name));
+    QCOMPARE(table->name(), ColumnValue(name));
     QCOMPARE(folder.names(Affilates), QStringList({"a", "b", name}));
     QCOMPARE(shown(folder.column(Affilates, MainUrl)), QStringList({Null, Null, Null}));
     QCOMPARE(shown(folder.column(Affilates, QStringLiteral("notes"))),
@@ -464,7 +464,7 @@ void TstTable::putBack_undoesTheDelete()
         return;
     }
     QCOMPARE(rowNumber(folder, *table), at);
-    QCOMPARE(table->name(), FieldValue(QStringList({"a", "b", "c"})[at - 1]));
+    QCOMPARE(table->name(), ColumnValue(QStringList({"a", "b", "c"})[at - 1]));
     QCOMPARE(ids(), idsBefore);
     QCOMPARE(shown(folder.column(Affilates, MainUrl)), urlsBefore);
     QCOMPARE(shown(folder.column(Affilates, QStringLiteral("notes"))),
@@ -509,7 +509,7 @@ void TstTable::refresh_keepsTheRow()
     table->refresh();
     QCOMPARE(table->rowCount(), folder.rowCount(Affilates));
     QCOMPARE(rowNumber(folder, *table), row);
-    QCOMPARE(table->name(), FieldValue(name));
+    QCOMPARE(table->name(), ColumnValue(name));
 }
 
 // The columns besides "name" are read from the file for the row shown: each
@@ -719,8 +719,8 @@ void TstTable::write_keepsEmptyTextApartFromNull()
     QCOMPARE(shown(folder.column(Affilates, QStringLiteral("password"))), QStringList{Null});
 
     auto again = openTable(folder, Affilates);
-    QCOMPARE(again->value(QStringLiteral("username")), FieldValue(QString("")));
-    QCOMPARE(again->value(QStringLiteral("password")), FieldValue());
+    QCOMPARE(again->value(QStringLiteral("username")), ColumnValue(QString("")));
+    QCOMPARE(again->value(QStringLiteral("password")), ColumnValue());
 }
 
 void TstTable::edit_onEmptyTable_storesARowWithoutName()
@@ -733,7 +733,7 @@ void TstTable::edit_onEmptyTable_storesARowWithoutName()
     table->refresh();
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(rowNumber(folder, *table), 1);
-    QCOMPARE(table->name(), FieldValue());
+    QCOMPARE(table->name(), ColumnValue());
     QCOMPARE(folder.names(Program), QStringList{Null});
     QCOMPARE(shown(folder.column(Program, QStringLiteral("codes"))),
              QStringList{"<a href=x>banner</a>"});
@@ -791,7 +791,7 @@ void TstTable::refusedAppend_cancelsTheNewRow()
     QCOMPARE(stateName(table->state()), QStringLiteral("browse"));
     QCOMPARE(table->rowCount(), 2);
     QCOMPARE(rowNumber(folder, *table), 2);
-    QCOMPARE(table->name(), FieldValue(QStringLiteral("p2")));
+    QCOMPARE(table->name(), ColumnValue(QStringLiteral("p2")));
     QCOMPARE(folder.names(Program), QStringList({"p1", "p2"}));
 
     // Nothing of the refused row is left over to block the table.
