@@ -220,7 +220,7 @@ void findInTree(const GeneratedCatalogue &catalogue, const QString &folder,
     }
 }
 
-void saveSettings(const GeneratedCatalogue &catalogue, const QString &folder,
+void saveTheTree(const GeneratedCatalogue &catalogue, const QString &folder,
                   std::vector<Figure> &figures)
 {
     const int size = catalogue.nodeCount();
@@ -261,5 +261,5 @@ void runTreeCases(const GeneratedCatalogue &catalogue, const QString &folder,
     readTreeFiles(catalogue, folder, figures);
     fillTreeControl(catalogue, folder, figures);
     findInTree(catalogue, folder, figures);
-    saveSettings(catalogue, folder, figures);
+    saveTheTree(catalogue, folder, figures);
 }

@@ -175,7 +175,7 @@ public:
                 checkFiles("add affiliate, removed", {}, {});
                 m_program.requireNoMessage("add affiliate, removed");
             }};
-        const auto [oursMs, baseline] = medians(size(), ours, saveSettings());
+        const auto [oursMs, baseline] = medians(size(), ours, saveTheTree());
         return {QStringLiteral("add an affiliate"), size(), oursMs, baseline, Ms};
     }
 
@@ -188,7 +188,7 @@ public:
         std::vector<double> adds;
         std::vector<double> deletes;
         std::vector<double> saves;
-        const Timed save = saveSettings();
+        const Timed save = saveTheTree();
         for (int run = 0; run < runsAt(size()); ++run) {
             click(m_lastAffiliate);
             m_addProgram.showModeless();
@@ -261,7 +261,7 @@ private:
     }
 
     // saveTree alone, as the program calls it.
-    Timed saveSettings()
+    Timed saveTheTree()
     {
         return {{},
                 [this] { m_main.catalogue().saveTree(); },

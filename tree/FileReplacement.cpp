@@ -174,7 +174,7 @@ OldFilesHeld::OldFilesHeld([[maybe_unused]] const QStringList &paths)
 #ifdef Q_OS_UNIX
     for (const QString &path : paths) {
         auto file = std::make_unique<QFile>(path);
-        // One that cannot be opened is freed inside its rename, as ever.
+        // One that cannot be opened is freed inside its rename.
         if (file->open(QIODevice::ReadOnly))
             m_files.push_back(std::move(file));
     }
