@@ -7,6 +7,7 @@
 
 #include "tree/CatalogueModel.h"
 #include "tree/TreeFiles.h"
+#include "tree/TreeFilesAtStartup.h"
 #include "window/CatalogueView.h"
 #include "window/PictureList.h"
 
@@ -65,9 +66,8 @@ void readTreeFiles(const GeneratedCatalogue &catalogue, const QString &folder,
     QList<QByteArray> recordLines;
     const Timed lines{{},
                       [&] {
-                          treeLines = readAll(folder + TreeFiles::TreeFileName).split('\n');
-                          recordLines =
-                              readAll(folder + TreeFiles::RecordNumberFileName).split('\n');
+                          treeLines = readAll(folder + TreeFiles::TreeFile).split('\n');
+                          recordLines = readAll(folder + TreeFiles::RecordNumberFile).split('\n');
                       },
                       [&] {
                           // The ending of the last line leaves one empty piece after it.
@@ -220,12 +220,12 @@ void findInTree(const GeneratedCatalogue &catalogue, const QString &folder,
     }
 }
 
-void saveSettings(const GeneratedCatalogue &catalogue, const QString &folder,
+void saveTheTree(const GeneratedCatalogue &catalogue, const QString &folder,
                   std::vector<Figure> &figures)
 {
     const int size = catalogue.nodeCount();
-    const QString treePath = folder + TreeFiles::TreeFileName;
-    const QString recordPath = folder + TreeFiles::RecordNumberFileName;
+    const QString treePath = folder + TreeFiles::TreeFile;
+    const QString recordPath = folder + TreeFiles::RecordNumberFile;
     auto checkFiles = [&](const char *what) {
         check(readAll(treePath) == catalogue.treeFileBytes() &&
                   readAll(recordPath) == catalogue.recordNumberFileBytes(),
@@ -236,7 +236,7 @@ void saveSettings(const GeneratedCatalogue &catalogue, const QString &folder,
     nodes.addChild(nullptr, RootCaption);
     TreeFiles::applyAtStartup(nodes, TreeFiles::readAtStartup(folder));
     const Timed ours{
-        {}, [&] { TreeFiles::saveAll(nodes, folder); }, [&] { checkFiles("savesettings"); }};
+        {}, [&] { TreeFiles::saveTree(nodes, folder); }, [&] { checkFiles("save the tree"); }};
 
     auto save = [](const QString &path, const QByteArray &bytes) {
         QSaveFile file(path);
@@ -250,7 +250,7 @@ void saveSettings(const GeneratedCatalogue &catalogue, const QString &folder,
                       },
                       [&] { checkFiles("atomic saves"); }};
     const auto [oursMs, baseline] = medians(size, ours, saves);
-    figures.push_back({QStringLiteral("savesettings"), size, oursMs, baseline, Ms});
+    figures.push_back({QStringLiteral("save the tree"), size, oursMs, baseline, Ms});
 }
 
 } // namespace
@@ -261,5 +261,5 @@ void runTreeCases(const GeneratedCatalogue &catalogue, const QString &folder,
     readTreeFiles(catalogue, folder, figures);
     fillTreeControl(catalogue, folder, figures);
     findInTree(catalogue, folder, figures);
-    saveSettings(catalogue, folder, figures);
+    saveTheTree(catalogue, folder, figures);
 }

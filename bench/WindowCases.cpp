@@ -190,7 +190,7 @@ public:
                              checkFiles("add affiliate, removed", {}, {});
                              m_program.requireNoMessage("add affiliate, removed");
                          }};
-        const auto [oursMs, baseline] = medians(size(), ours, saveSettings());
+        const auto [oursMs, baseline] = medians(size(), ours, saveTheTree());
         return {QStringLiteral("add an affiliate"), size(), oursMs, baseline, Ms};
     }
 
@@ -203,7 +203,7 @@ public:
         std::vector<double> adds;
         std::vector<double> deletes;
         std::vector<double> saves;
-        const Timed save = saveSettings();
+        const Timed save = saveTheTree();
         for (int run = 0; run < runsAt(size()); ++run) {
             click(m_lastAffiliate);
             m_addProgram.showModeless();
@@ -242,7 +242,7 @@ private:
     {
         return {[this] {
                     m_lastPoint = pointOf(m_lastProgram);
-                    m_main.catalogue().programs().moveTo(1);
+                    m_main.catalogue().programs().moveToRow(1);
                     m_programPane->hide();
                     m_placeholderPane->show();
                 },
@@ -276,11 +276,11 @@ private:
     }
 
     // saveTree alone, as the program calls it.
-    Timed saveSettings()
+    Timed saveTheTree()
     {
         return {{},
                 [this] { m_main.catalogue().saveTree(); },
-                [this] { checkFiles("savesettings", {}, {}); }};
+                [this] { checkFiles("save the tree", {}, {}); }};
     }
 
     // Both tree files: the catalogue's, with one more line each when given.
@@ -291,8 +291,8 @@ private:
             m_catalogue.treeFileBytes() + (treeLine.isEmpty() ? QByteArray() : treeLine + end);
         const QByteArray records = m_catalogue.recordNumberFileBytes() +
                                    (recordLine.isEmpty() ? QByteArray() : recordLine + end);
-        check(readAll(m_folder + TreeFiles::TreeFileName) == tree &&
-                  readAll(m_folder + TreeFiles::RecordNumberFileName) == records,
+        check(readAll(m_folder + TreeFiles::TreeFile) == tree &&
+                  readAll(m_folder + TreeFiles::RecordNumberFile) == records,
               QStringLiteral("%1: wrong file bytes").arg(what));
     }
 

@@ -193,7 +193,7 @@ int runChild(const QString &folder, int round)
 // ---- The parent: kills, and looks at each next start ----
 
 const QString TreeFile = QStringLiteral("myitems.dat");
-const QString RecordFile = QStringLiteral("settings.dat");
+const QString RecordNumberFile = QStringLiteral("settings.dat");
 
 // The temporary files a save makes beside the two files.
 int temporaryFiles(const QString &folder)
@@ -242,7 +242,7 @@ TreePair inspect(const QString &folder)
 {
     TreePair pair;
     const QByteArrayList tree = linesOf(folder + TreeFile, pair.torn);
-    const QByteArrayList records = linesOf(folder + RecordFile, pair.torn);
+    const QByteArrayList records = linesOf(folder + RecordNumberFile, pair.torn);
     static const QRegularExpression number(QStringLiteral("^-?[0-9]+$"));
     for (const QByteArray &line : records)
         pair.torn = pair.torn || !number.match(QString::fromLatin1(line)).hasMatch();
@@ -271,9 +271,9 @@ TreePair inspect(const QString &folder)
 void mend(const QString &folder, qsizetype treeLines)
 {
     bool torn = false;
-    QByteArrayList records = linesOf(folder + RecordFile, torn);
+    QByteArrayList records = linesOf(folder + RecordNumberFile, torn);
     records.resize(treeLines, QByteArrayLiteral("-1"));
-    QFile file(folder + RecordFile);
+    QFile file(folder + RecordNumberFile);
     check(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
               file.write(records.join("\r\n") + "\r\n") > 0,
           QStringLiteral("cannot mend the record-number file"));
@@ -689,7 +689,7 @@ int runParent(const QStringList &args)
     const QString folder = folderDir.path() + QLatin1Char('/');
     const QString templateFolder = templateDir.path() + QLatin1Char('/');
     GeneratedCatalogue(nodes).writeProgramFolder(templateFolder);
-    for (const QString &name : {DataFileName, TreeFile, RecordFile})
+    for (const QString &name : {DataFileName, TreeFile, RecordNumberFile})
         copyFile(templateFolder + name, folder + name);
     QRandomGenerator random(seed);
     Figures figures;

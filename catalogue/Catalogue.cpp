@@ -5,6 +5,7 @@
 #include "catalogue/RemovedEntry.h"
 #include "store/AffiliatesTable.h"
 #include "store/DataFileCopy.h"
+#include "store/DataFileTables.h"
 #include "store/NameColumn.h"
 #include "store/NameLookup.h"
 #include "store/PasswordColumn.h"
@@ -48,8 +49,8 @@ QString withAdvice(const TreeError &error, const QString &faultyFile, const QStr
                           "in this run. To mend it, close Orvanta, then either bring back %3 and "
                           "%4 together from a backup, or delete both of them to start over with "
                           "an empty catalogue: the next start keeps the entries in %5 first.")
-               .arg(faultyFile, QDir::toNativeSeparators(programFolder), TreeFiles::TreeFileName,
-                    TreeFiles::RecordNumberFileName, BackupFileName);
+               .arg(faultyFile, QDir::toNativeSeparators(programFolder), TreeFiles::TreeFile,
+                    TreeFiles::RecordNumberFile, BackupFileName);
 }
 
 // Why a command an earlier run left unfinished on file cannot be finished at
@@ -262,7 +263,7 @@ void Catalogue::showPane(Pane pane)
 }
 
 // A detail pane shows only while its table is on the selected node's row: a
-// lookup for another name (a duplicate check) moves the table too.
+// lookup for another name moves the table too.
 bool Catalogue::panesShowSelected() const
 {
     const CatalogueNode *node = selected();
@@ -307,6 +308,7 @@ void Catalogue::showRowOf(CatalogueNode *node, Table &table, QPersistentModelInd
     showPane(pane);
     bool found = false;
     try {
+        table.postIfChanged();
         found = locateByName(table, node->caption());
     } catch (...) {
         // The table's edit could not be written and stays open on its row:
@@ -358,9 +360,10 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
     // The kinds at the next start follow the parents' captions alone.
     if (!TreeFiles::keepsKinds(kind, parent->captionView(), name))
         return Addition::KindsNotKept;
-    // The duplicate check scans the table from its first row, which writes
-    // or drops its pending edit.
-    if (locateByName(table, name))
+    // The table's pending edit is written or dropped before the duplicate
+    // check.
+    table.postIfChanged();
+    if (nameTaken(table, name))
         return Addition::EmptyOrTaken;
 
     // The row, its node and both tree files as one unit (CommandUnit).
@@ -376,6 +379,7 @@ Catalogue::Addition Catalogue::add(Table &table, NewNodeParent under, NodeKind k
         unit.writeTreeFiles(*m_nodes, m_programFolder);
         unit.commit();
         unit.finish([&] {
+            table.postIfChanged();
             if (locateByName(table, name))
                 table.deleteCurrent();
         });
@@ -464,6 +468,7 @@ Catalogue::Deletion Catalogue::applyDelete()
                          node->recordNumber(),
                          table,
                          std::nullopt};
+    table->postIfChanged();
     const bool hasRow = locateByName(*table, caption);
 
     // The row, the node and both tree files as one unit (CommandUnit).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tree/TreeFiles.h"
+#include "tree/TreeFilesAtStartup.h"
 
 #include <QItemSelectionModel>
 #include <QObject>

@@ -64,9 +64,10 @@ Catalogue::Undoing Catalogue::applyUndoDelete()
         emit undoableDeletesChanged();
         return Undoing::ParentGone;
     }
-    // The name would then stand for two entries; the lookup writes or drops
-    // the table's pending edit, as the add's does.
-    if (locateByName(*removed.table, removed.caption)) {
+    // The name would then stand for two entries; the table's pending edit is
+    // written or dropped before the check, as before the add's.
+    removed.table->postIfChanged();
+    if (nameTaken(*removed.table, removed.caption)) {
         m_deleted.pop_back();
         emit undoableDeletesChanged();
         return Undoing::NameTaken;
@@ -81,7 +82,10 @@ Catalogue::Undoing Catalogue::applyUndoDelete()
         unit.writeTreeFiles(*m_nodes, m_programFolder);
         unit.commit();
         unit.finish([&] {
-            if (removed.stored && locateByName(table, removed.caption))
+            if (!removed.stored)
+                return;
+            table.postIfChanged();
+            if (locateByName(table, removed.caption))
                 table.deleteCurrent();
         });
     } catch (...) {
@@ -142,9 +146,10 @@ Catalogue::Renaming Catalogue::applyRename(const QString &name)
     if (!node->parent() ||
         !TreeFiles::keepsKinds(node->kind(), node->parent()->captionView(), name))
         return Renaming::KindsNotKept;
-    // The same checks as an add's, the lookup writing or dropping the
-    // table's pending edit as its does.
-    if (locateByName(*table, name))
+    // The same checks as an add's, the table's pending edit written or
+    // dropped before them as before its.
+    table->postIfChanged();
+    if (nameTaken(*table, name))
         return Renaming::EmptyOrTaken;
 
     // The row's name, the caption and both tree files as one unit
@@ -161,7 +166,10 @@ Catalogue::Renaming Catalogue::applyRename(const QString &name)
         unit.writeTreeFiles(*m_nodes, m_programFolder);
         unit.commit();
         unit.finish([&] {
-            if (rowRenamed && locateByName(*table, name))
+            if (!rowRenamed)
+                return;
+            table->postIfChanged();
+            if (locateByName(*table, name))
                 renameCurrentRow(*table, oldName);
         });
     } catch (...) {

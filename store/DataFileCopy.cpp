@@ -74,17 +74,6 @@ private:
 
 } // namespace
 
-void requireTables(const QSqlDatabase &db, const QStringList &tables)
-{
-    for (const QString &table : tables) {
-        // Preparing the statement reads the schema: the engine itself says
-        // when the file is locked, damaged or without the table.
-        QSqlQuery q(db);
-        const QString quoted = db.driver()->escapeIdentifier(table, QSqlDriver::TableName);
-        Query::run(q, QStringLiteral("SELECT 1 FROM %1 LIMIT 0").arg(quoted));
-    }
-}
-
 void backUpDataFile(const QString &path, const QString &backupPath, const QStringList &tables)
 {
     // The copy takes the backup's place only once the read has ended and the

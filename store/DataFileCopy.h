@@ -1,18 +1,10 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
-// What start-up does with the data file as a whole: check that it opens with
-// its tables (on start-up's connection), and on connections of their own,
-// keep a copy of it and empty it.
-
-// Throws StoreError with the engine's text unless the data file this
-// connection is open on holds every one of these tables. Reads only: the file
-// is not changed, and a lock held by another program is waited for once,
-// here.
-void requireTables(const QSqlDatabase &db, const QStringList &tables);
+// What start-up may do with the data file as a whole, each on a connection
+// of its own: keep a copy of it, and empty it.
 
 // Replaces the file at backupPath with a complete copy of the data file, in
 // one step: until the copy is whole, an older backup stays as it was. The

@@ -17,7 +17,7 @@ constexpr qint64 longestKeyFile = 256;
 // Whether other users hold any of these permissions. Not on Windows: Qt reads
 // its access lists only roughly there (every file readable by all), and the
 // keys live in the user's own profile, closed to others; the files and
-// folders are used as they are, as ever.
+// folders are used as they are.
 bool othersMay(QFileDevice::Permissions held, QFileDevice::Permissions asked)
 {
 #ifdef Q_OS_WIN

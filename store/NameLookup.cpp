@@ -12,3 +12,8 @@ bool locateByName(Table &table, const QString &name)
     table.first();
     return table.seekName(name);
 }
+
+bool nameTaken(const Table &table, const QString &name)
+{
+    return table.rowNamed(name).has_value();
+}

@@ -24,7 +24,7 @@ void SealedColumn::attach(const QStringList &columns)
     m_index = m_name.isEmpty() ? -1 : int(columns.indexOf(m_name));
 }
 
-SealedColumn::Opened SealedColumn::open(const FieldValue &stored, qint64 key) const
+SealedColumn::Opened SealedColumn::open(const ColumnValue &stored, qint64 key) const
 {
     if (!stored || stored->isEmpty())
         return {stored, !m_codec};
@@ -35,7 +35,7 @@ SealedColumn::Opened SealedColumn::open(const FieldValue &stored, qint64 key) co
     return {std::nullopt, true};
 }
 
-SealedColumn::InEdit SealedColumn::openForEdit(std::vector<FieldValue> &values, qint64 key) const
+SealedColumn::InEdit SealedColumn::openForEdit(std::vector<ColumnValue> &values, qint64 key) const
 {
     if (m_index < 0)
         return {};
@@ -46,22 +46,22 @@ SealedColumn::InEdit SealedColumn::openForEdit(std::vector<FieldValue> &values, 
     return edit;
 }
 
-void SealedColumn::sealEdited(std::vector<FieldValue> &values, const FieldValue &opened,
+void SealedColumn::sealEdited(std::vector<ColumnValue> &values, const ColumnValue &opened,
                               const InEdit &edit, qint64 key) const
 {
     if (m_index < 0)
         return;
-    FieldValue &value = values[m_index];
+    ColumnValue &value = values[m_index];
     const bool keep = edit.locked || sameText(value, opened);
     value = keep ? edit.stored : seal(value, key);
 }
 
-bool SealedColumn::sealsAfterInsert(const std::vector<FieldValue> &values) const
+bool SealedColumn::sealsAfterInsert(const std::vector<ColumnValue> &values) const
 {
     return m_index >= 0 && !values[m_index].value_or(QString()).isEmpty();
 }
 
-FieldValue SealedColumn::seal(const FieldValue &plain, qint64 key) const
+ColumnValue SealedColumn::seal(const ColumnValue &plain, qint64 key) const
 {
     if (!plain || plain->isEmpty())
         return plain;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/FieldValue.h"
+#include "store/ColumnValue.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,35 +36,35 @@ public:
 
     struct Opened
     {
-        FieldValue plain; // std::nullopt when locked
+        ColumnValue plain; // std::nullopt when locked
         bool locked = false;
     };
     // A stored value opened for the row with this key: locked without the
     // key, with another key, moved from another row, or damaged.
-    Opened open(const FieldValue &stored, qint64 key) const;
+    Opened open(const ColumnValue &stored, qint64 key) const;
 
     // What an edit of a row keeps of the column besides its opened text.
     struct InEdit
     {
         bool locked = false;
-        FieldValue stored; // as the file holds it
+        ColumnValue stored; // as the file holds it
     };
     // Opens the column among a row's stored values, so that the edit's
     // "changed" compares what the user sees.
-    InEdit openForEdit(std::vector<FieldValue> &values, qint64 key) const;
+    InEdit openForEdit(std::vector<ColumnValue> &values, qint64 key) const;
     // Whether typing may change the column in this edit: a locked value is
     // kept as stored, as it may still open elsewhere.
     bool takesTyping(const InEdit &edit) const { return m_codec && !edit.locked; }
     // An edited row's values as the file is to hold them: a value unchanged
     // from `opened`, a locked one above all, keeps its stored bytes; a
     // changed one is sealed for the row's key.
-    void sealEdited(std::vector<FieldValue> &values, const FieldValue &opened, const InEdit &edit,
+    void sealEdited(std::vector<ColumnValue> &values, const ColumnValue &opened, const InEdit &edit,
                     qint64 key) const;
     // Whether a new row holds a text here, which can be sealed only once the
     // file has given the row its key.
-    bool sealsAfterInsert(const std::vector<FieldValue> &values) const;
+    bool sealsAfterInsert(const std::vector<ColumnValue> &values) const;
     // A text sealed for the row with this key.
-    FieldValue seal(const FieldValue &plain, qint64 key) const;
+    ColumnValue seal(const ColumnValue &plain, qint64 key) const;
 
 private:
     QString m_name;

@@ -34,7 +34,7 @@ void Table::setSealedColumn(const QString &column, std::shared_ptr<const Passwor
     // leaves the table as it was.
     const int c = sealed.index();
     const bool reopen = m_state == State::Edit && c >= 0 && sealed.hasCodec();
-    std::vector<FieldValue> opened;
+    std::vector<ColumnValue> opened;
     SealedColumn::InEdit reopened;
     if (reopen) {
         opened = file().row(m_pending.key);
@@ -107,7 +107,7 @@ void Table::readKeys()
     forgetReadRow();
 }
 
-const std::vector<FieldValue> &Table::storedValues() const
+const std::vector<ColumnValue> &Table::storedValues() const
 {
     const qint64 key = m_keys[m_current];
     if (m_readRow.key != key)
@@ -140,7 +140,7 @@ int Table::requireColumn(const QString &column) const
     return index;
 }
 
-int Table::fieldWidth(const QString &column) const
+int Table::columnWidth(const QString &column) const
 {
     const int index = columnIndex(column);
     return index < 0 ? 0 : file().widths()[index];
@@ -148,45 +148,56 @@ int Table::fieldWidth(const QString &column) const
 
 void Table::first()
 {
-    writeOrDrop();
     m_current = m_keys.empty() ? -1 : 0;
     showRow();
 }
 
-void Table::moveTo(int recNo)
+void Table::moveToRow(int row)
 {
-    if (recNo < 1 || recNo > rowCount())
+    if (row < 1 || row > rowCount())
         throw StoreError(
-            QStringLiteral("Row %1 does not exist in table \"%2\"").arg(recNo).arg(m_tableName));
-    m_current = recNo - 1;
+            QStringLiteral("Row %1 does not exist in table \"%2\"").arg(row).arg(m_tableName));
+    m_current = row - 1;
     showRow();
 }
 
 bool Table::seekName(const QString &text)
 {
-    writeOrDrop();
     if (m_current < 0)
         return false;
-    // A row the file gained behind the table's back is not one of its rows
-    // until they are read again.
-    const std::optional<qint64> key = file().firstNamed(text, m_keys[m_current]);
-    const int row = key ? indexOfKey(*key) : -1;
+    const int row = indexNamed(text, m_current);
     m_current = row >= 0 ? row : rowCount() - 1;
     showRow();
     return row >= 0;
 }
 
-FieldValue Table::value(const QString &column) const
+std::optional<int> Table::rowNamed(const QString &text) const
+{
+    if (m_keys.empty())
+        return std::nullopt;
+    const int row = indexNamed(text, 0);
+    return row >= 0 ? std::optional<int>(row + 1) : std::nullopt;
+}
+
+int Table::indexNamed(const QString &text, int from) const
+{
+    // A row the file gained behind the table's back is not one of its rows
+    // until they are read again.
+    const std::optional<qint64> key = file().firstNamed(text, m_keys[from]);
+    return key ? indexOfKey(*key) : -1;
+}
+
+ColumnValue Table::value(const QString &column) const
 {
     return valueAt(columnIndex(column));
 }
 
-FieldValue Table::name() const
+ColumnValue Table::name() const
 {
     return valueAt(m_nameColumn);
 }
 
-FieldValue Table::valueAt(int column) const
+ColumnValue Table::valueAt(int column) const
 {
     if (column < 0)
         return std::nullopt;
@@ -195,7 +206,7 @@ FieldValue Table::valueAt(int column) const
     if (m_current < 0)
         return std::nullopt;
     try {
-        const FieldValue &stored = storedValues()[column];
+        const ColumnValue &stored = storedValues()[column];
         if (column == m_sealed.index())
             return m_sealed.open(stored, m_keys[m_current]).plain;
         return stored;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/FieldValue.h"
+#include "store/ColumnValue.h"
 #include "store/ScopedConnection.h"
 #include "store/SealedColumn.h"
 #include "store/StoreError.h"
@@ -74,29 +74,34 @@ public:
     int columnIndex(const QString &column) const;
     // The declared width of a text column, 0 where the column is unbounded
     // (or not one of the table's, as before the table is open).
-    int fieldWidth(const QString &column) const;
+    int columnWidth(const QString &column) const;
 
     int rowCount() const { return static_cast<int>(m_keys.size()); }
 
-    // Cursor moves, to a row by its 1-based number in browse order. first()
-    // writes or drops the pending edit first; moveTo() leaves it alone and
-    // throws for a number outside 1..rowCount.
+    // Cursor moves, to a row by its 1-based number in browse order. Neither
+    // writes nor drops the pending edit: a caller that wants it written
+    // first says so (postIfChanged()). moveToRow() throws for a number
+    // outside 1..rowCount.
     void first();
-    void moveTo(int recNo);
+    void moveToRow(int row);
 
     // The current row's value of a column; while an edit is open, the edited
     // value. std::nullopt for null, when there is no current row, for a
     // column the table does not have, and while the file does not give the
     // row's values (an edit of the row then reports why).
-    FieldValue value(const QString &column) const;
-    FieldValue name() const;
+    ColumnValue value(const QString &column) const;
+    ColumnValue name() const;
 
     // The name lookup, after first(): of the rows from the current one on,
     // the first in browse order whose "name" has exactly text's characters
     // (the file's own bytes, compared by the engine) becomes current; a null
     // name matches nothing. When no row has it, the last row is current.
-    // Writes or drops the pending edit first, as first() does.
+    // The pending edit is left alone, as by the other moves.
     bool seekName(const QString &text);
+    // The same match from the first row, without moving: the number of the
+    // row the lookup would stop on, std::nullopt when none matches. Reads
+    // the file and nothing else.
+    std::optional<int> rowNamed(const QString &text) const;
     // Whether the current row's value of the sealed column does not open:
     // no key, another key, moved from another row, or damaged. A locked
     // value reads as null, setValue() leaves it alone, and writing the row's
@@ -106,14 +111,14 @@ public:
     // The pending edit.
     State state() const { return m_state; }
     // Opens an edit of the current row, or a new row when the table has none.
-    // An edit still open on a row that is no longer current (after moveTo())
+    // An edit still open on a row that is no longer current (after a move)
     // is written or dropped first.
     void edit();
     // Writes or drops the pending edit, then opens a new, empty row.
     void insert();
     // Sets a value in the edit of the current row, opening it as edit() does;
     // a locked value is not changed.
-    void setValue(const QString &column, const FieldValue &value);
+    void setValue(const QString &column, const ColumnValue &value);
     // Writes the pending edit if it changed anything, else drops it.
     void postIfChanged();
     // Whether the pending edit would change anything once written: the text
@@ -121,7 +126,7 @@ public:
     bool hasChanges();
     // The pending edit's name: the name of the row it is an edit of (null
     // for a new row, and without a pending edit).
-    FieldValue pendingName() const;
+    ColumnValue pendingName() const;
     // Drops the pending edit; the table shows its stored values again.
     void cancel();
     // Drops the pending edit as cancel() does when it is an edit of the row
@@ -146,14 +151,14 @@ public:
     struct StoredRow
     {
         qint64 key = 0;
-        std::vector<FieldValue> values;
+        std::vector<ColumnValue> values;
     };
     // The current row as the file holds it; throws StoreError when there is
     // none or the file does not give it.
     StoredRow storedRow() const;
     // Writes a deleted row back into the file as it was, under its own key
     // (a sealed value still opens), and makes it current. A pending edit of
-    // another row is left alone, as moveTo() leaves it. A row added since
+    // another row is left alone, as moveToRow() leaves it. A row added since
     // never has the key of a row this table deleted, so a row deleted
     // during the run can always go back.
     void putBack(const StoredRow &row);
@@ -203,15 +208,15 @@ private:
         qint64 key = 0;    // the edited row's key; unused for a new row
         int returnTo = -1; // for a new row: the row shown again when it is dropped
         // Both hold the sealed column opened.
-        std::vector<FieldValue> original;
-        std::vector<FieldValue> values;
+        std::vector<ColumnValue> original;
+        std::vector<ColumnValue> values;
         SealedColumn::InEdit sealed;
     };
     // The one row whose columns were read from the file last.
     struct ReadRow
     {
         qint64 key = -1; // -1: none
-        std::vector<FieldValue> values;
+        std::vector<ColumnValue> values;
     };
 
     // The open table's statements; throws StoreError while it is closed.
@@ -223,7 +228,7 @@ private:
     void readKeysKeepingRow();
     // The current row's values as the file holds them; throws StoreError
     // when the file does not give them.
-    const std::vector<FieldValue> &storedValues() const;
+    const std::vector<ColumnValue> &storedValues() const;
     void forgetReadRow() const;
 
     // Judges the pending edit: written when it changed something, else dropped.
@@ -236,12 +241,15 @@ private:
     bool editShown() const;
 
     int requireColumn(const QString &column) const;
-    FieldValue valueAt(int column) const;
+    // The name lookup's match from row index `from` on: the index of the
+    // first matching row, -1 for none.
+    int indexNamed(const QString &text, int from) const;
+    ColumnValue valueAt(int column) const;
     int indexOfKey(qint64 key) const;
     void insertPending();
     // A row just inserted into the file joins the rows in key order; returns
     // its row number. The current row is left to the caller.
-    int keepInserted(qint64 key, std::vector<FieldValue> stored);
+    int keepInserted(qint64 key, std::vector<ColumnValue> stored);
     // The key a new row is given: the file's choice, unless that is the key
     // of a row deleted during the run.
     std::optional<qint64> keyForNewRow() const;

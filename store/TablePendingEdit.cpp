@@ -19,16 +19,16 @@ void Table::edit()
 {
     if (m_state != State::Browse && editShown())
         return;
-    // An edit left open on another row by moveTo() ends before this one.
+    // An edit left open on another row by a move ends before this one.
     writeOrDrop();
     if (m_current >= 0) {
         const qint64 key = m_keys[m_current];
-        std::vector<FieldValue> values = storedValues();
+        std::vector<ColumnValue> values = storedValues();
         const SealedColumn::InEdit sealed = m_sealed.openForEdit(values, key);
         m_pending = {key, -1, values, values, sealed};
         m_state = State::Edit;
     } else {
-        const std::vector<FieldValue> empty(columns().size());
+        const std::vector<ColumnValue> empty(columns().size());
         m_pending = {0, -1, empty, empty, {}};
         m_state = State::Insert;
     }
@@ -37,14 +37,14 @@ void Table::edit()
 void Table::insert()
 {
     writeOrDrop();
-    const std::vector<FieldValue> empty(columns().size());
+    const std::vector<ColumnValue> empty(columns().size());
     m_pending = {0, m_current, empty, empty, {}};
     m_state = State::Insert;
     m_current = -1;
     showRow();
 }
 
-void Table::setValue(const QString &column, const FieldValue &value)
+void Table::setValue(const QString &column, const ColumnValue &value)
 {
     const int index = requireColumn(column);
     edit();
@@ -70,7 +70,7 @@ bool Table::hasChanges()
     return pendingChanged();
 }
 
-FieldValue Table::pendingName() const
+ColumnValue Table::pendingName() const
 {
     if (m_state == State::Browse || m_nameColumn < 0)
         return std::nullopt;
@@ -121,7 +121,7 @@ void Table::writePending()
     // a password among them no longer the one typed. Refused, the edit stays
     // as typed, for the user to correct.
     for (std::size_t i = 0; i < m_pending.values.size(); ++i) {
-        const FieldValue &value = m_pending.values[i];
+        const ColumnValue &value = m_pending.values[i];
         if (value && !QStringView(*value).isValidUtf16())
             throw StoreError(QStringLiteral("The %1 cannot be saved: it holds half of a "
                                             "character (a lone surrogate). Correct it and save "
@@ -131,7 +131,7 @@ void Table::writePending()
     if (m_state == State::Edit) {
         Q_ASSERT(indexOfKey(m_pending.key) >= 0); // an edit's row leaves only by a delete,
                                                   // which drops the edit
-        std::vector<FieldValue> stored = m_pending.values;
+        std::vector<ColumnValue> stored = m_pending.values;
         if (const int c = m_sealed.index(); c >= 0)
             m_sealed.sealEdited(stored, m_pending.original[c], m_pending.sealed, m_pending.key);
         file().update(m_pending.key, stored);
@@ -148,7 +148,7 @@ void Table::writePending()
 // transaction, so the file never holds the row half written.
 void Table::insertPending()
 {
-    std::vector<FieldValue> stored = m_pending.values;
+    std::vector<ColumnValue> stored = m_pending.values;
     const int c = m_sealed.index();
     const bool sealAfter = m_sealed.sealsAfterInsert(stored);
     if (sealAfter) {
@@ -186,7 +186,7 @@ std::optional<qint64> Table::keyForNewRow() const
     return std::nullopt;
 }
 
-int Table::keepInserted(qint64 key, std::vector<FieldValue> stored)
+int Table::keepInserted(qint64 key, std::vector<ColumnValue> stored)
 {
     const auto at = std::upper_bound(m_keys.begin(), m_keys.end(), key);
     const int index = static_cast<int>(at - m_keys.begin());

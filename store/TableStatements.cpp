@@ -20,7 +20,7 @@ namespace {
 // Bound as text, a leading byte-order mark would be taken for one and dropped
 // by the engine: such a value goes as its UTF-8 bytes instead, which the
 // statements' CAST(? AS TEXT) (valueMark) stores as text, mark included.
-QVariant bindable(const FieldValue &value)
+QVariant bindable(const ColumnValue &value)
 {
     if (!value)
         return QVariant(QMetaType::fromType<QString>());
@@ -174,7 +174,7 @@ std::optional<qint64> TableStatements::firstNamed(const QString &text, qint64 fr
     return std::nullopt;
 }
 
-std::vector<FieldValue> TableStatements::row(qint64 key) const
+std::vector<ColumnValue> TableStatements::row(qint64 key) const
 {
     QSqlQuery query(db());
     query.setForwardOnly(true);
@@ -182,7 +182,7 @@ std::vector<FieldValue> TableStatements::row(qint64 key) const
                               .arg(m_quotedColumns.join(QLatin1String(", ")), m_table));
     query.addBindValue(key);
     Query::run(query);
-    std::vector<FieldValue> values(m_columns.size());
+    std::vector<ColumnValue> values(m_columns.size());
     if (query.next()) {
         for (size_t i = 0; i < values.size(); ++i) {
             const int at = static_cast<int>(i);
@@ -195,7 +195,7 @@ std::vector<FieldValue> TableStatements::row(qint64 key) const
     return values;
 }
 
-void TableStatements::update(qint64 key, const std::vector<FieldValue> &values)
+void TableStatements::update(qint64 key, const std::vector<ColumnValue> &values)
 {
     QStringList assignments;
     for (const QString &column : m_quotedColumns)
@@ -203,13 +203,13 @@ void TableStatements::update(qint64 key, const std::vector<FieldValue> &values)
     QSqlQuery query(db());
     Query::prepare(query, QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
                               .arg(m_table, assignments.join(QLatin1String(", "))));
-    for (const FieldValue &value : values)
+    for (const ColumnValue &value : values)
         query.addBindValue(bindable(value));
     query.addBindValue(key);
     Query::run(query);
 }
 
-void TableStatements::updateColumn(qint64 key, int column, const FieldValue &value)
+void TableStatements::updateColumn(qint64 key, int column, const ColumnValue &value)
 {
     QSqlQuery query(db());
     Query::prepare(query, QStringLiteral("UPDATE %1 SET %2 = %3 WHERE id = ?")
@@ -219,7 +219,7 @@ void TableStatements::updateColumn(qint64 key, int column, const FieldValue &val
     Query::run(query);
 }
 
-qint64 TableStatements::insert(const std::vector<FieldValue> &values, std::optional<qint64> key)
+qint64 TableStatements::insert(const std::vector<ColumnValue> &values, std::optional<qint64> key)
 {
     QStringList columns = m_quotedColumns;
     if (key)
@@ -233,7 +233,7 @@ qint64 TableStatements::insert(const std::vector<FieldValue> &values, std::optio
                                    marks.join(QLatin1String(", "))));
     if (key)
         query.addBindValue(*key);
-    for (const FieldValue &value : values)
+    for (const ColumnValue &value : values)
         query.addBindValue(bindable(value));
     Query::run(query);
     return key ? *key : query.lastInsertId().toLongLong();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/FieldValue.h"
+#include "store/ColumnValue.h"
 #include "store/ScopedConnection.h"
 
 #include <QSqlDatabase>
@@ -42,13 +42,13 @@ public:
     std::optional<qint64> firstNamed(const QString &text, qint64 from) const;
     // A row's columns, in the order of columns(); all null for a row the
     // file no longer holds.
-    std::vector<FieldValue> row(qint64 key) const;
+    std::vector<ColumnValue> row(qint64 key) const;
 
-    void update(qint64 key, const std::vector<FieldValue> &values);
-    void updateColumn(qint64 key, int column, const FieldValue &value);
+    void update(qint64 key, const std::vector<ColumnValue> &values);
+    void updateColumn(qint64 key, int column, const ColumnValue &value);
     // Inserts a row under this key, or the next one the file gives; returns
     // the key.
-    qint64 insert(const std::vector<FieldValue> &values, std::optional<qint64> key);
+    qint64 insert(const std::vector<ColumnValue> &values, std::optional<qint64> key);
     void remove(qint64 key);
 
     void beginTransaction();

@@ -14,10 +14,9 @@
 // the tree's links from node to node through memory. The captions' characters
 // are copied too, back to back in the same order, out of the tree file's
 // text where the nodes keep them among tabs and line ends: a caption as long
-// as the text looked for is read where the one before it ended (twice as fast
-// at a million nodes here). The model makes it when it is first asked for (a
-// run that never searches pays nothing for it) and keeps it in step with
-// every change from then on; a tree replaced whole drops it.
+// as the text looked for is read where the one before it ended. The model makes it when it is first
+// asked for (a run that never searches pays nothing for it) and keeps it in step with every change
+// from then on; a tree replaced whole drops it.
 class PreorderCaptions
 {
 public:

@@ -219,8 +219,8 @@ void applyRecordNumbers(CatalogueModel &nodes, const QByteArray &bytes)
 namespace {
 
 // A line's tabs, up to this many, go in as one word, written whole and
-// overwritten past the last tab: lines are seldom deeper, and filling a few
-// bytes through a call took 2 ms of a save of a million lines.
+// overwritten past the last tab: lines are seldom deeper, and a call to fill
+// a few bytes would cost more than the bytes themselves.
 constexpr char WordOfTabs[] = "\t\t\t\t\t\t\t\t";
 constexpr int TabsInAWord = sizeof WordOfTabs - 1;
 
@@ -276,8 +276,8 @@ char *putNumberLine(char *out, int number)
     // A record number is nearly always below 10^8. Its eight digits, leading
     // zeros included, are made two at a time from its two halves, whose
     // divisions do not wait for each other, in one word stored from its first
-    // digit that is not a zero: a save of a million lines took 4 ms less than
-    // through std::to_chars, whose every division waits for the one before.
+    // digit that is not a zero; std::to_chars's every division waits for the
+    // one before.
     constexpr int LowestOfNine = 100000000;
     if (number < 0 || number >= LowestOfNine)
         return endLine(std::to_chars(out, out + NumberLineSize - 2, number).ptr);

@@ -16,7 +16,7 @@
 // to nodes and back: the tree file holds one caption per line, one tab per
 // level, CR LF endings, UTF-8; the record-number file one decimal number per
 // node, in the same order. Where the files live and how they are replaced is
-// TreeFiles.h's.
+// TreeFiles.h's and FileReplacement.h's.
 namespace TreeFiles {
 
 // Whether a caption written as a tree-file line one level below the root

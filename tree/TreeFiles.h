@@ -3,7 +3,6 @@
 #include "tree/CatalogueModel.h"
 #include "tree/TreeError.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,53 +10,26 @@
 #include <optional>
 
 // The two files that keep the catalogue tree between runs, in the program
-// folder: the tree file and the record-number file (their format is
-// TreeFileFormat.h's), read at start-up and replaced as a pair.
+// folder (which ends with a separator): the tree file and the record-number
+// file (their format is TreeFileFormat.h's), saved as a pair. Their reading
+// at start-up is TreeFilesAtStartup.h's.
 //
 // Every function throws TreeError with the message the user is shown.
 namespace TreeFiles {
 
-inline const QString TreeFileName = QStringLiteral("myitems.dat");
-inline const QString RecordNumberFileName = QStringLiteral("settings.dat");
+inline const QString TreeFile = QStringLiteral("myitems.dat");
+inline const QString RecordNumberFile = QStringLiteral("settings.dat");
 
-// Start-up loading from the program folder (which ends with a separator):
-// the tree file if present, then record numbers and node kinds from the
-// record-number file if present. Anything under a file's name counts as
-// present (a folder there fails to open). Views are told by model resets.
-// The temporary files an interrupted save left beside the two are not
-// touched: removeLeftovers() removes them, once no record of an unfinished
-// command may still name them. A save that stands recorded but cannot be
-// finished in this run (finishSave(), on a folder or a data file that cannot
-// be written) is read as it left the pair: each of its temporary files still
-// there (names as temporaryNames() gave them) in place of its file, the file
-// itself for the others.
-//
-// It comes in two halves, so that the files can be read while other start-up
-// work goes on: readAtStartup() touches no model and may run on any thread;
-// applyAtStartup() puts what it read into the nodes and then throws the error
-// that stopped the reading, if one did. A tree file without a line keeps the
-// designed root and is the error "Invalid index".
-struct StartupRead
-{
-    // The tree file's nodes, with the numbers and kinds given so far.
-    std::optional<DetachedNodes> tree;
-    // Without a tree file: the record-number file, for the nodes there are.
-    std::optional<QByteArray> recordNumbers;
-    std::optional<TreeError> error;
-    // The name of the file the error is in (TreeFileName or
-    // RecordNumberFileName); empty without an error.
-    QString faultyFile;
-};
-StartupRead readAtStartup(const QString &programFolder, const QStringList &unfinishedSave = {});
-void applyAtStartup(CatalogueModel &nodes, StartupRead read);
+QString treeFilePath(const QString &programFolder);
+QString recordNumberFilePath(const QString &programFolder);
 
-// Writes both files into the program folder as a pair: each is written whole
+// Saves both files into the program folder as a pair: each is written whole
 // and synced under a temporary name first, then the tree file and the
 // record-number file replace the old ones, one right after the other. A
 // failure before the renames leaves both old files as they were.
-void saveAll(const CatalogueModel &nodes, const QString &programFolder);
+void saveTree(const CatalogueModel &nodes, const QString &programFolder);
 
-// saveAll() in its two halves, for a command that records what it is about
+// saveTree() in its two halves, for a command that records what it is about
 // to put in place before it does (CommandUnit). Made, it has written both
 // files whole and synced under temporary names beside the old ones
 // ("myitems.dat.AbCdEf"), which it removes when it goes unless they were put
@@ -84,10 +56,22 @@ public:
     void keep();
 
 private:
-    struct Writers;
-    std::unique_ptr<Writers> m_writers;
+    struct Files;
+    std::unique_ptr<Files> m_files;
     QString m_programFolder;
 };
+
+// A save's temporary file of this name (in the program folder) that is still
+// waiting to be put in place, and the file it replaces; std::nullopt for any
+// other name. Only a save's own temporary file, a plain file in the program
+// folder itself, ever counts: the names come from the data file, which
+// another program may write.
+struct WaitingFile
+{
+    QString temporary;
+    QString replaced;
+};
+std::optional<WaitingFile> waitingFile(const QString &programFolder, const QString &name);
 
 // Puts in place, in this order, those of a save's temporary files (names in
 // the program folder, as temporaryNames() gave them) that are still there:

@@ -115,7 +115,7 @@ private:
         QScopedValueRollback showing(m_showing, true);
         setBoxReadOnly(m_showOnly || !open || !m_binding->editRefusal().isEmpty());
         putText(open ? table->value(m_column).value_or(QString()) : QString(),
-                open ? table->fieldWidth(m_column) : 0);
+                open ? table->columnWidth(m_column) : 0);
         m_typed = false;
     }
 

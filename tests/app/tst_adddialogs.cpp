@@ -32,7 +32,7 @@ namespace {
 enum class Dialog { Affiliate, Program };
 
 const QString TreeFile = QStringLiteral("myitems.dat");
-const QString SettingsFile = QStringLiteral("settings.dat");
+const QString RecordNumberFile = QStringLiteral("settings.dat");
 const QString Affilates = QStringLiteral("affilates");
 const QString Program = QStringLiteral("program");
 
@@ -129,7 +129,7 @@ void TestAddDialogs::sampleCatalogue() const
 {
     ProgramFolder &folder = m_window->folder();
     folder.write(TreeFile, SampleTree);
-    folder.write(SettingsFile, SampleSettings);
+    folder.write(RecordNumberFile, SampleSettings);
     folder.addRows(Affilates, {QStringLiteral("ShopA")});
     folder.addRows(Program, {QStringLiteral("PlanB")});
 }
@@ -384,7 +384,7 @@ void TestAddDialogs::names()
     QCOMPARE(m_window->folder().names(Program), programs);
     QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())), nodes);
     QCOMPARE(m_window->folder().read(TreeFile), treeFile);
-    QCOMPARE(m_window->folder().read(SettingsFile), settingsFile);
+    QCOMPARE(m_window->folder().read(RecordNumberFile), settingsFile);
     QCOMPARE(visiblePane(*m_window->mainWindow()), pane);
     QCOMPARE(control<QLabel>(*m_window->mainWindow(), "Label9")->text(), caption);
     QCOMPARE(dialog(d)->isVisible(), stillOpen);
@@ -455,7 +455,7 @@ void TestAddDialogs::addsUnderTheirParentsAndRestartReadsThemBack()
         QCOMPARE(m_window->messages(), QStringList());
         QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())), step.nodes);
         QCOMPARE(m_window->folder().read(TreeFile), step.treeFile);
-        QCOMPARE(m_window->folder().read(SettingsFile), step.settingsFile);
+        QCOMPARE(m_window->folder().read(RecordNumberFile), step.settingsFile);
         QCOMPARE(visiblePane(*m_window->mainWindow()), QString::fromUtf8(step.pane));
         // Each parent opens to show its new child.
         CatalogueView &tree = *treeOf(*m_window->mainWindow());
@@ -499,7 +499,7 @@ void TestAddDialogs::noNodeSelected()
     QCOMPARE(treeOf(*m_window->mainWindow())->selected() == nullptr, select.isEmpty());
     const QStringList nodesBefore = dumpTree(*treeOf(*m_window->mainWindow()));
     const QByteArray treeBefore = m_window->folder().read(TreeFile);
-    const QByteArray settingsBefore = m_window->folder().read(SettingsFile);
+    const QByteArray settingsBefore = m_window->folder().read(RecordNumberFile);
     const int programsBefore = m_window->folder().rowCount(Program);
 
     open(Dialog::Program);
@@ -509,7 +509,7 @@ void TestAddDialogs::noNodeSelected()
     QCOMPARE(m_window->folder().rowCount(Program), programsBefore);
     QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())), nodesBefore);
     QCOMPARE(m_window->folder().read(TreeFile), treeBefore);
-    QCOMPARE(m_window->folder().read(SettingsFile), settingsBefore);
+    QCOMPARE(m_window->folder().read(RecordNumberFile), settingsBefore);
     QVERIFY(dialog(Dialog::Program)->isVisible());
     QCOMPARE(dialog(Dialog::Program)->nameEdit->text(), QStringLiteral("PlanZ"));
     QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel2"));
@@ -570,7 +570,7 @@ void TestAddDialogs::refusedPost()
     QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())), SampleNodes);
     QVERIFY(treeOf(*m_window->mainWindow())->updatesEnabled());
     QCOMPARE(m_window->folder().read(TreeFile), SampleTree);
-    QCOMPARE(m_window->folder().read(SettingsFile), SampleSettings);
+    QCOMPARE(m_window->folder().read(RecordNumberFile), SampleSettings);
     QCOMPARE(m_window->folder().names(table), rowsBefore);
     QCOMPARE(visiblePane(*m_window->mainWindow()), QStringLiteral("Panel2"));
     QCOMPARE(control<QLabel>(*m_window->mainWindow(), "Label9")->text(), PleaseWait);
@@ -613,7 +613,7 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
         settings += "-1\r\n";
     }
     folder.write(TreeFile, tree);
-    folder.write(SettingsFile, settings);
+    folder.write(RecordNumberFile, settings);
     start();
     click(QStringLiteral("ShopA"));
     const QStringList nodesBefore = dumpTree(*treeOf(*m_window->mainWindow()));
@@ -636,7 +636,7 @@ void TestAddDialogs::failedSaveUndoesTheAdd()
     QCOMPARE(folder.names(table), rowsBefore);
     QCOMPARE(dumpTree(*treeOf(*m_window->mainWindow())), nodesBefore);
     QCOMPARE(folder.read(TreeFile), tree);
-    QCOMPARE(folder.read(SettingsFile), settings);
+    QCOMPARE(folder.read(RecordNumberFile), settings);
     QCOMPARE(folder.entries(), entriesBefore);
     // As when the store refuses the row: the dialog keeps the name for
     // another try, the placeholder shows.
@@ -924,7 +924,7 @@ void TestAddDialogs::bothOpenBesideAUsableMainWindow()
                           "\t\tPlanC [3] #2", "\tShopB [2] #2 *"}));
     QCOMPARE(m_window->folder().read(TreeFile),
              QByteArray("My Affilates\r\n\tShopA\r\n\t\tPlanB\r\n\t\tPlanC\r\n\tShopB\r\n"));
-    QCOMPARE(m_window->folder().read(SettingsFile), QByteArray("-1\r\n1\r\n1\r\n2\r\n2\r\n"));
+    QCOMPARE(m_window->folder().read(RecordNumberFile), QByteArray("-1\r\n1\r\n1\r\n2\r\n2\r\n"));
     QCOMPARE(control<QLabel>(*m_window->mainWindow(), "Label9")->text(), AffiliateDone);
 }
 

@@ -200,7 +200,7 @@ void TestKeyArrival::readOnlyRunSealsNothing()
     QCOMPARE(box()->text(), QStringLiteral("pw-a"));
     // ShopB got no kind from the short file, so it shows no pane: its row
     // is looked at in the table. Its plain text, not sealed, does not open.
-    affiliates().moveTo(2);
+    affiliates().moveToRow(2);
     QVERIFY(affiliates().isLocked(Password));
     m_window->closeWindows();
     QVERIFY(m_window->folder().snapshot() == before);

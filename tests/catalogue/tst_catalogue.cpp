@@ -30,7 +30,7 @@ const QString LastPadding = paddingCaption(1999);
 enum class Entry { Affiliate, Program };
 
 const QString TreeFile = QStringLiteral("myitems.dat");
-const QString SettingsFile = QStringLiteral("settings.dat");
+const QString RecordNumberFile = QStringLiteral("settings.dat");
 const QString Affilates = QStringLiteral("affilates");
 const QString Program = QStringLiteral("program");
 
@@ -50,7 +50,8 @@ QStringList catalogueOnFile(const ProgramFolder &folder)
 {
     return {folder.names(Affilates).join(QLatin1Char('|')),
             folder.names(Program).join(QLatin1Char('|')), QString::fromUtf8(folder.read(TreeFile)),
-            QString::fromUtf8(folder.read(SettingsFile)), folder.entries().join(QLatin1Char('|'))};
+            QString::fromUtf8(folder.read(RecordNumberFile)),
+            folder.entries().join(QLatin1Char('|'))};
 }
 
 } // namespace
@@ -120,7 +121,7 @@ void TestCatalogue::sampleCatalogue(int padding)
     }
     ProgramFolder &folder = m_fixture->folder();
     folder.write(TreeFile, tree);
-    folder.write(SettingsFile, settings);
+    folder.write(RecordNumberFile, settings);
     folder.addRows(Affilates, SampleAffiliates);
     folder.addRows(Program, SamplePrograms);
 }
@@ -301,10 +302,10 @@ void TestCatalogue::add_data()
                            << selectedIn(select) << SampleTree << SampleSettings;
     };
     refused("affiliate: empty", Entry::Affiliate, QString(), A::EmptyOrTaken);
-    // The duplicate check leaves the table on the row of that name: the
-    // selected entry's row shows again.
+    // The duplicate check moves no table: the selected entry's pane stays as
+    // it was, not shown again.
     QTest::newRow("affiliate: taken") << Entry::Affiliate << "ShopA"
-                                      << "ShopB" << A::EmptyOrTaken << QStringList{"pane Affiliate"}
+                                      << "ShopB" << A::EmptyOrTaken << QStringList()
                                       << selectedIn("ShopA") << SampleTree << SampleSettings;
     refused("program: taken under another affiliate", Entry::Program, QStringLiteral("PlanB"),
             A::EmptyOrTaken);
@@ -376,7 +377,7 @@ void TestCatalogue::add()
     QCOMPARE(m_fixture->display().steps, steps);
     QCOMPARE(m_fixture->dumpNodes(), nodes);
     QCOMPARE(folder.read(TreeFile), treeFile);
-    QCOMPARE(folder.read(SettingsFile), settingsFile);
+    QCOMPARE(folder.read(RecordNumberFile), settingsFile);
     if (outcome == Catalogue::Addition::Added) {
         QCOMPARE(folder.names(tableName), rowsBefore + QStringList{name});
         // The new row is the one shown.
@@ -599,7 +600,7 @@ void TestCatalogue::saveChanges()
 void TestCatalogue::readOnlyRefusesEveryWrite()
 {
     sampleCatalogue();
-    m_fixture->folder().write(SettingsFile, "-1\r\n1\r\n");
+    m_fixture->folder().write(RecordNumberFile, "-1\r\n1\r\n");
     QVERIFY_THROWS_EXCEPTION(TreeError, m_fixture->open().start());
     // Taken once start-up is over: the data file may have been given its
     // passwords' key record by then.
@@ -632,7 +633,7 @@ void TestCatalogue::readOnlyRefusesEveryWrite()
 void TestCatalogue::kindsWithoutRecordNumberFile()
 {
     sampleCatalogue();
-    QVERIFY(QFile::remove(m_fixture->folder().file(SettingsFile)));
+    QVERIFY(QFile::remove(m_fixture->folder().file(RecordNumberFile)));
     m_fixture->start();
     QCOMPARE(m_fixture->dumpNodes(),
              (QStringList{"My Affilates [1] #-1", "\tShopA [2] #-1", "\t\tPlanA [3] #-1",
@@ -644,7 +645,8 @@ void TestCatalogue::kindsWithoutRecordNumberFile()
     QCOMPARE(catalogue().deleteSelected(), Catalogue::Deletion::Deleted);
 
     QCOMPARE(m_fixture->folder().names(Program), QStringList{"PlanB"});
-    QCOMPARE(m_fixture->folder().read(SettingsFile), QByteArray("-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n"));
+    QCOMPARE(m_fixture->folder().read(RecordNumberFile),
+             QByteArray("-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n"));
 }
 
 // A caption another program wrote with a byte-order mark before it is the
@@ -653,7 +655,7 @@ void TestCatalogue::captionOpeningWithByteOrderMark()
 {
     const QString shop = QStringLiteral("\uFEFFShopA");
     m_fixture->folder().write(TreeFile, "My Affilates\r\n\t\xEF\xBB\xBFShopA\r\n\tShopA\r\n");
-    m_fixture->folder().write(SettingsFile, "-1\r\n1\r\n2\r\n");
+    m_fixture->folder().write(RecordNumberFile, "-1\r\n1\r\n2\r\n");
     m_fixture->folder().exec(QStringLiteral("INSERT INTO affilates (name, notes) VALUES "
                                             "(CAST(X'EFBBBF53686F7041' AS TEXT), 'marked')"));
     m_fixture->folder().addRows(Affilates, {QStringLiteral("ShopA")});

@@ -23,12 +23,12 @@
 namespace {
 
 const QString TreeFile = QStringLiteral("myitems.dat");
-const QString SettingsFile = QStringLiteral("settings.dat");
+const QString RecordNumberFile = QStringLiteral("settings.dat");
 const QString Affilates = QStringLiteral("affilates");
 const QString Program = QStringLiteral("program");
 // The temporary files' names a save of the unit would have made.
 const QString TreeTemporary = QStringLiteral("myitems.dat.KiLl01");
-const QString SettingsTemporary = QStringLiteral("settings.dat.KiLl02");
+const QString RecordNumberTemporary = QStringLiteral("settings.dat.KiLl02");
 
 const QByteArray SampleTree("My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\tShopB\r\n");
 const QByteArray SampleSettings("-1\r\n1\r\n1\r\n2\r\n");
@@ -53,7 +53,7 @@ struct Shown
     {
         const ProgramFolder &folder = fixture.folder();
         return {dumpNodes(fixture.nodes(), nullptr), folder.read(TreeFile),
-                folder.read(SettingsFile), folder.names(Affilates), folder.names(Program)};
+                folder.read(RecordNumberFile), folder.names(Affilates), folder.names(Program)};
     }
     bool operator==(const Shown &) const = default;
 };
@@ -61,7 +61,7 @@ struct Shown
 void sample(ProgramFolder &folder)
 {
     folder.write(TreeFile, SampleTree);
-    folder.write(SettingsFile, SampleSettings);
+    folder.write(RecordNumberFile, SampleSettings);
     folder.addRows(Affilates, {QStringLiteral("ShopA"), QStringLiteral("ShopB")});
     folder.addRows(Program, {QStringLiteral("PlanA")});
 }
@@ -73,7 +73,7 @@ void startingPoint(ProgramFolder &folder, Command command)
     if (command == Command::UndoDelete) {
         folder.exec(QStringLiteral("DELETE FROM program WHERE name = 'PlanA'"));
         folder.write(TreeFile, "My Affilates\r\n\tShopA\r\n\tShopB\r\n");
-        folder.write(SettingsFile, "-1\r\n1\r\n2\r\n");
+        folder.write(RecordNumberFile, "-1\r\n1\r\n2\r\n");
     }
 }
 
@@ -137,7 +137,8 @@ void changeRows(const ProgramFolder &folder, Command command)
 void writeRecord(const ProgramFolder &folder)
 {
     const ScopedConnection connection(folder.file(DataFileName));
-    PendingCommand::write(connection.db(), CommandUnit::record({TreeTemporary, SettingsTemporary}));
+    PendingCommand::write(connection.db(),
+                          CommandUnit::record({TreeTemporary, RecordNumberTemporary}));
 }
 
 std::optional<QString> recordIn(const ProgramFolder &folder)
@@ -160,7 +161,8 @@ struct Killed
             before = Shown::of(whole);
             run(whole, command);
             done = Shown::of(whole);
-            QCOMPARE(whole.folder().entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
+            QCOMPARE(whole.folder().entries(),
+                     (QStringList{DataFileName, TreeFile, RecordNumberFile}));
             QCOMPARE(recordIn(whole.folder()), std::nullopt);
             QVERIFY(!(before == done));
         }
@@ -173,7 +175,7 @@ struct Killed
         const bool treeRenamed = moment >= Moment::BetweenRenames;
         const bool settingsRenamed = moment >= Moment::AfterRenames;
         folder.write(treeRenamed ? TreeFile : TreeTemporary, done.tree);
-        folder.write(settingsRenamed ? SettingsFile : SettingsTemporary, done.settings);
+        folder.write(settingsRenamed ? RecordNumberFile : RecordNumberTemporary, done.settings);
     }
 
     CatalogueFixture fixture;
@@ -267,7 +269,7 @@ void TestCommandUnit::killedAt()
     QCOMPARE(shown.settings, after ? killed.done.settings : killed.before.settings);
     QCOMPARE(shown.affiliates, after ? killed.done.affiliates : killed.before.affiliates);
     QCOMPARE(shown.programs, after ? killed.done.programs : killed.before.programs);
-    QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
+    QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, RecordNumberFile}));
     QCOMPARE(recordIn(folder), std::nullopt);
 }
 
@@ -281,7 +283,7 @@ void TestCommandUnit::startThatCannotOpenLeavesTheRecord()
     changeRows(folder, Command::AddAffiliate);
     writeRecord(folder);
     folder.write(TreeTemporary, "My Affilates\r\n");
-    folder.write(SettingsTemporary, "-1\r\n");
+    folder.write(RecordNumberTemporary, "-1\r\n");
     folder.exec(QStringLiteral("DROP TABLE program"));
     const auto files = folder.snapshot();
 
@@ -408,7 +410,7 @@ void TestCommandUnit::startThatCannotFinishOnlyReads()
     fixture.start();
     QVERIFY(!fixture.catalogue().isReadOnly());
     QCOMPARE(Shown::of(fixture), killed.done);
-    QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
+    QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, RecordNumberFile}));
     QCOMPARE(recordIn(folder), std::nullopt);
 }
 
@@ -440,8 +442,8 @@ void TestCommandUnit::treeFileNotPutInPlace()
     QCOMPARE(folder.names(Program), QStringList{"PlanA"});
     QCOMPARE(programs.rowCount(), 1);
     QCOMPARE(recordIn(folder), std::nullopt);
-    QCOMPARE(folder.read(SettingsFile), SampleSettings);
-    QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
+    QCOMPARE(folder.read(RecordNumberFile), SampleSettings);
+    QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, RecordNumberFile}));
 }
 
 // Only the record-number file cannot be put in place: the change stands with
@@ -460,8 +462,8 @@ void TestCommandUnit::recordNumberFileNotPutInPlace()
         programs.appendRow(QStringLiteral("PlanB"));
         unit.writeTreeFiles(nodes, folder.path());
         unit.commit();
-        QVERIFY(QFile::remove(folder.file(SettingsFile)));
-        QVERIFY(QDir().mkpath(folder.file(SettingsFile + QStringLiteral("/inside"))));
+        QVERIFY(QFile::remove(folder.file(RecordNumberFile)));
+        QVERIFY(QDir().mkpath(folder.file(RecordNumberFile + QStringLiteral("/inside"))));
         try {
             unit.finish({});
             QFAIL("the rename went through");
@@ -478,11 +480,11 @@ void TestCommandUnit::recordNumberFileNotPutInPlace()
     QVERIFY(recordIn(folder));
 
     // The next start, once the folder is out of the way.
-    QVERIFY(QDir(folder.file(SettingsFile)).removeRecursively());
+    QVERIFY(QDir(folder.file(RecordNumberFile)).removeRecursively());
     QVERIFY(CommandUnit::finishPending(folder.file(DataFileName), folder.path()));
-    QCOMPARE(folder.read(SettingsFile), settingsAfter);
+    QCOMPARE(folder.read(RecordNumberFile), settingsAfter);
     QCOMPARE(recordIn(folder), std::nullopt);
-    QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, SettingsFile}));
+    QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, RecordNumberFile}));
     QVERIFY(!CommandUnit::finishPending(folder.file(DataFileName), folder.path()));
 }
 
@@ -514,7 +516,7 @@ void TestCommandUnit::recordNamesOnlyTheSavesFiles()
 
     QCOMPARE(recordIn(folder), std::nullopt);
     QCOMPARE(folder.read(TreeFile), SampleTree);
-    QCOMPARE(folder.read(SettingsFile), SampleSettings);
+    QCOMPARE(folder.read(RecordNumberFile), SampleSettings);
     QCOMPARE(folder.entries(), entries);
     QCOMPARE(folder.read(QStringLiteral("sub/myitems.dat.AbCdEf")), QByteArray("Elsewhere\r\n"));
 }

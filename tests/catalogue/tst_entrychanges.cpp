@@ -18,7 +18,7 @@ using Moving = Catalogue::Moving;
 using Undoing = Catalogue::Undoing;
 
 const QString TreeFile = QStringLiteral("myitems.dat");
-const QString SettingsFile = QStringLiteral("settings.dat");
+const QString RecordNumberFile = QStringLiteral("settings.dat");
 const QString DataFile = QStringLiteral("affilates.dat");
 const QString Affilates = QStringLiteral("affilates");
 const QString Program = QStringLiteral("program");
@@ -105,7 +105,7 @@ void TestEntryChanges::startSample(int padding)
         numbers += "-1\r\n";
     }
     folder().write(TreeFile, treeBytes);
-    folder().write(SettingsFile, numbers);
+    folder().write(RecordNumberFile, numbers);
     folder().exec(QStringLiteral(
         "INSERT INTO affilates (id, name, mainurl, membersurl, username, password, notes) VALUES "
         "(1, 'Alpha', 'https://alpha', 'https://alpha/in', 'al', 'sealed-bytes', 'first'), "
@@ -121,7 +121,7 @@ QStringList TestEntryChanges::onFile() const
 {
     return rows(m_fixture->folder(), Affilates) + rows(m_fixture->folder(), Program) +
            QStringList{QString::fromUtf8(m_fixture->folder().read(TreeFile)),
-                       QString::fromUtf8(m_fixture->folder().read(SettingsFile))};
+                       QString::fromUtf8(m_fixture->folder().read(RecordNumberFile))};
 }
 
 void TestEntryChanges::rename_data()
@@ -200,7 +200,7 @@ void TestEntryChanges::rename()
         return;
     }
     QCOMPARE(folder().read(TreeFile), treeFile);
-    QCOMPARE(folder().read(SettingsFile), SampleNumbers);
+    QCOMPARE(folder().read(RecordNumberFile), SampleNumbers);
     QCOMPARE(rows(folder(), Affilates), affiliates);
     QCOMPARE(rows(folder(), Program), programs);
     // The same node, selected, its kind and record number kept, its pane on
@@ -342,7 +342,7 @@ void TestEntryChanges::move()
         return;
     }
     QCOMPARE(folder().read(TreeFile), treeFile);
-    QCOMPARE(folder().read(SettingsFile), numbers);
+    QCOMPARE(folder().read(RecordNumberFile), numbers);
     // The same node, still selected, its parent expanded to show it.
     QCOMPARE(m_fixture->node(node), moving);
     QCOMPARE(m_fixture->catalogue().selected(), moving);
@@ -514,7 +514,7 @@ void TestEntryChanges::undoThatCannotBeSavedStaysUndoable()
 void TestEntryChanges::readOnlyRefusesTheChanges()
 {
     folder().write(TreeFile, Sample);
-    folder().write(SettingsFile, "-1\r\n");
+    folder().write(RecordNumberFile, "-1\r\n");
     QVERIFY_THROWS_EXCEPTION(TreeError, m_fixture->open().start());
     const auto before = folder().snapshot();
     m_fixture->choose(QStringLiteral("Gamma"));

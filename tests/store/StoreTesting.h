@@ -98,15 +98,15 @@ inline QString errorOf(const std::function<void()> &action)
 }
 
 // Values as the tests write them: "<null>" for null, anything else is text.
-inline QString shown(const FieldValue &value)
+inline QString shown(const ColumnValue &value)
 {
     return value.value_or(QStringLiteral("<null>"));
 }
 
-inline QStringList shown(const std::vector<FieldValue> &values)
+inline QStringList shown(const std::vector<ColumnValue> &values)
 {
     QStringList out;
-    for (const FieldValue &value : values)
+    for (const ColumnValue &value : values)
         out << shown(value);
     return out;
 }

@@ -39,7 +39,7 @@ void TstDataFile::create_runsEveryStatement()
     QCOMPARE(t->columns(), QStringList{"name"});
     QCOMPARE(t->rowCount(), 0);
     auto u = openTable(path, QStringLiteral("u"));
-    QCOMPARE(u->fieldWidth(QStringLiteral("code")), 7);
+    QCOMPARE(u->columnWidth(QStringLiteral("code")), 7);
 }
 
 void TstDataFile::open_readsTheDeclaredWidth_data()
@@ -62,7 +62,7 @@ void TstDataFile::open_readsTheDeclaredWidth()
     const QString path = folder.file(QStringLiteral("other.dat"));
     createDataFile(path,
                    QStringLiteral("CREATE TABLE u (id INTEGER PRIMARY KEY, code %1);").arg(type));
-    QCOMPARE(openTable(path, QStringLiteral("u"))->fieldWidth(QStringLiteral("code")), width);
+    QCOMPARE(openTable(path, QStringLiteral("u"))->columnWidth(QStringLiteral("code")), width);
 }
 
 void TstDataFile::create_refusedSchema_leavesNoFile_data()

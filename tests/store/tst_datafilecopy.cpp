@@ -23,7 +23,7 @@ QString rowsIn(const QString &dataFile)
     int i = 0;
     for (Table *table : {affiliates.get(), programs.get()}) {
         for (int row = 1; row <= table->rowCount(); ++row) {
-            table->moveTo(row);
+            table->moveToRow(row);
             names[i] << table->name().value_or(QString());
         }
         ++i;

@@ -37,9 +37,10 @@ private slots:
     void scan_data();
     void scan();
     void scan_countsRowsAfterWritingTheEdit();
-    void scan_writesTheEditOfItsTable();
+    void lookups_leaveThePendingEdit_data();
+    void lookups_leaveThePendingEdit();
     void scan_leavesTheOtherTablesEdit();
-    void scan_stopsAtARefusedWrite();
+    void scan_afterARefusedWrite();
     void scan_showsItsStopOnce_data();
     void scan_showsItsStopOnce();
     void scan_followsChangedNames_data();
@@ -58,14 +59,14 @@ void TstLookup::scan_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("found");
-    QTest::addColumn<int>("recNo");
+    QTest::addColumn<int>("row");
 
     // When no row has the name, the last row is current.
     const auto row = [](const char *name, const QStringList &rows, const QString &text, bool found,
-                        int recNo) {
+                        int row) {
         for (const bool indexed : {true, false})
             QTest::addRow("%s, %s", name, indexed ? "indexed" : "scanned")
-                << indexed << rows << text << found << recNo;
+                << indexed << rows << text << found << row;
     };
     const QStringList abc{"a", "b", "c"};
     const QString bom(QChar(0xFEFF));
@@ -101,7 +102,7 @@ void TstLookup::scan()
     QFETCH(QStringList, rows);
     QFETCH(QString, text);
     QFETCH(bool, found);
-    QFETCH(int, recNo);
+    QFETCH(int, row);
 
     ProgramFolder folder;
     addPrograms(folder, rows);
@@ -113,12 +114,17 @@ void TstLookup::scan()
     }
     auto table = openTable(folder, Program);
     if (table->rowCount() > 1)
-        table->moveTo(table->rowCount()); // the lookup always starts from row 1
+        table->moveToRow(table->rowCount()); // the lookup always starts from row 1
+
+    // The duplicate check agrees, and leaves the cursor where it was.
+    const int before = rowNumber(folder, *table);
+    QCOMPARE(nameTaken(*table, text), found);
+    QCOMPARE(rowNumber(folder, *table), before);
 
     QCOMPARE(locateByName(*table, text), found);
-    QCOMPARE(rowNumber(folder, *table), recNo);
+    QCOMPARE(rowNumber(folder, *table), row);
     if (found)
-        QCOMPARE(table->name(), FieldValue(text));
+        QCOMPARE(table->name(), ColumnValue(text));
     full.reset();
     QCOMPARE(indexes(folder), indexed ? NameIndexes : QStringList());
 }
@@ -129,22 +135,67 @@ void TstLookup::scan_countsRowsAfterWritingTheEdit()
     auto table = openTable(folder, Program);
     table->insert();
     table->setValue(QStringLiteral("name"), QStringLiteral("new"));
+    QVERIFY(!nameTaken(*table, QStringLiteral("new")));
+    table->postIfChanged();
+    QVERIFY(nameTaken(*table, QStringLiteral("new")));
     QVERIFY(locateByName(*table, QStringLiteral("new")));
     QCOMPARE(rowNumber(folder, *table), 1);
     QCOMPARE(folder.names(Program), QStringList{"new"});
 }
 
-void TstLookup::scan_writesTheEditOfItsTable()
+// Neither lookup writes or drops the pending edit, of a row or a new one:
+// the file keeps what it held, and the edit stays open with what was typed.
+// The duplicate check moves nothing either: the edited row stays shown.
+void TstLookup::lookups_leaveThePendingEdit_data()
 {
+    QTest::addColumn<bool>("newRow");
+    QTest::addColumn<bool>("locate");
+    QTest::addColumn<QString>("text");
+
+    for (const bool newRow : {false, true}) {
+        for (const bool locate : {false, true}) {
+            for (const char *text : {"b", "x"})
+                QTest::addRow("%s, %s, %s", newRow ? "new row" : "edit of a row",
+                              locate ? "locateByName" : "nameTaken",
+                              *text == 'b' ? "found" : "absent")
+                    << newRow << locate << QString::fromLatin1(text);
+        }
+    }
+}
+
+void TstLookup::lookups_leaveThePendingEdit()
+{
+    QFETCH(bool, newRow);
+    QFETCH(bool, locate);
+    QFETCH(QString, text);
+
     ProgramFolder folder;
     folder.addRows(Affilates, {"a", "b"});
     auto table = openTable(folder, Affilates);
-    table->setValue(QStringLiteral("mainurl"), QStringLiteral("typed on a"));
-    QVERIFY(locateByName(*table, QStringLiteral("b")));
-    QCOMPARE(table->state(), Table::State::Browse);
-    QCOMPARE(rowNumber(folder, *table), 2);
-    QCOMPARE(shown(folder.column(Affilates, QStringLiteral("mainurl"))),
-             QStringList({"typed on a", Null}));
+    const QByteArray fileBefore = folder.read(DataFile);
+    if (newRow)
+        table->insert();
+    const QString mainUrl = QStringLiteral("mainurl");
+    table->setValue(mainUrl, QStringLiteral("typed"));
+    const Table::State state = table->state();
+    int carried = 0;
+    connect(table.get(), &Table::aboutToWrite, this, [&] { ++carried; });
+
+    const bool found = locate ? locateByName(*table, text) : nameTaken(*table, text);
+    QCOMPARE(found, text == QStringLiteral("b"));
+    QCOMPARE(carried, 0);
+    QCOMPARE(table->state(), state);
+    QVERIFY(folder.read(DataFile) == fileBefore);
+    QCOMPARE(table->rowCount(), 2);
+    if (!locate) {
+        QCOMPARE(rowNumber(folder, *table), newRow ? 0 : 1);
+        QCOMPARE(table->value(mainUrl), ColumnValue(QStringLiteral("typed")));
+    }
+
+    // Written when the caller asks, to what it was typed on.
+    table->postIfChanged();
+    QCOMPARE(shown(folder.column(Affilates, mainUrl)),
+             newRow ? QStringList({Null, Null, "typed"}) : QStringList({"typed", Null}));
 }
 
 void TstLookup::scan_leavesTheOtherTablesEdit()
@@ -154,40 +205,44 @@ void TstLookup::scan_leavesTheOtherTablesEdit()
     addPrograms(folder, {"p1", "p2"});
     auto affilates = openTable(folder, Affilates);
     auto program = openTable(folder, Program);
-    program->moveTo(2);
+    program->moveToRow(2);
     program->setValue(Codes, QStringLiteral("typed on p2"));
 
     QVERIFY(locateByName(*affilates, QStringLiteral("b")));
     QCOMPARE(program->state(), Table::State::Edit);
     QCOMPARE(rowNumber(folder, *program), 2);
-    QCOMPARE(program->value(Codes), FieldValue(QStringLiteral("typed on p2")));
+    QCOMPARE(program->value(Codes), ColumnValue(QStringLiteral("typed on p2")));
     QCOMPARE(shown(folder.column(Program, Codes)), QStringList({Null, Null}));
 
     // Written later, to the row it was typed on.
+    program->postIfChanged();
     QVERIFY(locateByName(*program, QStringLiteral("p1")));
     QCOMPARE(shown(folder.column(Program, Codes)), QStringList({Null, "typed on p2"}));
 }
 
-void TstLookup::scan_stopsAtARefusedWrite()
+void TstLookup::scan_afterARefusedWrite()
 {
     ProgramFolder folder;
     addPrograms(folder, {"p1", "p2"});
     folder.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON program BEGIN "
                                "SELECT RAISE(ABORT, 'locked for the test'); END"));
     auto table = openTable(folder, Program);
-    table->moveTo(2);
+    table->moveToRow(2);
     table->setValue(Codes, QStringLiteral("typed"));
-    QCOMPARE(errorOf([&] { locateByName(*table, QStringLiteral("p1")); }),
+    QCOMPARE(errorOf([&] {
+                 table->postIfChanged();
+                 locateByName(*table, QStringLiteral("p1"));
+             }),
              QStringLiteral("locked for the test"));
     QCOMPARE(table->state(), Table::State::Edit);
     QCOMPARE(rowNumber(folder, *table), 2);
-    QCOMPARE(table->value(Codes), FieldValue(QStringLiteral("typed")));
+    QCOMPARE(table->value(Codes), ColumnValue(QStringLiteral("typed")));
 
-    // The failed scan holds nothing back: the boxes follow the next move.
+    // The failed write holds nothing back: the boxes follow the next move.
     QStringList shownRows;
     connect(table.get(), &Table::rowChanged, this,
             [&] { shownRows << table->name().value_or(Null); });
-    table->moveTo(1);
+    table->moveToRow(1);
     QCOMPARE(shownRows, QStringList{"p1"});
 }
 
@@ -214,7 +269,7 @@ void TstLookup::scan_showsItsStopOnce()
     ProgramFolder folder;
     addPrograms(folder, {"a", "b", "c"});
     auto table = openTable(folder, Program);
-    table->moveTo(2);
+    table->moveToRow(2);
     table->setValue(Codes, QStringLiteral("typed on b"));
     QStringList shownRows;
     int carried = 0;
@@ -224,8 +279,8 @@ void TstLookup::scan_showsItsStopOnce()
 
     locateByName(*table, text);
     QCOMPARE(shownRows, QStringList{stop});
-    QCOMPARE(carried, 1); // the edit was judged with its boxes' text
-    QCOMPARE(shown(folder.column(Program, Codes)), QStringList({Null, "typed on b", Null}));
+    QCOMPARE(carried, 0); // the edit was not judged
+    QCOMPARE(shown(folder.column(Program, Codes)), QStringList({Null, Null, Null}));
 }
 
 // Every add, delete and written name shows in the next lookup.
@@ -234,7 +289,7 @@ void TstLookup::scan_followsChangedNames_data()
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("found");
-    QTest::addColumn<int>("recNo");
+    QTest::addColumn<int>("row");
 
     QTest::newRow("a row added") << "append d"
                                  << "d" << true << 4;
@@ -261,7 +316,7 @@ void TstLookup::scan_followsChangedNames()
     QFETCH(QString, steps);
     QFETCH(QString, text);
     QFETCH(bool, found);
-    QFETCH(int, recNo);
+    QFETCH(int, row);
 
     ProgramFolder folder;
     addPrograms(folder, {"a", "b", "c"});
@@ -274,7 +329,7 @@ void TstLookup::scan_followsChangedNames()
         } else if (words[0] == QLatin1String("refresh")) {
             table->refresh();
         } else {
-            table->moveTo(words[1].toInt());
+            table->moveToRow(words[1].toInt());
             if (words[0] == QLatin1String("delete"))
                 table->deleteCurrent();
             else if (words[0] == QLatin1String("null"))
@@ -285,7 +340,7 @@ void TstLookup::scan_followsChangedNames()
         }
     }
     QCOMPARE(locateByName(*table, text), found);
-    QCOMPARE(rowNumber(folder, *table), recNo);
+    QCOMPARE(rowNumber(folder, *table), row);
 }
 
 // Names that are not valid UTF-8 in the file (left by another program) read
@@ -297,14 +352,15 @@ void TstLookup::scan_readsNamesAsQtSqlDoes()
     folder.exec(QStringLiteral("INSERT INTO program (name) VALUES ('plain'), "
                                "(CAST(X'41FF42' AS TEXT)), (CAST(X'EDA080' AS TEXT)), "
                                "(CAST(X'C3' AS TEXT)), ('Caf\u00e9')"));
-    const std::vector<FieldValue> expected = folder.column(Program, QStringLiteral("name"));
+    const std::vector<ColumnValue> expected = folder.column(Program, QStringLiteral("name"));
     const std::vector<bool> valid{true, false, false, false, true};
     auto table = openTable(folder, Program);
     QCOMPARE(table->rowCount(), 5);
     for (int row = 1; row <= table->rowCount(); ++row) {
-        const FieldValue &name = expected[size_t(row - 1)];
-        table->moveTo(row);
+        const ColumnValue &name = expected[size_t(row - 1)];
+        table->moveToRow(row);
         QCOMPARE(table->name(), name);
+        QCOMPARE(nameTaken(*table, *name), valid[size_t(row - 1)]);
         QCOMPARE(locateByName(*table, *name), valid[size_t(row - 1)]);
         QCOMPARE(rowNumber(folder, *table), valid[size_t(row - 1)] ? row : table->rowCount());
     }
@@ -379,7 +435,7 @@ void TstLookup::index_fileThatCannotTakeIt()
         QCOMPARE(rowNumber(folder, *affilates), 4);
         QVERIFY(locateByName(*program, QStringLiteral("q")));
         QCOMPARE(rowNumber(folder, *program), 3);
-        QCOMPARE(program->name(), FieldValue(QStringLiteral("q")));
+        QCOMPARE(program->name(), ColumnValue(QStringLiteral("q")));
         QVERIFY(!locateByName(*program, QString("")));
         QCOMPARE(rowNumber(folder, *program), 3);
     }

@@ -37,7 +37,7 @@ std::unique_ptr<Table> sealedTable(const ProgramFolder &folder, Codec codec)
     return table;
 }
 
-FieldValue stored(const ProgramFolder &folder, const QString &column, int row)
+ColumnValue stored(const ProgramFolder &folder, const QString &column, int row)
 {
     return folder.column(Affilates, column).at(static_cast<std::size_t>(row));
 }
@@ -121,14 +121,14 @@ void TestPasswordTable::roundTrip()
     const Codec codec = newCodec();
     auto table = sealedTable(folder, codec);
     if (how == QLatin1String("existing row")) {
-        table->moveTo(2);
+        table->moveToRow(2);
     } else if (how == QLatin1String("appended row")) {
         table->appendRow(QStringLiteral("ShopA"));
     }
     table->setValue(Password, plain);
-    QCOMPARE(table->value(Password), FieldValue(plain));
+    QCOMPARE(table->value(Password), ColumnValue(plain));
     table->postIfChanged();
-    QCOMPARE(table->value(Password), FieldValue(plain));
+    QCOMPARE(table->value(Password), ColumnValue(plain));
     QVERIFY(!table->isLocked(Password));
 
     const int row = table->rowCount() - 1;
@@ -138,19 +138,19 @@ void TestPasswordTable::roundTrip()
     QCOMPARE(codec->decrypt(sealed, keyOf(folder, row) + 1), std::nullopt);
 
     table->refresh();
-    QCOMPARE(table->value(Password), FieldValue(plain));
+    QCOMPARE(table->value(Password), ColumnValue(plain));
     table.reset();
     auto again = sealedTable(folder, codec);
-    again->moveTo(row + 1);
-    QCOMPARE(again->value(Password), FieldValue(plain));
+    again->moveToRow(row + 1);
+    QCOMPARE(again->value(Password), ColumnValue(plain));
 
     // The same text written once more is sealed afresh.
     again->setValue(Password, plain + QLatin1Char('!'));
     again->postIfChanged();
     again->setValue(Password, plain);
     again->postIfChanged();
-    QVERIFY(stored(folder, Password, row) != FieldValue(sealed));
-    QCOMPARE(again->value(Password), FieldValue(plain));
+    QVERIFY(stored(folder, Password, row) != ColumnValue(sealed));
+    QCOMPARE(again->value(Password), ColumnValue(plain));
 }
 
 void TestPasswordTable::nullAndEmptyStay_data()
@@ -196,7 +196,7 @@ void TestPasswordTable::nullAndEmptyStay()
 
     QCOMPARE(shown(stored(folder, Password, 0)), after);
     QCOMPARE(shown(table->value(Password)), after);
-    QCOMPARE(stored(folder, MainUrl, 0), FieldValue(QStringLiteral("http://a.example")));
+    QCOMPARE(stored(folder, MainUrl, 0), ColumnValue(QStringLiteral("http://a.example")));
 }
 
 // "Changed" means the text the user sees: the same password set again, or
@@ -208,7 +208,7 @@ void TestPasswordTable::unchangedPasswordKeepsItsBytes()
     const Codec codec = newCodec();
     storePassword(folder, QStringLiteral("ShopA"),
                   codec->encrypt(QStringLiteral("pw"), keyOf(folder, 0)));
-    const FieldValue sealed = stored(folder, Password, 0);
+    const ColumnValue sealed = stored(folder, Password, 0);
     folder.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON affilates "
                                "BEGIN SELECT RAISE(ABORT, 'nothing to write'); END"));
     auto table = sealedTable(folder, codec);
@@ -221,7 +221,7 @@ void TestPasswordTable::unchangedPasswordKeepsItsBytes()
     table->setValue(MainUrl, QStringLiteral("http://a.example"));
     table->postIfChanged();
     QCOMPARE(stored(folder, Password, 0), sealed);
-    QCOMPARE(stored(folder, MainUrl, 0), FieldValue(QStringLiteral("http://a.example")));
+    QCOMPARE(stored(folder, MainUrl, 0), ColumnValue(QStringLiteral("http://a.example")));
 }
 
 // The table reads one row's columns at a time; an edit left open on its row
@@ -235,18 +235,19 @@ void TestPasswordTable::editWrittenAfterAnotherRowShowed()
                   codec->encrypt(QStringLiteral("pwA"), keyOf(folder, 0)));
     storePassword(folder, QStringLiteral("ShopB"),
                   codec->encrypt(QStringLiteral("pwB"), keyOf(folder, 1)));
-    const FieldValue sealedA = stored(folder, Password, 0);
-    const FieldValue sealedB = stored(folder, Password, 1);
+    const ColumnValue sealedA = stored(folder, Password, 0);
+    const ColumnValue sealedB = stored(folder, Password, 1);
     auto table = sealedTable(folder, codec);
 
     table->setValue(MainUrl, QStringLiteral("http://a.example"));
-    table->moveTo(2);
-    QCOMPARE(table->value(Password), FieldValue(QStringLiteral("pwB")));
-    table->first(); // writes the edit of ShopA
-    QCOMPARE(stored(folder, MainUrl, 0), FieldValue(QStringLiteral("http://a.example")));
+    table->moveToRow(2);
+    QCOMPARE(table->value(Password), ColumnValue(QStringLiteral("pwB")));
+    table->postIfChanged(); // writes the edit of ShopA
+    table->first();
+    QCOMPARE(stored(folder, MainUrl, 0), ColumnValue(QStringLiteral("http://a.example")));
     QCOMPARE(stored(folder, Password, 0), sealedA);
     QCOMPARE(stored(folder, Password, 1), sealedB);
-    QCOMPARE(table->value(Password), FieldValue(QStringLiteral("pwA")));
+    QCOMPARE(table->value(Password), ColumnValue(QStringLiteral("pwA")));
 }
 
 void TestPasswordTable::lockedValue_data()
@@ -287,28 +288,28 @@ void TestPasswordTable::lockedValue()
                           codec->encrypt(QStringLiteral("pw-b"), keyOf(folder, 1)));
         codec.reset();
     }
-    const FieldValue before = stored(folder, Password, 1);
+    const ColumnValue before = stored(folder, Password, 1);
     auto table = sealedTable(folder, codec);
-    table->moveTo(2);
+    table->moveToRow(2);
 
     QVERIFY(table->isLocked(Password));
-    QCOMPARE(table->value(Password), FieldValue());
+    QCOMPARE(table->value(Password), ColumnValue());
     table->setValue(Password, QStringLiteral("typed over"));
     QVERIFY(table->isLocked(Password));
-    QCOMPARE(table->value(Password), FieldValue());
+    QCOMPARE(table->value(Password), ColumnValue());
     table->setValue(MainUrl, QStringLiteral("http://b.example"));
     table->setValue(QStringLiteral("notes"), QStringLiteral("still editable"));
     table->refresh();
 
     QCOMPARE(stored(folder, Password, 1), before);
-    QCOMPARE(stored(folder, MainUrl, 1), FieldValue(QStringLiteral("http://b.example")));
+    QCOMPARE(stored(folder, MainUrl, 1), ColumnValue(QStringLiteral("http://b.example")));
     QCOMPARE(stored(folder, QStringLiteral("notes"), 1),
-             FieldValue(QStringLiteral("still editable")));
+             ColumnValue(QStringLiteral("still editable")));
     QVERIFY(table->isLocked(Password));
     // The row that does open is not touched by its neighbour's lock.
-    table->moveTo(1);
+    table->moveToRow(1);
     QCOMPARE(table->isLocked(Password), !codec);
-    QCOMPARE(table->value(Password), codec ? FieldValue(QStringLiteral("pw-a")) : FieldValue());
+    QCOMPARE(table->value(Password), codec ? ColumnValue(QStringLiteral("pw-a")) : ColumnValue());
     // Without a key a new row takes no password either: there is nothing to seal it with.
     table->insert();
     QCOMPARE(table->isLocked(Password), !codec);
@@ -327,13 +328,13 @@ void TestPasswordTable::refusedNewRowLeavesNothingHalfWritten()
     QCOMPARE(folder.rowCount(Affilates), 0);
     QCOMPARE(table->rowCount(), 0);
     QCOMPARE(table->state(), Table::State::Insert);
-    QCOMPARE(table->value(Password), FieldValue(QStringLiteral("pw")));
+    QCOMPARE(table->value(Password), ColumnValue(QStringLiteral("pw")));
 
     folder.exec(QStringLiteral("DROP TRIGGER refuse"));
     table->postIfChanged();
     QCOMPARE(folder.rowCount(Affilates), 1);
     QVERIFY(PasswordCodec::isCiphertext(stored(folder, Password, 0).value_or(QString())));
-    QCOMPARE(table->value(Password), FieldValue(QStringLiteral("pw")));
+    QCOMPARE(table->value(Password), ColumnValue(QStringLiteral("pw")));
 }
 
 void TestPasswordTable::halfACharacterIsRefused_data()
@@ -357,7 +358,7 @@ void TestPasswordTable::halfACharacterIsRefused()
     ProgramFolder folder;
     folder.addRows(Affilates, {QStringLiteral("ShopA")});
     auto table = sealedTable(folder, newCodec());
-    table->moveTo(1);
+    table->moveToRow(1);
     const auto before = folder.snapshot();
 
     table->setValue(column, typed);
@@ -372,11 +373,11 @@ void TestPasswordTable::halfACharacterIsRefused()
     }
     QVERIFY(folder.snapshot() == before);
     QCOMPARE(table->state(), Table::State::Edit);
-    QCOMPARE(table->value(column), FieldValue(typed));
+    QCOMPARE(table->value(column), ColumnValue(typed));
 
     table->setValue(column, QStringLiteral("corrected"));
     table->postIfChanged();
-    QCOMPARE(table->value(column), FieldValue(QStringLiteral("corrected")));
+    QCOMPARE(table->value(column), ColumnValue(QStringLiteral("corrected")));
 }
 
 void TestPasswordTable::codecComesToAnOpenTable_data()
@@ -409,20 +410,20 @@ void TestPasswordTable::codecComesToAnOpenTable()
     table.setTableName(Affilates);
     table.awaitSealedCodec(Password);
     table.open();
-    table.moveTo(row);
+    table.moveToRow(row);
 
     QVERIFY(table.codecPending());
     QVERIFY(table.isLocked(Password));
     QCOMPARE(table.whyNoCodec(), QString());
-    QCOMPARE(table.value(Password), FieldValue());
+    QCOMPARE(table.value(Password), ColumnValue());
     if (editing) {
         table.setValue(MainUrl, QStringLiteral("http://typed.example"));
         table.setValue(Password, QStringLiteral("refused"));
-        QCOMPARE(table.value(Password), FieldValue());
+        QCOMPARE(table.value(Password), ColumnValue());
     }
 
     QCOMPARE(encryptPlainPasswords(folder.file(QStringLiteral("affilates.dat")), *codec), 1);
-    const FieldValue sealed = stored(folder, Password, row - 1);
+    const ColumnValue sealed = stored(folder, Password, row - 1);
     QSignalSpy reread(&table, &Table::columnReread);
     QSignalSpy moved(&table, &Table::rowChanged);
     table.setSealedColumn(Password, codec);
@@ -432,13 +433,13 @@ void TestPasswordTable::codecComesToAnOpenTable()
     QCOMPARE(moved.size(), 0);
     QVERIFY(!table.codecPending());
     QVERIFY(!table.isLocked(Password));
-    QCOMPARE(table.value(Password), FieldValue(plain));
+    QCOMPARE(table.value(Password), ColumnValue(plain));
     QCOMPARE(table.state(), editing ? Table::State::Edit : Table::State::Browse);
     if (!editing)
         return;
-    QCOMPARE(table.value(MainUrl), FieldValue(QStringLiteral("http://typed.example")));
+    QCOMPARE(table.value(MainUrl), ColumnValue(QStringLiteral("http://typed.example")));
     table.postIfChanged();
-    QCOMPARE(stored(folder, MainUrl, row - 1), FieldValue(QStringLiteral("http://typed.example")));
+    QCOMPARE(stored(folder, MainUrl, row - 1), ColumnValue(QStringLiteral("http://typed.example")));
     QCOMPARE(stored(folder, Password, row - 1), sealed);
     QVERIFY(PasswordCodec::isCiphertext(sealed.value_or(QString())));
 
@@ -471,15 +472,15 @@ void TestPasswordTable::passwordColumn_migratesAndOpens()
         table.open();
         QCOMPARE(table.codecPending(), start == 1);
         if (start == 1) {
-            QCOMPARE(stored(folder, Password, 0), FieldValue(QStringLiteral("plain-a")));
+            QCOMPARE(stored(folder, Password, 0), ColumnValue(QStringLiteral("plain-a")));
             QTRY_VERIFY(!table.codecPending());
         }
         QVERIFY(PasswordCodec::isCiphertext(stored(folder, Password, 0).value_or(QString())));
-        QCOMPARE(table.value(Password), FieldValue(QStringLiteral("plain-a")));
+        QCOMPARE(table.value(Password), ColumnValue(QStringLiteral("plain-a")));
         QVERIFY(!table.isLocked(Password));
         QCOMPARE(table.whyNoCodec(), QString());
-        table.moveTo(2);
-        QCOMPARE(table.value(Password), FieldValue());
+        table.moveToRow(2);
+        QCOMPARE(table.value(Password), ColumnValue());
         QVERIFY(!table.isLocked(Password));
     }
     QCOMPARE(QDir(KeyFile::folder()).entryList(QDir::Files).size(), 1);
@@ -508,9 +509,9 @@ void TestPasswordTable::passwordColumn_withoutKeyLocksEverything()
     QVERIFY(table.isLocked(Password));
     QVERIFY2(table.whyNoCodec().contains(QStringLiteral("not on this computer")),
              qPrintable(table.whyNoCodec()));
-    QCOMPARE(table.value(Password), FieldValue());
-    QCOMPARE(stored(folder, Password, 0), FieldValue(QStringLiteral("plain-a")));
-    QCOMPARE(table.value(QStringLiteral("name")), FieldValue(QStringLiteral("ShopA")));
+    QCOMPARE(table.value(Password), ColumnValue());
+    QCOMPARE(stored(folder, Password, 0), ColumnValue(QStringLiteral("plain-a")));
+    QCOMPARE(table.value(QStringLiteral("name")), ColumnValue(QStringLiteral("ShopA")));
 }
 
 // The key is there but the file refuses to seal its plain text: the engine's
@@ -545,7 +546,7 @@ void TestPasswordTable::passwordColumn_refusedEncryptionLocksEverything()
     QVERIFY(table.isLocked(Password));
     QVERIFY2(table.whyNoCodec().contains(QStringLiteral("sealing refused")),
              qPrintable(table.whyNoCodec()));
-    QCOMPARE(stored(folder, Password, 0), FieldValue(QStringLiteral("plain-a")));
+    QCOMPARE(stored(folder, Password, 0), ColumnValue(QStringLiteral("plain-a")));
 }
 
 QTEST_GUILESS_MAIN(TestPasswordTable)

@@ -1,3 +1,4 @@
+#include "store/NameLookup.h"
 #include "tests/store/StoreTesting.h"
 #include "tests/support/FileSizeLimit.h"
 
@@ -33,13 +34,13 @@ QStringList namesThroughCursor(Table &table)
     QStringList names;
     table.first();
     for (int row = 1; row <= table.rowCount(); ++row) {
-        table.moveTo(row);
+        table.moveToRow(row);
         names << shown(table.name());
     }
     return names;
 }
 
-// Runs steps such as "moveTo 2; set x; first" on the table. "set V" types V
+// Runs steps such as "moveToRow 2; set x; post" on the table. "set V" types V
 // into "mainurl" ("set" alone types the empty text), "unset" sets it null,
 // "notes V" types into "notes", "show" reads "mainurl" as a box showing the
 // row does; the other steps are the table's operations.
@@ -49,8 +50,8 @@ void run(Table &t, const QString &script)
         const QStringList words = step.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         const QString op = words.value(0);
         const QString arg = words.value(1, QStringLiteral(""));
-        if (op == QLatin1String("moveTo"))
-            t.moveTo(arg.toInt());
+        if (op == QLatin1String("moveToRow"))
+            t.moveToRow(arg.toInt());
         else if (op == QLatin1String("set"))
             t.setValue(MainUrl, arg);
         else if (op == QLatin1String("unset"))
@@ -154,9 +155,9 @@ void TstTable::open_readsEveryRowInBrowseOrder()
              QStringList({"name", "mainurl", "membersurl", "username", "password", "notes"}));
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(rowNumber(folder, *table), 1);
-    QCOMPARE(table->name(), FieldValue(QStringLiteral("Bravo")));
+    QCOMPARE(table->name(), ColumnValue(QStringLiteral("Bravo")));
 
-    table->moveTo(2);
+    table->moveToRow(2);
     QCOMPARE(shown(table->value(MainUrl)), QStringLiteral("http://alpha"));
     QCOMPARE(shown(table->value(QStringLiteral("username"))), QString(""));
     QCOMPARE(shown(table->value(QStringLiteral("password"))), Null);
@@ -212,7 +213,7 @@ void TstTable::open_readsKeysInBrowseOrder()
     QCOMPARE(indexes(folder), indexed ? NameIndexes : QStringList());
     QCOMPARE(table->rowCount(), names.size());
     QCOMPARE(namesThroughCursor(*table), names);
-    table->moveTo(table->rowCount());
+    table->moveToRow(table->rowCount());
     QCOMPARE(shown(table->name()), names.last());
 
     // Read again once another connection has deleted the second row, which
@@ -230,15 +231,15 @@ void TstTable::open_readsDeclaredWidths()
 {
     ProgramFolder folder;
     auto affilates = openTable(folder, Affilates);
-    QCOMPARE(affilates->fieldWidth(QStringLiteral("name")), 0);
-    QCOMPARE(affilates->fieldWidth(QStringLiteral("mainurl")), 255);
-    QCOMPARE(affilates->fieldWidth(QStringLiteral("membersurl")), 255);
-    QCOMPARE(affilates->fieldWidth(QStringLiteral("username")), 100);
-    QCOMPARE(affilates->fieldWidth(QStringLiteral("password")), 100);
-    QCOMPARE(affilates->fieldWidth(QStringLiteral("notes")), 0);
+    QCOMPARE(affilates->columnWidth(QStringLiteral("name")), 0);
+    QCOMPARE(affilates->columnWidth(QStringLiteral("mainurl")), 255);
+    QCOMPARE(affilates->columnWidth(QStringLiteral("membersurl")), 255);
+    QCOMPARE(affilates->columnWidth(QStringLiteral("username")), 100);
+    QCOMPARE(affilates->columnWidth(QStringLiteral("password")), 100);
+    QCOMPARE(affilates->columnWidth(QStringLiteral("notes")), 0);
     auto program = openTable(folder, Program);
     QCOMPARE(program->columns(), QStringList({"name", "codes"}));
-    QCOMPARE(program->fieldWidth(QStringLiteral("codes")), 0);
+    QCOMPARE(program->columnWidth(QStringLiteral("codes")), 0);
 }
 
 void TstTable::open_emptyTable()
@@ -249,7 +250,7 @@ void TstTable::open_emptyTable()
     QCOMPARE(table->rowCount(), 0);
     QCOMPARE(rowNumber(folder, *table), 0);
     QCOMPARE(rowNumber(folder, *table), 0);
-    QCOMPARE(table->name(), FieldValue());
+    QCOMPARE(table->name(), ColumnValue());
 }
 
 void TstTable::open_errors_data()
@@ -305,21 +306,21 @@ void TstTable::cursor_moves()
     ProgramFolder folder;
     folder.addRows(Affilates, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     auto table = openTable(folder, Affilates);
-    auto at = [&](int recNo) {
-        return rowNumber(folder, *table) == recNo &&
-               table->name() == QString(QLatin1Char('a' + recNo - 1));
+    auto at = [&](int row) {
+        return rowNumber(folder, *table) == row &&
+               table->name() == QString(QLatin1Char('a' + row - 1));
     };
 
     QVERIFY(at(1));
-    table->moveTo(3);
+    table->moveToRow(3);
     QVERIFY(at(3));
     table->first();
     QVERIFY(at(1));
-    table->moveTo(2);
+    table->moveToRow(2);
     QVERIFY(at(2));
-    QCOMPARE(errorOf([&] { table->moveTo(0); }),
+    QCOMPARE(errorOf([&] { table->moveToRow(0); }),
              QStringLiteral("Row 0 does not exist in table \"affilates\""));
-    QCOMPARE(errorOf([&] { table->moveTo(4); }),
+    QCOMPARE(errorOf([&] { table->moveToRow(4); }),
              QStringLiteral("Row 4 does not exist in table \"affilates\""));
     QVERIFY(at(2));
 }
@@ -330,7 +331,7 @@ void TstTable::cursor_onEmptyTable()
     auto table = openTable(folder, Program);
     table->first();
     QCOMPARE(rowNumber(folder, *table), 0);
-    QVERIFY(errorOf([&] { table->moveTo(1); }) != QStringLiteral("<no error>"));
+    QVERIFY(errorOf([&] { table->moveToRow(1); }) != QStringLiteral("<no error>"));
 }
 
 void TstTable::appendRow_addsTheLastRow()
@@ -344,7 +345,7 @@ void TstTable::appendRow_addsTheLastRow()
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(rowNumber(folder, *table), 3);
     QCOMPARE(stateName(table->state()), QStringLiteral("browse"));
-    QCOMPARE(table->name(), FieldValue(name));
+    QCOMPARE(table->name(), ColumnValue(name));
     QCOMPARE(folder.names(Affilates), QStringList({"a", "b", name}));
     QCOMPARE(shown(folder.column(Affilates, MainUrl)), QStringList({Null, Null, Null}));
     QCOMPARE(shown(folder.column(Affilates, QStringLiteral("notes"))),
@@ -362,7 +363,7 @@ void TstTable::deleteCurrent_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<int>("at");
     QTest::addColumn<QStringList>("left");
-    QTest::addColumn<int>("recNo");
+    QTest::addColumn<int>("row");
 
     const QStringList abc{"a", "b", "c"};
     QTest::newRow("first row: the following one is current")
@@ -381,17 +382,17 @@ void TstTable::deleteCurrent()
     QFETCH(QStringList, rows);
     QFETCH(int, at);
     QFETCH(QStringList, left);
-    QFETCH(int, recNo);
+    QFETCH(int, row);
 
     ProgramFolder folder;
     folder.addRows(Affilates, rows);
     auto table = openTable(folder, Affilates);
-    table->moveTo(at);
+    table->moveToRow(at);
     table->deleteCurrent();
 
     QCOMPARE(table->rowCount(), static_cast<int>(left.size()));
-    QCOMPARE(rowNumber(folder, *table), recNo);
-    QCOMPARE(shown(table->name()), recNo > 0 ? left[recNo - 1] : Null);
+    QCOMPARE(rowNumber(folder, *table), row);
+    QCOMPARE(shown(table->name()), row > 0 ? left[row - 1] : Null);
     QCOMPARE(folder.names(Affilates), left);
     QCOMPARE(namesThroughCursor(*table), left);
 }
@@ -402,7 +403,7 @@ void TstTable::deleteCurrent_fromLastToFirst_emptiesTheTable()
     folder.addRows(Affilates, {"a", "b", "c", "d", "e"});
     auto table = openTable(folder, Affilates);
     for (int k = table->rowCount(); k >= 1; --k) {
-        table->moveTo(k);
+        table->moveToRow(k);
         table->deleteCurrent();
     }
     QCOMPARE(table->rowCount(), 0);
@@ -443,7 +444,7 @@ void TstTable::putBack_undoesTheDelete()
     const QStringList urlsBefore = shown(folder.column(Affilates, MainUrl));
     const QStringList usersBefore = shown(folder.column(Affilates, QStringLiteral("username")));
     auto table = openTable(folder, Affilates);
-    table->moveTo(at);
+    table->moveToRow(at);
     const Table::StoredRow row = table->storedRow();
     table->deleteCurrent();
     QStringList left = {"a", "b", "c"};
@@ -451,19 +452,19 @@ void TstTable::putBack_undoesTheDelete()
     if (refused)
         folder.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON affilates BEGIN "
                                    "SELECT RAISE(ABORT, 'no room'); END"));
-    const int recNo = rowNumber(folder, *table);
+    const int rowShown = rowNumber(folder, *table);
 
     QCOMPARE(errorOf([&] { table->putBack(row); }),
              refused ? QStringLiteral("no room") : QStringLiteral("<no error>"));
 
     if (refused) {
-        QCOMPARE(rowNumber(folder, *table), recNo);
+        QCOMPARE(rowNumber(folder, *table), rowShown);
         QCOMPARE(namesThroughCursor(*table), left);
         QCOMPARE(folder.names(Affilates), left);
         return;
     }
     QCOMPARE(rowNumber(folder, *table), at);
-    QCOMPARE(table->name(), FieldValue(QStringList({"a", "b", "c"})[at - 1]));
+    QCOMPARE(table->name(), ColumnValue(QStringList({"a", "b", "c"})[at - 1]));
     QCOMPARE(ids(), idsBefore);
     QCOMPARE(shown(folder.column(Affilates, MainUrl)), urlsBefore);
     QCOMPARE(shown(folder.column(Affilates, QStringLiteral("notes"))),
@@ -476,7 +477,7 @@ void TstTable::refresh_keepsTheRow_data()
 {
     QTest::addColumn<QString>("outside");
     QTest::addColumn<int>("at");
-    QTest::addColumn<int>("recNo");
+    QTest::addColumn<int>("row");
     QTest::addColumn<QString>("name");
 
     QTest::newRow("nothing changed") << QString() << 2 << 2 << "b";
@@ -496,19 +497,19 @@ void TstTable::refresh_keepsTheRow()
 {
     QFETCH(QString, outside);
     QFETCH(int, at);
-    QFETCH(int, recNo);
+    QFETCH(int, row);
     QFETCH(QString, name);
 
     ProgramFolder folder;
     folder.addRows(Affilates, {"a", "b", "c", "d"});
     auto table = openTable(folder, Affilates);
-    table->moveTo(at);
+    table->moveToRow(at);
     if (!outside.isEmpty())
         folder.exec(outside);
     table->refresh();
     QCOMPARE(table->rowCount(), folder.rowCount(Affilates));
-    QCOMPARE(rowNumber(folder, *table), recNo);
-    QCOMPARE(table->name(), FieldValue(name));
+    QCOMPARE(rowNumber(folder, *table), row);
+    QCOMPARE(table->name(), ColumnValue(name));
 }
 
 // The columns besides "name" are read from the file for the row shown: each
@@ -518,25 +519,26 @@ void TstTable::value_followsTheCurrentRow_data()
 {
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("outside");
-    QTest::addColumn<int>("recNo");
+    QTest::addColumn<int>("row");
     QTest::addColumn<QString>("mainurl");
 
-    QTest::newRow("another row") << "moveTo 2; show; moveTo 3" << QString() << 3 << "url-c";
+    QTest::newRow("another row") << "moveToRow 2; show; moveToRow 3" << QString() << 3 << "url-c";
     QTest::newRow("the shown row deleted: the next one")
-        << "moveTo 2; show; delete" << QString() << 2 << "url-c";
+        << "moveToRow 2; show; delete" << QString() << 2 << "url-c";
     QTest::newRow("the last row deleted: the new last")
-        << "moveTo 3; show; delete" << QString() << 2 << "url-b";
+        << "moveToRow 3; show; delete" << QString() << 2 << "url-b";
     QTest::newRow("an edit written, then shown again")
-        << "moveTo 2; set x; moveTo 3; show; first; moveTo 2" << QString() << 2 << "x";
-    QTest::newRow("a row added") << "moveTo 2; show; append d" << QString() << 4 << Null;
+        << "moveToRow 2; set x; moveToRow 3; show; post; first; moveToRow 2" << QString() << 2
+        << "x";
+    QTest::newRow("a row added") << "moveToRow 2; show; append d" << QString() << 4 << Null;
     QTest::newRow("refresh reads the shown row again")
-        << "moveTo 2; show"
+        << "moveToRow 2; show"
         << "UPDATE affilates SET mainurl = 'new' WHERE name = 'b'" << 2 << "new";
     QTest::newRow("refresh after a row came before it")
-        << "moveTo 2; show"
+        << "moveToRow 2; show"
         << "INSERT INTO affilates (id, name, mainurl) VALUES (0, 'z', 'url-z')" << 3 << "url-b";
     QTest::newRow("refresh after its row was removed: the one in its place")
-        << "moveTo 2; show"
+        << "moveToRow 2; show"
         << "DELETE FROM affilates WHERE name = 'b'" << 2 << "url-c";
 }
 
@@ -544,7 +546,7 @@ void TstTable::value_followsTheCurrentRow()
 {
     QFETCH(QString, steps);
     QFETCH(QString, outside);
-    QFETCH(int, recNo);
+    QFETCH(int, row);
     QFETCH(QString, mainurl);
 
     ProgramFolder folder;
@@ -556,7 +558,7 @@ void TstTable::value_followsTheCurrentRow()
         folder.exec(outside);
         table->refresh();
     }
-    QCOMPARE(rowNumber(folder, *table), recNo);
+    QCOMPARE(rowNumber(folder, *table), row);
     QCOMPARE(shown(table->value(MainUrl)), mainurl);
 }
 
@@ -566,7 +568,7 @@ void TstTable::pendingEdit_data()
     QTest::addColumn<QStringList>("written");
     QTest::addColumn<QStringList>("mainUrls");
     QTest::addColumn<QString>("state");
-    QTest::addColumn<int>("recNo");
+    QTest::addColumn<int>("row");
     QTest::addColumn<QString>("shownUrl");
 
     const QStringList stored{Null, "", "url-c"};
@@ -575,76 +577,78 @@ void TstTable::pendingEdit_data()
     const QStringList none;
 
     // clang-format off
-    QTest::newRow("changed: first writes it")
-        << "moveTo 2; edit; set x; first"
+    QTest::newRow("changed: written, then first")
+        << "moveToRow 2; edit; set x; post; first"
         << QStringList{"update b"} << bIsX << "browse" << 1 << Null;
     QTest::newRow("changed: refresh writes it")
-        << "moveTo 2; set x; refresh" << QStringList{"update b"} << bIsX << "browse" << 2 << "x";
+        << "moveToRow 2; set x; refresh" << QStringList{"update b"} << bIsX << "browse" << 2 << "x";
     QTest::newRow("changed: postIfChanged writes it")
-        << "moveTo 2; set x; post" << QStringList{"update b"} << bIsX << "browse" << 2 << "x";
+        << "moveToRow 2; set x; post" << QStringList{"update b"} << bIsX << "browse" << 2 << "x";
     QTest::newRow("changed: insert writes it, then opens a new row")
-        << "moveTo 2; set x; insert" << QStringList{"update b"} << bIsX << "insert" << 0 << Null;
+        << "moveToRow 2; set x; insert" << QStringList{"update b"} << bIsX << "insert" << 0 << Null;
     QTest::newRow("changed: appendRow writes it first")
-        << "moveTo 2; set x; append d" << QStringList{"update b", "insert d"}
+        << "moveToRow 2; set x; append d" << QStringList{"update b", "insert d"}
         << QStringList{Null, "x", "url-c", Null} << "browse" << 4 << Null;
     QTest::newRow("a change in another column keeps null as null")
-        << "notes n; first" << QStringList{"update a"} << stored << "browse" << 1 << Null;
+        << "notes n; post; first" << QStringList{"update a"} << stored << "browse" << 1 << Null;
     QTest::newRow("edit alone: dropped")
-        << "edit; first" << none << stored << "browse" << 1 << Null;
+        << "edit; post; first" << none << stored << "browse" << 1 << Null;
     QTest::newRow("empty text over null: no change, dropped")
-        << "set; first" << none << stored << "browse" << 1 << Null;
+        << "set; post; first" << none << stored << "browse" << 1 << Null;
     QTest::newRow("null over empty text: no change, dropped")
-        << "moveTo 2; unset; first" << none << stored << "browse" << 1 << Null;
+        << "moveToRow 2; unset; post; first" << none << stored << "browse" << 1 << Null;
     QTest::newRow("typed back to the stored value: dropped")
-        << "moveTo 3; set other; set url-c; first" << none << stored << "browse" << 1 << Null;
+        << "moveToRow 3; set other; set url-c; post; first" << none << stored << "browse" << 1 << Null;
     QTest::newRow("open edit: the table shows the typed value")
-        << "moveTo 2; set x" << none << stored << "edit" << 2 << "x";
-    QTest::newRow("moveTo leaves the edit alone")
-        << "moveTo 2; set x; moveTo 3" << none << stored << "edit" << 3 << "url-c";
-    QTest::newRow("after moveTo the edit is written to its own row")
-        << "moveTo 2; set x; moveTo 3; first"
+        << "moveToRow 2; set x" << none << stored << "edit" << 2 << "x";
+    QTest::newRow("first leaves the edit alone")
+        << "moveToRow 2; set x; first" << none << stored << "edit" << 1 << Null;
+    QTest::newRow("moveToRow leaves the edit alone")
+        << "moveToRow 2; set x; moveToRow 3" << none << stored << "edit" << 3 << "url-c";
+    QTest::newRow("after moveToRow the edit is written to its own row")
+        << "moveToRow 2; set x; moveToRow 3; post; first"
         << QStringList{"update b"} << bIsX << "browse" << 1 << Null;
-    QTest::newRow("after moveTo typing on the shown row ends the first edit")
-        << "moveTo 2; set x; moveTo 3; set y"
+    QTest::newRow("after moveToRow typing on the shown row ends the first edit")
+        << "moveToRow 2; set x; moveToRow 3; set y"
         << QStringList{"update b"} << bIsX << "edit" << 3 << "y";
     QTest::newRow("delete drops the edit of the deleted row")
-        << "moveTo 2; set x; delete" << QStringList{"delete b"} << QStringList{Null, "url-c"}
+        << "moveToRow 2; set x; delete" << QStringList{"delete b"} << QStringList{Null, "url-c"}
         << "browse" << 2 << "url-c";
     QTest::newRow("delete of another row keeps the edit")
-        << "moveTo 2; set x; moveTo 3; delete; first" << QStringList{"delete c", "update b"}
+        << "moveToRow 2; set x; moveToRow 3; delete; post; first" << QStringList{"delete c", "update b"}
         << QStringList{Null, "x"} << "browse" << 1 << Null;
     QTest::newRow("cancel drops it")
-        << "moveTo 2; set x; cancel" << none << stored << "browse" << 2 << "";
+        << "moveToRow 2; set x; cancel" << none << stored << "browse" << 2 << "";
     QTest::newRow("cancelEditOf the edited row's name drops it")
-        << "moveTo 2; set x; cancelEditOf b; first" << none << stored << "browse" << 1 << Null;
+        << "moveToRow 2; set x; cancelEditOf b; post; first" << none << stored << "browse" << 1 << Null;
     QTest::newRow("cancelEditOf the edited row's name, not shown any more, drops it")
-        << "moveTo 2; set x; moveTo 3; cancelEditOf b"
+        << "moveToRow 2; set x; moveToRow 3; cancelEditOf b"
         << none << stored << "browse" << 3 << "url-c";
     QTest::newRow("cancelEditOf another row's name keeps it")
-        << "moveTo 2; set x; cancelEditOf c; first"
+        << "moveToRow 2; set x; cancelEditOf c; post; first"
         << QStringList{"update b"} << bIsX << "browse" << 1 << Null;
     QTest::newRow("cancelEditOf a name no row has keeps it")
-        << "moveTo 2; set x; cancelEditOf B; first"
+        << "moveToRow 2; set x; cancelEditOf B; post; first"
         << QStringList{"update b"} << bIsX << "browse" << 1 << Null;
     QTest::newRow("cancelEditOf keeps a new row")
-        << "moveTo 2; insert; set x; cancelEditOf b; first"
+        << "moveToRow 2; insert; set x; cancelEditOf b; post; first"
         << QStringList{"insert <null>"} << newRowX << "browse" << 1 << Null;
     QTest::newRow("close loses it")
-        << "moveTo 2; set x; close" << none << stored << "browse" << 0 << Null;
+        << "moveToRow 2; set x; close" << none << stored << "browse" << 0 << Null;
     QTest::newRow("new row unchanged: dropped, the row before shows again")
-        << "moveTo 2; insert; post" << none << stored << "browse" << 2 << "";
-    QTest::newRow("new row changed: first writes it")
-        << "insert; set x; first"
+        << "moveToRow 2; insert; post" << none << stored << "browse" << 2 << "";
+    QTest::newRow("new row changed: written, then first")
+        << "insert; set x; post; first"
         << QStringList{"insert <null>"} << newRowX << "browse" << 1 << Null;
     QTest::newRow("new row changed: refresh writes it and keeps it current")
         << "insert; set x; refresh"
         << QStringList{"insert <null>"} << newRowX << "browse" << 4 << "x";
     QTest::newRow("new row cancelled: the row before shows again")
-        << "moveTo 3; insert; set x; cancel" << none << stored << "browse" << 3 << "url-c";
+        << "moveToRow 3; insert; set x; cancel" << none << stored << "browse" << 3 << "url-c";
     QTest::newRow("delete while a new row is filled in cancels only the new row")
-        << "moveTo 3; insert; set x; delete" << none << stored << "browse" << 3 << "url-c";
-    QTest::newRow("new row left by moveTo: written later")
-        << "insert; set x; moveTo 2; first"
+        << "moveToRow 3; insert; set x; delete" << none << stored << "browse" << 3 << "url-c";
+    QTest::newRow("new row left by moveToRow: written later")
+        << "insert; set x; moveToRow 2; post; first"
         << QStringList{"insert <null>"} << newRowX << "browse" << 1 << Null;
     // clang-format on
 }
@@ -655,7 +659,7 @@ void TstTable::pendingEdit()
     QFETCH(QStringList, written);
     QFETCH(QStringList, mainUrls);
     QFETCH(QString, state);
-    QFETCH(int, recNo);
+    QFETCH(int, row);
     QFETCH(QString, shownUrl);
 
     ProgramFolder folder;
@@ -666,7 +670,7 @@ void TstTable::pendingEdit()
     QCOMPARE(folder.names(QStringLiteral("written")), written);
     QCOMPARE(shown(folder.column(Affilates, MainUrl)), mainUrls);
     QCOMPARE(stateName(table->state()), state);
-    QCOMPARE(rowNumber(folder, *table), recNo);
+    QCOMPARE(rowNumber(folder, *table), row);
     QCOMPARE(shown(table->value(MainUrl)), shownUrl);
 }
 
@@ -689,14 +693,14 @@ void TstTable::aboutToWrite()
     ProgramFolder folder;
     loggedRows(folder);
     auto table = openTable(folder, Affilates);
-    table->moveTo(2);
+    table->moveToRow(2);
     table->setValue(MainUrl, QStringLiteral("typed"));
     // A bound box still holding text that it has not carried yet.
     connect(table.get(), &Table::aboutToWrite, this,
             [&] { table->setValue(MainUrl, QStringLiteral("carried")); });
     if (movedAway)
-        table->moveTo(3);
-    table->first();
+        table->moveToRow(3);
+    table->postIfChanged();
     QCOMPARE(shown(folder.column(Affilates, MainUrl)), mainUrls);
     QCOMPARE(stateName(table->state()), QStringLiteral("browse"));
 }
@@ -709,14 +713,14 @@ void TstTable::write_keepsEmptyTextApartFromNull()
         auto table = openTable(folder, Affilates);
         table->setValue(MainUrl, QStringLiteral("x"));
         table->setValue(QStringLiteral("username"), QString()); // text, though a null QString
-        table->first();
+        table->postIfChanged();
     }
     QCOMPARE(shown(folder.column(Affilates, QStringLiteral("username"))), QStringList{""});
     QCOMPARE(shown(folder.column(Affilates, QStringLiteral("password"))), QStringList{Null});
 
     auto again = openTable(folder, Affilates);
-    QCOMPARE(again->value(QStringLiteral("username")), FieldValue(QString("")));
-    QCOMPARE(again->value(QStringLiteral("password")), FieldValue());
+    QCOMPARE(again->value(QStringLiteral("username")), ColumnValue(QString("")));
+    QCOMPARE(again->value(QStringLiteral("password")), ColumnValue());
 }
 
 void TstTable::edit_onEmptyTable_storesARowWithoutName()
@@ -729,7 +733,7 @@ void TstTable::edit_onEmptyTable_storesARowWithoutName()
     table->refresh();
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(rowNumber(folder, *table), 1);
-    QCOMPARE(table->name(), FieldValue());
+    QCOMPARE(table->name(), ColumnValue());
     QCOMPARE(folder.names(Program), QStringList{Null});
     QCOMPARE(shown(folder.column(Program, QStringLiteral("codes"))),
              QStringList{"<a href=x>banner</a>"});
@@ -738,7 +742,7 @@ void TstTable::edit_onEmptyTable_storesARowWithoutName()
 void TstTable::refusedWrite_keepsTheEdit_data()
 {
     QTest::addColumn<QString>("operation");
-    for (const char *operation : {"first", "refresh", "insert", "post", "append d"})
+    for (const char *operation : {"refresh", "insert", "post", "append d"})
         QTest::newRow(operation) << QString::fromLatin1(operation);
 }
 
@@ -752,7 +756,7 @@ void TstTable::refusedWrite_keepsTheEdit()
                                "WHEN new.mainurl = 'bad' BEGIN SELECT RAISE(ABORT, 'mainurl "
                                "refused'); END"));
     auto table = openTable(folder, Affilates);
-    table->moveTo(2);
+    table->moveToRow(2);
     table->setValue(MainUrl, QStringLiteral("bad"));
     table->setValue(QStringLiteral("username"), QStringLiteral("bob"));
 
@@ -781,13 +785,13 @@ void TstTable::refusedAppend_cancelsTheNewRow()
                                "WHEN new.name = 'dup' BEGIN SELECT RAISE(ABORT, 'name refused'); "
                                "END"));
     auto table = openTable(folder, Program);
-    table->moveTo(2);
+    table->moveToRow(2);
     QCOMPARE(errorOf([&] { table->appendRow(QStringLiteral("dup")); }),
              QStringLiteral("name refused"));
     QCOMPARE(stateName(table->state()), QStringLiteral("browse"));
     QCOMPARE(table->rowCount(), 2);
     QCOMPARE(rowNumber(folder, *table), 2);
-    QCOMPARE(table->name(), FieldValue(QStringLiteral("p2")));
+    QCOMPARE(table->name(), ColumnValue(QStringLiteral("p2")));
     QCOMPARE(folder.names(Program), QStringList({"p1", "p2"}));
 
     // Nothing of the refused row is left over to block the table.
@@ -812,8 +816,9 @@ void TstTable::rowChanged_followsWhatBoxesShow()
     };
 
     QVERIFY(emits([&] { table.open(); }));
-    QVERIFY(emits([&] { table.moveTo(3); }));
+    QVERIFY(emits([&] { table.moveToRow(3); }));
     QVERIFY(emits([&] { table.first(); }));
+    QVERIFY(!emits([&] { QVERIFY(nameTaken(table, QStringLiteral("b"))); }));
     QVERIFY(!emits([&] { table.setValue(MainUrl, QStringLiteral("x")); }));
     QVERIFY(emits([&] { table.cancel(); }));
     QVERIFY(emits([&] { table.insert(); }));

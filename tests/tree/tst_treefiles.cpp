@@ -6,6 +6,7 @@
 #include "tree/CatalogueModel.h"
 #include "tree/TreeFileFormat.h"
 #include "tree/TreeFiles.h"
+#include "tree/TreeFilesAtStartup.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,8 +81,8 @@ void copyNodeByNode(const CatalogueModel &from, CatalogueModel &to)
 QByteArray savedTreeFile(const CatalogueModel &nodes)
 {
     ProgramFolder folder(false);
-    saveAll(nodes, folder.path());
-    return folder.read(TreeFileName);
+    saveTree(nodes, folder.path());
+    return folder.read(TreeFile);
 }
 
 // Loads a tree file of these bytes, alone in a program folder, into the
@@ -89,7 +90,7 @@ QByteArray savedTreeFile(const CatalogueModel &nodes)
 QString loadTreeFile(CatalogueModel &nodes, const QByteArray &bytes)
 {
     ProgramFolder folder(false);
-    folder.write(TreeFileName, bytes);
+    folder.write(TreeFile, bytes);
     design(nodes);
     return errorOf([&] { loadAsStartUpDoes(nodes, folder.path()); });
 }
@@ -292,8 +293,8 @@ void TestTreeFiles::recordNumberForms()
     QFETCH(bool, valid);
     QFETCH(int, value);
     ProgramFolder folder(false);
-    folder.write(TreeFileName, "My Affilates\r\n\tA\r\n");
-    folder.write(RecordNumberFileName, "-1\r\n" + line.toUtf8() + "\r\n");
+    folder.write(TreeFile, "My Affilates\r\n\tA\r\n");
+    folder.write(RecordNumberFile, "-1\r\n" + line.toUtf8() + "\r\n");
     CatalogueModel nodes;
     design(nodes);
     const QString error = errorOf([&] { loadAsStartUpDoes(nodes, folder.path()); });
@@ -368,24 +369,24 @@ void TestTreeFiles::writeFiles()
     QFETCH(QByteArray, recordFile);
     ProgramFolder folder(false);
     // Longer old files: the new ones must replace them, not overwrite their start.
-    folder.write(TreeFileName, QByteArray(500, 'x'));
-    folder.write(RecordNumberFileName, QByteArray(500, '9'));
+    folder.write(TreeFile, QByteArray(500, 'x'));
+    folder.write(RecordNumberFile, QByteArray(500, '9'));
     // The new files keep the old ones' permissions.
     const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
                                            QFile::WriteUser | QFile::ReadGroup;
-    for (const QString &name : {TreeFileName, RecordNumberFileName})
+    for (const QString &name : {TreeFile, RecordNumberFile})
         QVERIFY(QFile::setPermissions(folder.file(name), permissions));
     CatalogueModel nodes;
     TreeShape::build(nodes, tree);
 
-    saveAll(nodes, folder.path());
+    saveTree(nodes, folder.path());
 
-    QCOMPARE(folder.read(TreeFileName), treeFile);
-    QCOMPARE(folder.read(RecordNumberFileName), recordFile);
-    QCOMPARE(folder.entries(), QStringList({TreeFileName, RecordNumberFileName}));
+    QCOMPARE(folder.read(TreeFile), treeFile);
+    QCOMPARE(folder.read(RecordNumberFile), recordFile);
+    QCOMPARE(folder.entries(), QStringList({TreeFile, RecordNumberFile}));
 #ifndef Q_OS_WIN
     // Windows has no such permission bits to keep.
-    for (const QString &name : {TreeFileName, RecordNumberFileName})
+    for (const QString &name : {TreeFile, RecordNumberFile})
         QCOMPARE(QFile::permissions(folder.file(name)), permissions);
 #endif
 }
@@ -417,7 +418,7 @@ void TestTreeFiles::roundTrip()
     ProgramFolder folder(false);
     CatalogueModel before;
     TreeShape::build(before, saved);
-    saveAll(before, folder.path());
+    saveTree(before, folder.path());
 
     CatalogueModel after;
     design(after);
@@ -539,11 +540,11 @@ void TestTreeFiles::loadedFileSavesAndLoadsBack()
     if (!loadTreeFile(loaded, bytes).isEmpty())
         return;
     ProgramFolder folder(false);
-    saveAll(loaded, folder.path());
+    saveTree(loaded, folder.path());
     // Written from the file's text, the same as line by line.
     CatalogueModel copy;
     copyNodeByNode(loaded, copy);
-    QCOMPARE(folder.read(TreeFileName), savedTreeFile(copy));
+    QCOMPARE(folder.read(TreeFile), savedTreeFile(copy));
 
     CatalogueModel again;
     design(again);
@@ -614,7 +615,7 @@ void TestTreeFiles::carries()
     CatalogueNode *root = before.addChild(nullptr, RootCaption);
     before.addChild(root, caption);
     before.addChild(root, QStringLiteral("After"));
-    saveAll(before, folder.path());
+    saveTree(before, folder.path());
     CatalogueModel after;
     design(after);
     const QString error = errorOf([&] { loadAsStartUpDoes(after, folder.path()); });
@@ -663,7 +664,7 @@ void TestTreeFiles::keepsKinds()
     if (parent != RootCaption)
         under = before.addChild(under, parent);
     before.addChild(before.addChild(under, caption), QStringLiteral("Sub"));
-    saveAll(before, folder.path());
+    saveTree(before, folder.path());
     CatalogueModel after;
     design(after);
     QCOMPARE(errorOf([&] { loadAsStartUpDoes(after, folder.path()); }), QString());
@@ -759,8 +760,8 @@ void TestTreeFiles::loadAtStartup()
     QFETCH(QStringList, loaded);
     QFETCH(QString, error);
     ProgramFolder folder(false);
-    place(folder, TreeFileName, treeFile);
-    place(folder, RecordNumberFileName, recordFile);
+    place(folder, TreeFile, treeFile);
+    place(folder, RecordNumberFile, recordFile);
     const QStringList entries = folder.entries();
     CatalogueModel nodes;
     design(nodes);
@@ -789,9 +790,9 @@ void TestTreeFiles::failedSaveKeepsOldFiles_data()
         << smallTreeBigNumbers << "limit"
         << "Cannot create file \"%1settings.dat\". File too large";
     QTest::newRow("folder in place of the tree file")
-        << ExampleShape << TreeFileName << "Cannot create file \"%1myitems.dat\". Is a directory";
+        << ExampleShape << TreeFile << "Cannot create file \"%1myitems.dat\". Is a directory";
     QTest::newRow("folder in place of the record-number file")
-        << ExampleShape << RecordNumberFileName
+        << ExampleShape << RecordNumberFile
         << "Cannot create file \"%1settings.dat\". Is a directory";
     QTest::newRow("program folder missing")
         << ExampleShape << "gone/"
@@ -809,11 +810,11 @@ void TestTreeFiles::failedSaveKeepsOldFiles()
     const QByteArray oldTree = "My Affilates\r\n\tOld\r\n";
     const QByteArray oldRecords = "-1\r\n1\r\n";
     ProgramFolder folder(false);
-    for (const QString &name : {TreeFileName, RecordNumberFileName}) {
+    for (const QString &name : {TreeFile, RecordNumberFile}) {
         if (obstacle == name)
             QVERIFY(QDir().mkdir(folder.file(name)));
         else
-            folder.write(name, name == TreeFileName ? oldTree : oldRecords);
+            folder.write(name, name == TreeFile ? oldTree : oldRecords);
     }
     const QStringList entries = folder.entries();
     CatalogueModel nodes;
@@ -826,15 +827,15 @@ void TestTreeFiles::failedSaveKeepsOldFiles()
         ORVANTA_NEED_FILE_SIZE_LIMIT();
         limit.emplace(16);
     }
-    const QString got = errorOf([&] { saveAll(nodes, target); });
+    const QString got = errorOf([&] { saveTree(nodes, target); });
     limit.reset();
 
     QCOMPARE(withSystemReason(got), withSystemReason(error.arg(folder.path())));
     QCOMPARE(folder.entries(), entries);
-    if (obstacle != TreeFileName)
-        QCOMPARE(folder.read(TreeFileName), oldTree);
-    if (obstacle != RecordNumberFileName)
-        QCOMPARE(folder.read(RecordNumberFileName), oldRecords);
+    if (obstacle != TreeFile)
+        QCOMPARE(folder.read(TreeFile), oldTree);
+    if (obstacle != RecordNumberFile)
+        QCOMPARE(folder.read(RecordNumberFile), oldRecords);
 }
 
 // A save stopped before its renames leaves temporary files named after the
@@ -842,8 +843,8 @@ void TestTreeFiles::failedSaveKeepsOldFiles()
 void TestTreeFiles::leftoversGoAtStartup()
 {
     ProgramFolder folder(false);
-    folder.write(TreeFileName, ExampleTree);
-    folder.write(RecordNumberFileName, ExampleRecords);
+    folder.write(TreeFile, ExampleTree);
+    folder.write(RecordNumberFile, ExampleRecords);
     const QStringList leftovers = {"myitems.dat.AbCdEf", "myitems.dat.a1B2c3",
                                    "settings.dat.QwErTy"};
     // Named alike but not the writer's: other lengths, cases or names, a
@@ -857,7 +858,7 @@ void TestTreeFiles::leftoversGoAtStartup()
 #endif
     for (const QString &name : leftovers + others) {
         if (name == QStringLiteral("settings.dat.LinkIt"))
-            QVERIFY(QFile::link(folder.file(RecordNumberFileName), folder.file(name)));
+            QVERIFY(QFile::link(folder.file(RecordNumberFile), folder.file(name)));
         else
             folder.write(name, "not ours to remove");
     }
@@ -872,7 +873,7 @@ void TestTreeFiles::leftoversGoAtStartup()
 
     QCOMPARE(TreeShape::of(nodes), ExampleLoaded);
     QCOMPARE(folder.entries(), kept);
-    QCOMPARE(folder.read(RecordNumberFileName), ExampleRecords);
+    QCOMPARE(folder.read(RecordNumberFile), ExampleRecords);
 }
 
 QTEST_MAIN(TestTreeFiles)
