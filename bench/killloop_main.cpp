@@ -1,4 +1,4 @@
-// The kill loop: adds, renames, deletes, undone deletes and moves run in the
+// The kill loop: adds, renames, deletes, moves and their undos and redos run in the
 // program's windows in a child process, which is killed (SIGKILL) at a random moment, several
 // hundred times over one program folder; some kills fall in a start-up instead, and a second series
 // kills start-ups that empty a data file whose tree files are gone. Every start after a kill is
@@ -66,9 +66,10 @@ void tell(const QString &line)
     std::fflush(stdout);
 }
 
-// An affiliate added, a program added under it and renamed, deleted and
-// brought back, deleted again, the affiliate moved up one place and then
-// deleted: each command told as it begins and once it is done.
+// An affiliate added, a program added under it and renamed, deleted, the
+// delete undone and redone, the affiliate moved up one place, the move undone
+// and redone, and the affiliate deleted: each command told as it begins and
+// once it is done.
 class Commands
 {
 public:
@@ -97,10 +98,11 @@ public:
             [&] { m_main.rename(m_main.tree->selected(), affiliate + QStringLiteral(" plan B")); });
         run("delete-program", count + 1,
             [this] { QTest::mouseClick(m_main.deleteProgramButton, Qt::LeftButton); });
-        run("undo-delete", count + 2, [this] { m_main.undoDelete(); });
-        run("delete-program", count + 1,
-            [this] { QTest::mouseClick(m_main.deleteProgramButton, Qt::LeftButton); });
+        run("undo-delete", count + 2, [this] { m_main.undo(); });
+        run("redo-delete", count + 1, [this] { m_main.redo(); });
         run("move-affiliate", count + 1, [this] { m_main.moveSelectedBy(-1); });
+        run("undo-move", count + 1, [this] { m_main.undo(); });
+        run("redo-move", count + 1, [this] { m_main.redo(); });
         run("delete-affiliate", count,
             [this] { QTest::mouseClick(m_main.deleteAffiliateButton, Qt::LeftButton); });
     }
