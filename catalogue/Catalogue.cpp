@@ -24,8 +24,7 @@ Catalogue::Catalogue(const QString &programFolder, QObject *parent)
       m_programs(new Table(this)), m_nodes(new CatalogueModel(this)),
       m_selection(new QItemSelectionModel(m_nodes, this)),
       m_passwords(new PasswordColumn(*m_affiliates, this)),
-      m_refs(std::make_unique<NodeRefs>(*m_nodes)),
-      m_commands(new CommandStack(*m_nodes, m_programFolder, this))
+      m_refs(std::make_unique<NodeRefs>(*m_nodes)), m_commands(new CommandStack(*this, *m_refs))
 {
     connect(m_commands, &CommandStack::changed, this, &Catalogue::undoRedoChanged);
     connect(m_passwords, &PasswordColumn::failed, this, &Catalogue::passwordsFailed);

@@ -56,7 +56,7 @@ Catalogue::Addition Catalogue::applyAdd(Table &table, NewNodeParent under, NodeK
     } catch (...) {
         // As when the store refuses the row: the node selected before, and
         // the placeholder shown.
-        if (!added->node())
+        if (added->pointedAtOne() && !added->node())
             showPlaceholder();
         throw;
     }

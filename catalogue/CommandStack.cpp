@@ -1,12 +1,13 @@
 #include "catalogue/CommandStack.h"
 
+#include "catalogue/Catalogue.h"
 #include "catalogue/CommandUnit.h"
+#include "catalogue/NodeRef.h"
 
 #include <functional>
 
-CommandStack::CommandStack(const CatalogueModel &nodes, const QString &programFolder,
-                           QObject *parent)
-    : QObject(parent), m_nodes(nodes), m_programFolder(programFolder)
+CommandStack::CommandStack(Catalogue &catalogue, NodeRefs &refs)
+    : QObject(&catalogue), m_catalogue(catalogue), m_refs(refs)
 {
 }
 
@@ -54,13 +55,14 @@ QString CommandStack::step(Commands &from, Commands &to, Command::Way way)
 
 void CommandStack::apply(Command &command, Command::Way way, const std::function<void()> &stands)
 {
+    const std::shared_ptr<NodeRef> selected = m_refs.of(m_catalogue.selected());
     CommandUnit unit(command.table());
     bool nodesChanged = false;
     try {
         command.changeRows(way);
         command.changeNodes(way);
         nodesChanged = true;
-        unit.writeTreeFiles(m_nodes, m_programFolder);
+        unit.writeTreeFiles(m_catalogue.nodes(), m_catalogue.programFolder());
         unit.commit();
         unit.finish([&] { command.changeRows(Command::opposite(way)); });
     } catch (...) {
@@ -68,10 +70,19 @@ void CommandStack::apply(Command &command, Command::Way way, const std::function
         if (unit.standsOnFile())
             stands();
         else if (nodesChanged)
-            command.changeNodes(Command::opposite(way));
+            putBackNodes(command, way, selected.get());
         throw;
     }
     stands();
+}
+
+void CommandStack::putBackNodes(Command &command, Command::Way way, const NodeRef *selected)
+{
+    command.changeNodes(Command::opposite(way));
+    // Known by its reference: a node taken away and put back is another one.
+    CatalogueNode *node = selected ? selected->node() : nullptr;
+    if (m_catalogue.selected() != node)
+        m_catalogue.select(node);
 }
 
 QString CommandStack::undoName() const

@@ -5,10 +5,15 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
-class CatalogueModel;
+class Catalogue;
+class NodeRef;
+class NodeRefs;
 
 // The one runner of the user's commands and their one undo stack, for as long
 // as the catalogue is open. Each application of a command (its first, each
@@ -24,14 +29,14 @@ class CommandStack : public QObject
 {
     Q_OBJECT
 public:
-    CommandStack(const CatalogueModel &nodes, const QString &programFolder,
-                 QObject *parent = nullptr);
+    // The commands of this catalogue, their nodes known by these references.
+    CommandStack(Catalogue &catalogue, NodeRefs &refs);
     ~CommandStack() override;
 
     // Applies the command (whose checks were made) and puts it on the stack.
-    // Throws the store's, the tree's or a file's error, the rows and nodes
-    // as before, unless the change stands on file (CommandUnit): then the
-    // command is on the stack all the same.
+    // Throws the store's, the tree's or a file's error, the rows, the nodes
+    // and the selection as before, unless the change stands on file
+    // (CommandUnit): then the command is on the stack all the same.
     void perform(std::unique_ptr<Command> command);
     // Undoes the last command done, or redoes the last one undone. Returns
     // the refusal when it can no longer go that way (the command then leaves
@@ -53,9 +58,12 @@ private:
     // One unit of the command's change that way; `stands` runs once it
     // stands on file, also when the error after it goes on.
     void apply(Command &command, Command::Way way, const std::function<void()> &stands);
+    // After a failure: the nodes as before the command went that way, the
+    // node selected then selected again.
+    void putBackNodes(Command &command, Command::Way way, const NodeRef *selected);
 
-    const CatalogueModel &m_nodes;
-    const QString m_programFolder;
+    Catalogue &m_catalogue;
+    NodeRefs &m_refs;
     Commands m_done;   // newest last
     Commands m_undone; // newest undone last
 };

@@ -122,7 +122,7 @@ void EntryCommand::takeAwayNodes()
 
 AddCommand::AddCommand(Catalogue &catalogue, NodeRefs &refs, Table &table, CatalogueNode *parent,
                        NodeKind kind, const QString &name, CatalogueNode *selectedBefore)
-    : EntryCommand(catalogue, table, std::make_shared<NodeRef>(), refs, parent, name, kind),
+    : EntryCommand(catalogue, table, refs.toCome(), refs, parent, name, kind),
       m_selectedBefore(refs.of(selectedBefore))
 {
 }

@@ -16,9 +16,13 @@ class NodeRef
 public:
     CatalogueNode *node() const;
     void pointAt(const CatalogueModel &nodes, const CatalogueNode *node);
+    // Whether it ever pointed at a node: an add's reference before its node
+    // came does not.
+    bool pointedAtOne() const { return m_pointed; }
 
 private:
     QPersistentModelIndex m_index;
+    bool m_pointed = false;
 };
 
 // The references handed out, so that two commands on one node share one.
@@ -28,6 +32,8 @@ public:
     explicit NodeRefs(const CatalogueModel &nodes) : m_nodes(nodes) {}
     // The node's reference; null for none.
     std::shared_ptr<NodeRef> of(const CatalogueNode *node);
+    // A reference for a node still to come (an add's), pointed at it then.
+    std::shared_ptr<NodeRef> toCome();
 
 private:
     const CatalogueModel &m_nodes;

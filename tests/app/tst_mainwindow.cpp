@@ -171,8 +171,8 @@ void TestMainWindow::objectNames()
     }
     // The tables are the catalogue's, which the window is given.
     const std::pair<const char *, QObject *> tables[] = {
-        {"ADOTable1", &f.catalogue().affiliates()},
-        {"ADOTable2", &f.catalogue().programs()},
+        {"affiliatesTable", &f.catalogue().affiliates()},
+        {"programsTable", &f.catalogue().programs()},
     };
     for (const auto &[name, table] : tables)
         QCOMPARE(f.catalogue().findChild<QObject *>(QString::fromLatin1(name)), table);
@@ -571,7 +571,8 @@ void TestMainWindow::popupMenu()
     QCOMPARE(f.treeMenu->actions(),
              (QList<QAction *>{f.addAffiliateAction, f.addProgramAction, f.menuSeparator,
                                f.removeSelectedAction, f.renameAction, f.moveToMenu->menuAction(),
-                               f.undoDeleteAction}));
+                               f.findChild<QAction *>(QStringLiteral("undoAction")),
+                               f.findChild<QAction *>(QStringLiteral("redoAction"))}));
     QCOMPARE(f.addAffiliateAction->text(), QStringLiteral("Add affilate"));
     QCOMPARE(f.addProgramAction->text(), QStringLiteral("Add affilate program"));
     QVERIFY(f.menuSeparator->isSeparator());
@@ -581,8 +582,14 @@ void TestMainWindow::popupMenu()
     QCOMPARE(f.renameAction->text(), QStringLiteral("Rename"));
     QCOMPARE(f.renameAction->shortcut(), QKeySequence(Qt::Key_F2));
     QCOMPARE(f.moveToMenu->title(), QStringLiteral("Move to..."));
-    QCOMPARE(f.undoDeleteAction->text(), QStringLiteral("Undo delete"));
-    QCOMPARE(f.undoDeleteAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    const QAction *undo = f.findChild<QAction *>(QStringLiteral("undoAction"));
+    const QAction *redo = f.findChild<QAction *>(QStringLiteral("redoAction"));
+    QCOMPARE(undo->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    QCOMPARE(redo->shortcuts(),
+             (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+    // Nothing done yet: nothing to name.
+    QVERIFY(!undo->isVisible() && !redo->isVisible());
 }
 
 // The program makes the add dialogs once the window has painted; an item
