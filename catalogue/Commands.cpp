@@ -43,39 +43,70 @@ bool onRowNamed(Table &table, const QString &name)
 
 EntryCommand::EntryCommand(Catalogue &catalogue, Table &table, std::shared_ptr<NodeRef> entry,
                            NodeRefs &refs, CatalogueNode *parent, const QString &caption,
-                           NodeKind kind)
+                           NodeKind kind, const QString &command, Way bringsIn)
     : m_catalogue(catalogue), m_table(table), m_entry(std::move(entry)), m_parent(refs.of(parent)),
       m_topLevel(parent == nullptr), m_parentCaption(parent ? parent->caption() : QString()),
-      m_caption(caption), m_kind(kind)
+      m_caption(caption), m_kind(kind), m_command(command), m_bringsIn(bringsIn)
 {
 }
 
-QString EntryCommand::bringBackRefusal(const QString &command, Way way) const
+QString EntryCommand::name() const
+{
+    return m_command + QLatin1Char(' ') + m_caption;
+}
+
+QString EntryCommand::refusal(Way way)
+{
+    if (way == m_bringsIn)
+        return bringBackRefusal(way);
+    QString refused = takeAwayRefusal(way);
+    if (refused.isEmpty())
+        beforeTakingAway();
+    return refused;
+}
+
+void EntryCommand::changeRows(Way way)
+{
+    if (way == m_bringsIn)
+        bringBackRows();
+    else
+        takeAwayRows();
+}
+
+void EntryCommand::changeNodes(Way way)
+{
+    if (way == m_bringsIn)
+        bringBackNodes();
+    else
+        takeAwayNodes();
+}
+
+QString EntryCommand::bringBackRefusal(Way way) const
 {
     if (!m_topLevel && !m_parent->node())
         return QStringLiteral("\"%1\" cannot be brought back: \"%2\", the entry it was under, is "
                               "gone.")
                    .arg(m_caption, m_parentCaption) +
-               givenUp(command, way);
+               givenUp(m_command, way);
     // The name would then stand for two entries; the lookup writes or drops
     // the table's pending edit, as the add's does.
     if (locateByName(m_table, m_caption))
         return QStringLiteral("\"%1\" cannot be brought back: an entry of that name has been "
                               "added since.")
                    .arg(m_caption) +
-               givenUp(command, way);
+               givenUp(m_command, way);
     return {};
 }
 
-QString EntryCommand::takeAwayRefusal(const QString &command, Way way) const
+QString EntryCommand::takeAwayRefusal(Way way) const
 {
     const CatalogueNode *node = m_entry->node();
     if (!node)
         return QStringLiteral("\"%1\" cannot be deleted: it is gone.").arg(m_caption) +
-               givenUp(command, way);
+               givenUp(m_command, way);
     if (node->hasChildren())
         return QStringLiteral("\"%1\" cannot be deleted: it has sub-items now.").arg(m_caption) +
-               givenUp(command, way);
+               givenUp(m_command, way);
     return {};
 }
 
@@ -122,36 +153,25 @@ void EntryCommand::takeAwayNodes()
 
 AddCommand::AddCommand(Catalogue &catalogue, NodeRefs &refs, Table &table, CatalogueNode *parent,
                        NodeKind kind, const QString &name, CatalogueNode *selectedBefore)
-    : EntryCommand(catalogue, table, refs.toCome(), refs, parent, name, kind),
+    : EntryCommand(catalogue, table, refs.toCome(), refs, parent, name, kind, QStringLiteral("add"),
+                   Way::Do),
       m_selectedBefore(refs.of(selectedBefore))
 {
 }
 
-QString AddCommand::name() const
+// The row goes with what was typed into it since: the lookup writes the
+// pending edit first.
+void AddCommand::beforeTakingAway()
 {
-    return QStringLiteral("add ") + m_caption;
-}
-
-QString AddCommand::refusal(Way way)
-{
-    if (way == Way::Do)
-        return bringBackRefusal(QStringLiteral("add"), way);
-    QString refused = takeAwayRefusal(QStringLiteral("add"), way);
-    // The row goes with what was typed into it since: the lookup writes the
-    // pending edit first.
-    if (refused.isEmpty())
-        locateByName(m_table, m_caption);
-    return refused;
+    locateByName(m_table, m_caption);
 }
 
 void AddCommand::changeRows(Way way)
 {
-    if (way == Way::Undo)
-        takeAwayRows();
-    else if (m_first)
+    if (way == Way::Do && m_first)
         m_table.appendRow(m_caption);
     else
-        bringBackRows();
+        EntryCommand::changeRows(way);
 }
 
 void AddCommand::changeNodes(Way way)
@@ -181,42 +201,15 @@ void AddCommand::changeNodes(Way way)
 DeleteCommand::DeleteCommand(Catalogue &catalogue, NodeRefs &refs, Table &table,
                              CatalogueNode *node)
     : EntryCommand(catalogue, table, refs.of(node), refs, node->parent(), node->caption(),
-                   node->kind())
+                   node->kind(), QStringLiteral("delete"), Way::Undo)
 {
 }
 
-QString DeleteCommand::name() const
+// As the delete: the row's own pending edit goes with it unwritten.
+void DeleteCommand::beforeTakingAway()
 {
-    return QStringLiteral("delete ") + m_caption;
-}
-
-QString DeleteCommand::refusal(Way way)
-{
-    if (way == Way::Undo)
-        return bringBackRefusal(QStringLiteral("delete"), way);
-    QString refused = takeAwayRefusal(QStringLiteral("delete"), way);
-    if (refused.isEmpty()) {
-        // As the delete: the row's own pending edit goes with it unwritten.
-        m_table.cancelEditOfRowNamed(m_caption);
-        locateByName(m_table, m_caption);
-    }
-    return refused;
-}
-
-void DeleteCommand::changeRows(Way way)
-{
-    if (way == Way::Do)
-        takeAwayRows();
-    else
-        bringBackRows();
-}
-
-void DeleteCommand::changeNodes(Way way)
-{
-    if (way == Way::Do)
-        takeAwayNodes();
-    else
-        bringBackNodes();
+    m_table.cancelEditOfRowNamed(m_caption);
+    locateByName(m_table, m_caption);
 }
 
 RenameCommand::RenameCommand(Catalogue &catalogue, NodeRefs &refs, Table &table,

@@ -18,15 +18,23 @@ class NodeRefs;
 class EntryCommand : public Command
 {
 public:
+    QString name() const override;
+    QString refusal(Way way) override;
     Table &table() const override { return m_table; }
+    void changeRows(Way way) override;
+    void changeNodes(Way way) override;
 
 protected:
-    // The entry of this caption and kind under parent (null: at the top).
+    // The entry of this caption and kind under parent (null: at the top);
+    // `command` names it ("add"), and `bringsIn` is the way that brings the
+    // entry in.
     EntryCommand(Catalogue &catalogue, Table &table, std::shared_ptr<NodeRef> entry, NodeRefs &refs,
-                 CatalogueNode *parent, const QString &caption, NodeKind kind);
+                 CatalogueNode *parent, const QString &caption, NodeKind kind,
+                 const QString &command, Way bringsIn);
 
-    QString bringBackRefusal(const QString &command, Way way) const;
-    QString takeAwayRefusal(const QString &command, Way way) const;
+    // The lookup before the entry is taken away, which writes or drops the
+    // table's pending edit.
+    virtual void beforeTakingAway() = 0;
     void bringBackRows();
     void bringBackNodes();
     void takeAwayRows();
@@ -40,30 +48,35 @@ protected:
     const QString m_parentCaption;
     const QString m_caption;
     const NodeKind m_kind;
+
+private:
+    QString bringBackRefusal(Way way) const;
+    QString takeAwayRefusal(Way way) const;
+
+    const QString m_command;
+    const Way m_bringsIn;
     // What was there while the entry is away.
     int m_row = 0;
     int m_recordNumber = 0;
     std::optional<Table::StoredRow> m_stored;
 };
 
-// An entry added, its row appended and its node under its parent already:
-// undone, its row goes with whatever was typed into it since, and a redo
-// brings all of it back.
+// An entry added: its first Do appends its row and adds its node at the end
+// of its parent's children. Undone, its row goes with whatever was typed into
+// it since, and a redo brings all of it back.
 class AddCommand : public EntryCommand
 {
 public:
-    // Its first Do appends the row of this name and adds its node at the
-    // end of parent's children.
     AddCommand(Catalogue &catalogue, NodeRefs &refs, Table &table, CatalogueNode *parent,
                NodeKind kind, const QString &name, CatalogueNode *selectedBefore);
     // The added node, while it is there.
     const std::shared_ptr<NodeRef> &entry() const { return m_entry; }
-    QString name() const override;
-    QString refusal(Way way) override;
     void changeRows(Way way) override;
     void changeNodes(Way way) override;
 
 private:
+    void beforeTakingAway() override;
+
     bool m_first = true;
     const std::shared_ptr<NodeRef> m_selectedBefore;
 };
@@ -73,10 +86,9 @@ class DeleteCommand : public EntryCommand
 {
 public:
     DeleteCommand(Catalogue &catalogue, NodeRefs &refs, Table &table, CatalogueNode *node);
-    QString name() const override;
-    QString refusal(Way way) override;
-    void changeRows(Way way) override;
-    void changeNodes(Way way) override;
+
+private:
+    void beforeTakingAway() override;
 };
 
 // The row's "name" and the node's caption together, from one name to another.
