@@ -1,4 +1,4 @@
-// The kill loop: adds, renames, deletes, undone deletes and moves run in the
+// The kill loop: adds, renames, deletes, moves and their undos and redos run in the
 // program's windows in a child process, which is killed (SIGKILL) at a random moment, several
 // hundred times over one program folder; some kills fall in a start-up instead, and a second series
 // kills start-ups that empty a data file whose tree files are gone. Every start after a kill is
@@ -66,9 +66,10 @@ void tell(const QString &line)
     std::fflush(stdout);
 }
 
-// An affiliate added, a program added under it and renamed, deleted and
-// brought back, deleted again, the affiliate moved up one place and then
-// deleted: each command told as it begins and once it is done.
+// An affiliate added, a program added under it and renamed, deleted, the
+// delete undone and redone, the affiliate moved up one place, the move undone
+// and redone, and the affiliate deleted: each command told as it begins and
+// once it is done.
 class Commands
 {
 public:
@@ -101,12 +102,16 @@ public:
             [this] { QTest::mouseClick(m_deleteProgram, Qt::LeftButton); });
         run("undo-delete", count + 2,
             [this] { QTest::keyClick(&m_tree, Qt::Key_Z, Qt::ControlModifier); });
-        run("delete-program", count + 1,
-            [this] { QTest::mouseClick(m_deleteProgram, Qt::LeftButton); });
+        run("redo-delete", count + 1,
+            [this] { QTest::keyClick(&m_tree, Qt::Key_Y, Qt::ControlModifier); });
         run("move-affiliate", count + 1, [this] {
             click(m_tree.selected());
             QTest::keyClick(&m_tree, Qt::Key_Up, Qt::ControlModifier);
         });
+        run("undo-move", count + 1,
+            [this] { QTest::keyClick(&m_tree, Qt::Key_Z, Qt::ControlModifier); });
+        run("redo-move", count + 1,
+            [this] { QTest::keyClick(&m_tree, Qt::Key_Y, Qt::ControlModifier); });
         run("delete-affiliate", count,
             [this] { QTest::mouseClick(m_deleteAffiliate, Qt::LeftButton); });
     }

@@ -10,10 +10,12 @@
 
 #include <functional>
 #include <future>
-#include <vector>
+#include <memory>
 
 class CatalogueModel;
 class CatalogueNode;
+class CommandStack;
+class NodeRefs;
 class PasswordColumn;
 class Table;
 
@@ -138,29 +140,41 @@ public:
     // The selected node one place up (-1) or down (+1) among its siblings.
     Moving moveSelectedBy(int step);
 
-    // Brings back the entry deleted last and not brought back yet: its node
-    // at its place, selected and shown, and its row with every column as it
-    // was; then both tree files are written. Deletes come back newest first,
-    // for as long as the catalogue is open. Refused when its name is taken
-    // again in its table or its parent node is gone (its own delete given
-    // up): then that delete is given up, and the next undo goes on with the
-    // one before it.
-    enum class Undoing { Undone, NothingToUndo, NameTaken, ParentGone };
-    Undoing undoDelete();
-    bool canUndoDelete() const { return !m_deleted.empty(); }
-    // The entry undoDelete() would bring back or refuse: its name and its
-    // parent's caption, for messages; empty when there is none.
-    QString nextUndoName() const;
-    QString nextUndoParentName() const;
+    // Undoes the last command done (an add, a delete, a rename, a move), or
+    // redoes the last one undone, for as long as the catalogue is open, each
+    // as a unit of its own: the entry it changed selected and shown after it.
+    // An undone add takes its row with whatever was typed into it since, and
+    // its redo brings all of it back. One that can no longer go that way (its
+    // name taken meanwhile, its parent gone) is refused and given up: the next
+    // undo goes on with the one before it. A new command drops what was
+    // undone.
+    enum class Stepping { Stepped, NothingToStep, Refused };
+    struct Step
+    {
+        Stepping outcome = Stepping::NothingToStep;
+        QString refusal; // why, for the user
+    };
+    Step undo();
+    Step redo();
+    // The commands undo() and redo() would take: the command and its entry
+    // ("delete PlanA"); empty when there is none.
+    QString undoName() const;
+    QString redoName() const;
 
     // Writes both tree files.
     void saveTree();
-    // "Save changes": writes the table's pending edit and reads its rows again.
-    void saveChanges(Table &table);
+    // "Save changes": writes or drops the table's pending edit and reads its
+    // rows again.
+    void writeEditAndReread(Table &table);
+
+    // Deletes the node with its subtree and selects the node after it by the
+    // rule of a delete: its next sibling, else its previous one, else its
+    // parent.
+    void deleteNode(CatalogueNode *node);
 
 signals:
-    // A delete was added to those that can be undone, or one left them.
-    void undoableDeletesChanged();
+    // What undo() or redo() would take changed.
+    void undoRedoChanged();
     // The catalogue selected this node (null: none), which the selection
     // model shows: the tree control brings it into sight.
     void nodeSelected(CatalogueNode *node);
@@ -176,35 +190,22 @@ signals:
 
 private:
     enum class NewNodeParent { Root, Selected };
-    struct RemovedEntry;
 
     // Runs one command and then followSelection(), whether the command ended
     // or failed.
     template <typename Command> auto run(Command command);
     void runCommand(const std::function<void()> &command);
-    // The commands themselves.
+    // The commands' checks, before the command stack applies them.
+    Addition applyAdd(Table &table, NewNodeParent under, NodeKind kind, const QString &name);
     Deletion applyDelete();
-    Undoing applyUndoDelete();
     Renaming applyRename(const QString &name);
     Moving applyMove(CatalogueNode *node, CatalogueNode *parent, int position);
+    Step step(QString (CommandStack::*way)());
 
     void open();
     void showPane(Pane pane);
     bool panesShowSelected() const;
     void showRowOf(CatalogueNode *node, Table &table, QPersistentModelIndex &shownFor, Pane pane);
-    Addition add(Table &table, NewNodeParent under, NodeKind kind, const QString &name);
-    // Removes the node with its subtree and selects the node after it by the
-    // rule of a delete.
-    void removeNode(CatalogueNode *node);
-    void undoAdd(CatalogueNode *added, CatalogueNode *selected);
-    CatalogueNode *putBack(const RemovedEntry &removed);
-    // The node alone, its row left as the file holds it.
-    CatalogueNode *putBackNode(const RemovedEntry &removed);
-    // The removal's children waiting on the stack of deletes get the node
-    // that stands for it again.
-    void adoptOrphans(quint64 removal, CatalogueNode *node);
-    void bringBack(CatalogueNode *node);
-    void renameCurrentRow(Table &table, const QString &name);
     Table *tableOf(NodeKind kind) const;
 
     const QString m_programFolder;
@@ -225,9 +226,8 @@ private:
     QPersistentModelIndex m_shownFor;
     Pane m_pane = Pane::Placeholder;
     bool m_readOnly = false;
-    // The deletes that can still be undone, newest last.
-    std::vector<RemovedEntry> m_deleted;
-    quint64 m_lastRemoval = 0;
+    std::unique_ptr<NodeRefs> m_refs;
+    CommandStack *m_commands;
 };
 
 template <typename Command> auto Catalogue::run(Command command)

@@ -1,127 +1,97 @@
-// The catalogue's commands that change entries in place or bring them back:
-// undoing deletes, renames and moves.
+// The catalogue's commands: their checks and outcomes, each applied through
+// the command stack, and its undo and redo.
 #include "catalogue/Catalogue.h"
 
-#include "catalogue/CommandUnit.h"
-#include "catalogue/RemovedEntry.h"
-#include "store/NameColumn.h"
+#include "catalogue/CommandStack.h"
+#include "catalogue/Commands.h"
+#include "catalogue/NodeRef.h"
 #include "store/NameLookup.h"
 #include "store/Table.h"
 #include "tree/CatalogueModel.h"
 #include "tree/TreeFileFormat.h"
 #include "tree/TreeFiles.h"
 
-#include <algorithm>
-
-// Row and node back where they were, the node selected. A row the file
-// refuses ends it before the node is touched.
-CatalogueNode *Catalogue::putBack(const RemovedEntry &removed)
+Catalogue::Addition Catalogue::addAffiliate(const QString &name)
 {
-    if (removed.stored)
-        removed.table->putBack(*removed.stored);
-    return putBackNode(removed);
+    return run(
+        [&] { return applyAdd(*m_affiliates, NewNodeParent::Root, NodeKind::Affiliate, name); });
 }
 
-CatalogueNode *Catalogue::putBackNode(const RemovedEntry &removed)
+Catalogue::Addition Catalogue::addProgram(const QString &name)
 {
-    CatalogueNode *parent = CatalogueModel::nodeOf(removed.parent);
-    const int siblings = parent ? parent->childCount() : m_nodes->topLevelCount();
-    CatalogueNode *node =
-        m_nodes->insertChild(parent, std::min(removed.row, siblings), removed.caption);
-    m_nodes->setKind(node, removed.kind);
-    m_nodes->setRecordNumber(node, removed.recordNumber);
-    if (parent)
-        emit nodeExpanded(parent);
-    select(node);
-    return node;
+    return run(
+        [&] { return applyAdd(*m_programs, NewNodeParent::Selected, NodeKind::Program, name); });
 }
 
-void Catalogue::adoptOrphans(quint64 removal, CatalogueNode *node)
-{
-    for (RemovedEntry &waiting : m_deleted) {
-        if (waiting.parentRemoval == removal) {
-            waiting.parent = m_nodes->indexOf(node);
-            waiting.parentRemoval = 0;
-        }
-    }
-}
-
-Catalogue::Undoing Catalogue::undoDelete()
-{
-    return run([this] { return applyUndoDelete(); });
-}
-
-Catalogue::Undoing Catalogue::applyUndoDelete()
+Catalogue::Addition Catalogue::applyAdd(Table &table, NewNodeParent under, NodeKind kind,
+                                        const QString &name)
 {
     requireWritable();
-    if (m_deleted.empty())
-        return Undoing::NothingToUndo;
-    const RemovedEntry &removed = m_deleted.back();
-    // A refused one is given up, so that the deletes before it can still
-    // come back.
-    if (removed.parentRemoval != 0 || (!removed.topLevel && !removed.parent.isValid())) {
-        m_deleted.pop_back();
-        emit undoableDeletesChanged();
-        return Undoing::ParentGone;
-    }
-    // The name would then stand for two entries; the table's pending edit is
-    // written or dropped before the check, as before the add's.
-    removed.table->postIfChanged();
-    if (nameTaken(*removed.table, removed.caption)) {
-        m_deleted.pop_back();
-        emit undoableDeletesChanged();
-        return Undoing::NameTaken;
-    }
+    if (name.isEmpty())
+        return Addition::EmptyOrTaken;
+    // A name the tree file cannot carry would come back changed, elsewhere
+    // in the tree, or cut it short at the next start.
+    if (!TreeFiles::carries(name))
+        return Addition::NotCarried;
+    CatalogueNode *selectedBefore = selected();
+    CatalogueNode *root = m_nodes->root();
+    CatalogueNode *parent = under == NewNodeParent::Root ? root : selectedBefore;
+    // A program under the root would come back as an affiliate at the next
+    // start, with no row of that kind.
+    if (!parent || (under == NewNodeParent::Selected && parent == root))
+        return Addition::NoAffiliateSelected;
+    // The kinds at the next start follow the parents' captions alone.
+    if (!TreeFiles::keepsKinds(kind, parent->captionView(), name))
+        return Addition::KindsNotKept;
+    // The table's pending edit is written or dropped before the duplicate
+    // check.
+    table.postIfChanged();
+    if (nameTaken(table, name))
+        return Addition::EmptyOrTaken;
 
-    // The row, its node and both tree files as one unit (CommandUnit).
-    Table &table = *removed.table;
-    CommandUnit unit(table);
-    CatalogueNode *node = nullptr;
+    auto add =
+        std::make_unique<AddCommand>(*this, *m_refs, table, parent, kind, name, selectedBefore);
+    const std::shared_ptr<NodeRef> added = add->entry();
     try {
-        node = putBack(removed);
-        unit.writeTreeFiles(*m_nodes, m_programFolder);
-        unit.commit();
-        unit.finish([&] {
-            if (!removed.stored)
-                return;
-            table.postIfChanged();
-            if (locateByName(table, removed.caption))
-                table.deleteCurrent();
-        });
+        m_commands->perform(std::move(add));
     } catch (...) {
-        // The tree files still hold the catalogue without the entry, and its
-        // row is gone again: it stays deleted, and can be brought back later.
-        unit.rollBack();
-        if (node && !unit.standsOnFile()) {
-            removeNode(node);
+        // As when the store refuses the row: the node selected before, and
+        // the placeholder shown.
+        if (added->pointedAtOne() && !added->node())
             showPlaceholder();
-        } else if (node) {
-            bringBack(node);
-        }
         throw;
     }
-    bringBack(node);
-    return Undoing::Undone;
+    return Addition::Added;
 }
 
-// The delete undone, and off the stack; its children's deletes waiting
-// there get the node that stands for it again.
-void Catalogue::bringBack(CatalogueNode *node)
+Catalogue::Deletion Catalogue::deleteSelected()
 {
-    const quint64 removal = m_deleted.back().removal;
-    m_deleted.pop_back();
-    adoptOrphans(removal, node);
-    emit undoableDeletesChanged();
+    return run([this] { return applyDelete(); });
 }
 
-QString Catalogue::nextUndoName() const
+Catalogue::Deletion Catalogue::applyDelete()
 {
-    return m_deleted.empty() ? QString() : m_deleted.back().caption;
-}
+    requireWritable();
+    CatalogueNode *node = selected();
+    if (!node)
+        return Deletion::NothingDeleted;
+    if (node->hasChildren())
+        return Deletion::HasSubItems;
+    if (node == m_nodes->root())
+        return Deletion::NothingDeleted;
+    Table *table = tableOf(node->kind());
+    if (!table)
+        return Deletion::NothingDeleted;
 
-QString Catalogue::nextUndoParentName() const
-{
-    return m_deleted.empty() ? QString() : m_deleted.back().parentCaption;
+    // The row is the one of the node's own kind's table that bears its
+    // caption. Its own pending edit goes with it, unwritten: written first,
+    // a value the file refuses would stop the delete. An edit of another row
+    // is written or dropped before the lookup, as always.
+    table->cancelEditOfRowNamed(node->caption());
+    table->postIfChanged();
+    locateByName(*table, node->caption());
+    m_commands->perform(std::make_unique<DeleteCommand>(*this, *m_refs, *table, node));
+    return Deletion::Deleted;
 }
 
 Catalogue::Renaming Catalogue::renameSelected(const QString &name)
@@ -136,8 +106,7 @@ Catalogue::Renaming Catalogue::applyRename(const QString &name)
     if (!node || node == m_nodes->root())
         return Renaming::NothingRenamed;
     Table *table = tableOf(node->kind());
-    const QString oldName = node->caption();
-    if (!table || name == oldName)
+    if (!table || name == node->caption())
         return Renaming::NothingRenamed;
     if (name.isEmpty())
         return Renaming::EmptyOrTaken;
@@ -151,47 +120,8 @@ Catalogue::Renaming Catalogue::applyRename(const QString &name)
     table->postIfChanged();
     if (nameTaken(*table, name))
         return Renaming::EmptyOrTaken;
-
-    // The row's name, the caption and both tree files as one unit
-    // (CommandUnit); a name the file refuses ends the command with nothing
-    // renamed. A node that no row bears is renamed alone.
-    const bool rowRenamed = locateByName(*table, oldName);
-    CommandUnit unit(*table);
-    bool captionChanged = false;
-    try {
-        if (rowRenamed)
-            renameCurrentRow(*table, name);
-        m_nodes->setCaption(node, name);
-        captionChanged = true;
-        unit.writeTreeFiles(*m_nodes, m_programFolder);
-        unit.commit();
-        unit.finish([&] {
-            if (!rowRenamed)
-                return;
-            table->postIfChanged();
-            if (locateByName(*table, name))
-                renameCurrentRow(*table, oldName);
-        });
-    } catch (...) {
-        // The tree files still hold the old name, and so does the row again.
-        unit.rollBack();
-        if (captionChanged && !unit.standsOnFile())
-            m_nodes->setCaption(node, oldName);
-        throw;
-    }
+    m_commands->perform(std::make_unique<RenameCommand>(*this, *m_refs, *table, node, name));
     return Renaming::Renamed;
-}
-
-void Catalogue::renameCurrentRow(Table &table, const QString &name)
-{
-    try {
-        table.setValue(NameColumn, name);
-        table.postIfChanged();
-    } catch (...) {
-        // No edit stays behind to write the name later.
-        table.cancel();
-        throw;
-    }
 }
 
 bool Catalogue::mayMove(const CatalogueNode *node, const CatalogueNode *parent) const
@@ -224,28 +154,12 @@ Catalogue::Moving Catalogue::applyMove(CatalogueNode *node, CatalogueNode *paren
     requireWritable();
     if (!mayMove(node, parent))
         return Moving::NotMoved;
-    CatalogueNode *from = node->parent();
-    const int fromRow = node->row();
-    const int others = parent->childCount() - (parent == from ? 1 : 0);
+    const int others = parent->childCount() - (parent == node->parent() ? 1 : 0);
     if (position < 0 || position > others)
         position = others;
-    if (parent == from && position == fromRow)
+    if (parent == node->parent() && position == node->row())
         return Moving::NotMoved;
-
-    const bool wasSelected = selected() == node;
-    m_nodes->moveNode(node, parent, position);
-    emit nodeExpanded(parent);
-    if (wasSelected)
-        select(node);
-    try {
-        saveTree();
-    } catch (...) {
-        // The tree files still have it where it was.
-        m_nodes->moveNode(node, from, fromRow);
-        if (wasSelected)
-            select(node);
-        throw;
-    }
+    m_commands->perform(std::make_unique<MoveCommand>(*this, *m_refs, node, parent, position));
     return Moving::Moved;
 }
 
@@ -258,4 +172,36 @@ Catalogue::Moving Catalogue::moveSelectedBy(int step)
     if (position < 0 || position >= node->parent()->childCount())
         return Moving::NotMoved;
     return run([&] { return applyMove(node, node->parent(), position); });
+}
+
+Catalogue::Step Catalogue::undo()
+{
+    return run([this] { return step(&CommandStack::undo); });
+}
+
+Catalogue::Step Catalogue::redo()
+{
+    return run([this] { return step(&CommandStack::redo); });
+}
+
+Catalogue::Step Catalogue::step(QString (CommandStack::*way)())
+{
+    requireWritable();
+    const bool any = way == &CommandStack::undo ? !undoName().isEmpty() : !redoName().isEmpty();
+    if (!any)
+        return {};
+    QString refusal = (m_commands->*way)();
+    if (!refusal.isEmpty())
+        return {Stepping::Refused, refusal};
+    return {Stepping::Stepped, {}};
+}
+
+QString Catalogue::undoName() const
+{
+    return m_commands->undoName();
+}
+
+QString Catalogue::redoName() const
+{
+    return m_commands->redoName();
 }

@@ -20,7 +20,7 @@ bool settle(Catalogue &catalogue)
         case SaveAnswer::Save: {
             bool saved = false;
             guarded([&] {
-                catalogue.saveChanges(*table);
+                catalogue.writeEditAndReread(*table);
                 saved = true;
             });
             if (!saved)
@@ -44,7 +44,7 @@ void saveUnasked(Catalogue &catalogue)
     for (Table *table : {&catalogue.affiliates(), &catalogue.programs()}) {
         try {
             if (table->hasChanges())
-                catalogue.saveChanges(*table);
+                catalogue.writeEditAndReread(*table);
         } catch (const std::exception &) {
             // Nothing can be shown any more: the edit stays as the file refused it.
         }

@@ -133,9 +133,9 @@ void MainWindow::connectHandlers()
             [this](CatalogueNode *node, CatalogueNode *parent, int position) {
                 guarded([&] { moveEntry(node, parent, position); });
             });
-    connect(undoDeleteAction, &QAction::triggered, this, guardedSlot([this] { undoDelete(); }));
-    connect(m_catalogue, &Catalogue::undoableDeletesChanged, this,
-            [this] { undoDeleteAction->setVisible(m_catalogue->canUndoDelete()); });
+    connect(undoAction, &QAction::triggered, this, guardedSlot([this] { undo(); }));
+    connect(redoAction, &QAction::triggered, this, guardedSlot([this] { redo(); }));
+    connect(m_catalogue, &Catalogue::undoRedoChanged, this, &MainWindow::fitUndoItems);
     // The tree and the panes follow what the catalogue's commands do.
     connect(m_catalogue, &Catalogue::nodeSelected, tree, &CatalogueView::showNode);
     connect(m_catalogue, &Catalogue::nodeExpanded, tree,
@@ -240,12 +240,12 @@ void MainWindow::showSelectedEntry()
 
 void MainWindow::saveAffiliate()
 {
-    m_catalogue->saveChanges(m_catalogue->affiliates());
+    m_catalogue->writeEditAndReread(m_catalogue->affiliates());
 }
 
 void MainWindow::saveProgram()
 {
-    m_catalogue->saveChanges(m_catalogue->programs());
+    m_catalogue->writeEditAndReread(m_catalogue->programs());
 }
 
 void MainWindow::openAddAffiliate()
@@ -341,26 +341,29 @@ void MainWindow::moveEntry(CatalogueNode *node, CatalogueNode *parent, int posit
     m_catalogue->move(node, parent, position);
 }
 
-void MainWindow::undoDelete()
+void MainWindow::undo()
 {
-    // Named before the undo, which gives a refused one up.
-    const QString name = m_catalogue->nextUndoName();
-    const QString parent = m_catalogue->nextUndoParentName();
-    switch (m_catalogue->undoDelete()) {
-    case Catalogue::Undoing::Undone:
-    case Catalogue::Undoing::NothingToUndo:
-        break;
-    case Catalogue::Undoing::NameTaken:
-        showError(QStringLiteral("\"%1\" cannot be brought back: an entry of that name has been "
-                                 "added since. Its delete is no longer undone.")
-                      .arg(name));
-        break;
-    case Catalogue::Undoing::ParentGone:
-        showError(QStringLiteral("\"%1\" cannot be brought back: \"%2\", the entry it was under, "
-                                 "is gone. Its delete is no longer undone.")
-                      .arg(name, parent));
-        break;
-    }
+    const Catalogue::Step step = m_catalogue->undo();
+    if (step.outcome == Catalogue::Stepping::Refused)
+        showError(step.refusal);
+}
+
+void MainWindow::redo()
+{
+    const Catalogue::Step step = m_catalogue->redo();
+    if (step.outcome == Catalogue::Stepping::Refused)
+        showError(step.refusal);
+}
+
+void MainWindow::fitUndoItems()
+{
+    const auto fit = [](QAction *item, const QString &way, QString command) {
+        item->setVisible(!command.isEmpty());
+        // An entry's "&" is no shortcut letter.
+        item->setText(way + command.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    };
+    fit(undoAction, QStringLiteral("Undo "), m_catalogue->undoName());
+    fit(redoAction, QStringLiteral("Redo "), m_catalogue->redoName());
 }
 
 void MainWindow::fitPopupMenu()

@@ -78,7 +78,8 @@ private:
     void rename(CatalogueNode *node, const QString &name);
     void moveSelectedBy(int step);
     void moveEntry(CatalogueNode *node, CatalogueNode *parent, int position);
-    void undoDelete();
+    void undo();
+    void redo();
     void saveAffiliate();
     void saveProgram();
     void openAddAffiliate();
@@ -106,6 +107,9 @@ private:
     void buildAffiliatePane();
     void buildProgramPane();
     void buildPopupMenu();
+    // The undo and redo items name what they would take, and show while
+    // there is one.
+    void fitUndoItems();
     // The popup's items that depend on the selected node, before it opens.
     void fitPopupMenu();
     void buildBoxActions();
@@ -168,11 +172,13 @@ private:
     QAction *addProgramAction;
     QAction *menuSeparator;
     QAction *removeSelectedAction;
-    // "Rename" (F2), "Move to..." for a program, "Undo delete" (Ctrl+Z)
-    // while there is one; Ctrl+Up and Ctrl+Down in the tree.
+    // "Rename" (F2), "Move to..." for a program, "Undo <command>" (Ctrl+Z)
+    // and "Redo <command>" (Ctrl+Y, Ctrl+Shift+Z) while there is one;
+    // Ctrl+Up and Ctrl+Down in the tree.
     QAction *renameAction;
     QMenu *moveToMenu;
-    QAction *undoDeleteAction;
+    QAction *undoAction;
+    QAction *redoAction;
     QAction *moveUpAction;
     QAction *moveDownAction;
 

@@ -339,12 +339,17 @@ void MainWindow::buildPopupMenu()
     renameAction->setShortcut(Qt::Key_F2);
     moveToMenu = treeMenu->addMenu(QStringLiteral("Move to..."));
     moveToMenu->setObjectName(QStringLiteral("moveToMenu"));
-    undoDeleteAction = treeMenu->addAction(QStringLiteral("Undo delete"));
-    undoDeleteAction->setObjectName(QStringLiteral("Undodelete1"));
-    undoDeleteAction->setVisible(false);
-    // Ctrl+Z anywhere in the window; a box's own Ctrl+Z undoes its typing.
-    undoDeleteAction->setShortcut(QKeySequence::Undo);
-    addAction(undoDeleteAction);
+    undoAction = treeMenu->addAction(QString());
+    undoAction->setObjectName(QStringLiteral("undoAction"));
+    redoAction = treeMenu->addAction(QString());
+    redoAction->setObjectName(QStringLiteral("redoAction"));
+    // Anywhere in the window; a box with the focus takes its own keys first,
+    // for its typing.
+    undoAction->setShortcut(QKeySequence::Undo);
+    redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    addActions({undoAction, redoAction});
+    fitUndoItems();
     moveUpAction = new QAction(QStringLiteral("Move up"), this);
     moveUpAction->setShortcut(Qt::CTRL | Qt::Key_Up);
     moveDownAction = new QAction(QStringLiteral("Move down"), this);

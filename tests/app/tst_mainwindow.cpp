@@ -189,8 +189,8 @@ void TestMainWindow::windowAndTableNames()
     MainWindow &f = *m_form;
     // The tables are the catalogue's, which the window is given.
     const std::pair<const char *, QObject *> tables[] = {
-        {"ADOTable1", &f.catalogue().affiliates()},
-        {"ADOTable2", &f.catalogue().programs()},
+        {"affiliatesTable", &f.catalogue().affiliates()},
+        {"programsTable", &f.catalogue().programs()},
     };
     for (const auto &[name, table] : tables)
         QCOMPARE(f.catalogue().findChild<QObject *>(QString::fromLatin1(name)), table);
@@ -599,7 +599,7 @@ void TestMainWindow::popupMenu()
                  control<QAction>(f, "Addaffilate1"), control<QAction>(f, "Addaffilateprogram1"),
                  control<QAction>(f, "N1"), control<QAction>(f, "Removeselected1"),
                  control<QAction>(f, "renameAction"), control<QMenu>(f, "moveToMenu")->menuAction(),
-                 control<QAction>(f, "Undodelete1")}));
+                 control<QAction>(f, "undoAction"), control<QAction>(f, "redoAction")}));
     QCOMPARE(control<QAction>(f, "Addaffilate1")->text(), QStringLiteral("Add affilate"));
     QCOMPARE(control<QAction>(f, "Addaffilateprogram1")->text(),
              QStringLiteral("Add affilate program"));
@@ -610,8 +610,14 @@ void TestMainWindow::popupMenu()
     QCOMPARE(control<QAction>(f, "renameAction")->text(), QStringLiteral("Rename"));
     QCOMPARE(control<QAction>(f, "renameAction")->shortcut(), QKeySequence(Qt::Key_F2));
     QCOMPARE(control<QMenu>(f, "moveToMenu")->title(), QStringLiteral("Move to..."));
-    QCOMPARE(control<QAction>(f, "Undodelete1")->text(), QStringLiteral("Undo delete"));
-    QCOMPARE(control<QAction>(f, "Undodelete1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    const QAction *undo = control<QAction>(f, "undoAction");
+    const QAction *redo = control<QAction>(f, "redoAction");
+    QCOMPARE(undo->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    QCOMPARE(redo->shortcuts(),
+             (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+    // Nothing done yet: nothing to name.
+    QVERIFY(!undo->isVisible() && !redo->isVisible());
 }
 
 // The program makes the add dialogs once the window has painted; an item

@@ -79,6 +79,10 @@ private:
     // "Move to..." in that menu, and the affiliate of this caption in its list.
     void moveSelectedTo(const QString &affiliate);
     QByteArray treeFile() const { return m_window->folder().read(TreeFile); }
+    QAction &undoItem() const
+    {
+        return *window().findChild<QAction *>(QStringLiteral("undoAction"));
+    }
     QPoint middleOf(const QString &caption) const { return centreOf(treeView(), node(caption)); }
     void changeSelection(Way way);
 
@@ -343,14 +347,14 @@ void TestRenameMoveUndo::dragAndDrop()
         QCOMPARE(treeView().selected(), node(dragged));
 }
 
-// Deletes come back newest first, each at its place, while "Undo delete"
-// shows in the popup menu only while there is one.
+// Deletes come back newest first, each at its place, while the popup menu's
+// undo item, naming the delete, shows only while there is one.
 void TestRenameMoveUndo::undoChain()
 {
     start();
     QMenu *menu = openMenu();
     QVERIFY(menu);
-    QVERIFY(!menuItem(*menu, QStringLiteral("Undo delete"))->isVisible());
+    QVERIFY(!undoItem().isVisible());
     menu->close();
 
     click(QStringLiteral("Solo"));
@@ -369,7 +373,7 @@ void TestRenameMoveUndo::undoChain()
 
     menu = openMenu();
     QVERIFY(menu);
-    chooseMenuItem(menu, QStringLiteral("Undo delete"));
+    chooseMenuItem(menu, QStringLiteral("Undo delete Solo"));
     QTRY_COMPARE(treeFile(), Sample);
     QCOMPARE(treeView().selected(), node(QStringLiteral("Solo")));
     QCOMPARE(control<BoundLineEdit>(window(), "DBEdit6")->text(), QStringLiteral("Solo"));
@@ -378,7 +382,7 @@ void TestRenameMoveUndo::undoChain()
     // Nothing more to bring back: the item goes, and Ctrl+Z does nothing.
     menu = openMenu();
     QVERIFY(menu);
-    QVERIFY(!menuItem(*menu, QStringLiteral("Undo delete"))->isVisible());
+    QVERIFY(!undoItem().isVisible());
     menu->close();
     QTest::keyClick(&treeView(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(treeFile(), Sample);
@@ -412,8 +416,10 @@ void TestRenameMoveUndo::undoRefusedSaysWhy()
     start();
     click(QStringLiteral("Gamma"));
     QTest::mouseClick(control<QPushButton>(window(), "Button1"), Qt::LeftButton);
-    QCOMPARE(window().catalogue().addAffiliate(QStringLiteral("Gamma")),
-             Catalogue::Addition::Added);
+    // Another program gives Alpha's row the name.
+    m_window->folder().exec(
+        QStringLiteral("UPDATE affilates SET name = 'Gamma' WHERE name = 'Alpha'"));
+    QCOMPARE(m_window->folder().names(Affilates), (QStringList{"Gamma", "Beta"}));
     const QByteArray before = treeFile();
 
     QTest::keyClick(&treeView(), Qt::Key_Z, Qt::ControlModifier);
@@ -422,7 +428,7 @@ void TestRenameMoveUndo::undoRefusedSaysWhy()
              QStringList{"Error|\"Gamma\" cannot be brought back: an entry of that name has been "
                          "added since. Its delete is no longer undone."});
     QCOMPARE(treeFile(), before);
-    QVERIFY(!control<QAction>(window(), "Undodelete1")->isVisible());
+    QVERIFY(!undoItem().isVisible());
 }
 
 void TestRenameMoveUndo::ctrlZInABoxUndoesTheTyping()
@@ -438,7 +444,7 @@ void TestRenameMoveUndo::ctrlZInABoxUndoesTheTyping()
 
     QCOMPARE(notes->text(), QString());
     QVERIFY(!node(QStringLiteral("Solo")));
-    QVERIFY(control<QAction>(window(), "Undodelete1")->isVisible());
+    QCOMPARE(undoItem().text(), QStringLiteral("Undo delete Solo"));
 }
 
 void TestRenameMoveUndo::changeSelection(Way way)

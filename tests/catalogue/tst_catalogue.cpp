@@ -82,7 +82,7 @@ private slots:
     void deleteSelected();
     void refusedDeleteChangesNothing();
     void failedSavePutsTheEntryBack();
-    void saveChanges();
+    void writeEditAndReread();
     void readOnlyRefusesEveryWrite();
     void kindsWithoutRecordNumberFile();
     void captionOpeningWithByteOrderMark();
@@ -577,7 +577,7 @@ void TestCatalogue::failedSavePutsTheEntryBack()
     QCOMPARE(catalogue().programs().value(QStringLiteral("codes")), QStringLiteral("banner"));
 }
 
-void TestCatalogue::saveChanges()
+void TestCatalogue::writeEditAndReread()
 {
     sampleCatalogue();
     m_fixture->start();
@@ -585,7 +585,7 @@ void TestCatalogue::saveChanges()
     catalogue().showEntry();
     catalogue().programs().setValue(QStringLiteral("codes"), QStringLiteral("<a href>"));
 
-    catalogue().saveChanges(catalogue().programs());
+    catalogue().writeEditAndReread(catalogue().programs());
 
     QCOMPARE(catalogue().programs().state(), Table::State::Browse);
     QCOMPARE(catalogue().programs().name(), QStringLiteral("PlanB"));
@@ -613,8 +613,8 @@ void TestCatalogue::readOnlyRefusesEveryWrite()
         {"add a program", [this] { catalogue().addProgram(QStringLiteral("PlanC")); }},
         {"delete", [this] { catalogue().deleteSelected(); }},
         {"save the tree files", [this] { catalogue().saveTree(); }},
-        {"save an affiliate", [this] { catalogue().saveChanges(catalogue().affiliates()); }},
-        {"save a program", [this] { catalogue().saveChanges(catalogue().programs()); }},
+        {"save an affiliate", [this] { catalogue().writeEditAndReread(catalogue().affiliates()); }},
+        {"save a program", [this] { catalogue().writeEditAndReread(catalogue().programs()); }},
     };
     for (const auto &[what, command] : commands) {
         try {

@@ -1,6 +1,6 @@
 // A command's rows and tree files as one unit: a folder left as a kill at
-// each moment of an add, a delete, a rename, a move or an undone delete
-// leaves it, and what the next start makes of it; and the unit's own
+// each moment of an add, a delete, a rename or a move, or of its undo or its
+// redo, leaves it, and what the next start makes of it; and the unit's own
 // failures after its rows reached the file.
 #include "catalogue/Catalogue.h"
 #include "catalogue/CommandUnit.h"
@@ -33,7 +33,9 @@ const QString RecordNumberTemporary = QStringLiteral("settings.dat.KiLl02");
 const QByteArray SampleTree("My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\tShopB\r\n");
 const QByteArray SampleSettings("-1\r\n1\r\n1\r\n2\r\n");
 
-enum class Command { AddAffiliate, DeleteProgram, RenameAffiliate, MoveAffiliate, UndoDelete };
+enum class Command { AddAffiliate, DeleteProgram, RenameAffiliate, MoveAffiliate };
+// The command itself, its undo, or its redo once undone: each a unit of its own.
+enum class Step { Do, Undo, Redo };
 // Where the kill fell: before the row's transaction committed; after it,
 // before either rename; between the two renames; after both, before the
 // record was cleared.
@@ -66,24 +68,36 @@ void sample(ProgramFolder &folder)
     folder.addRows(Program, {QStringLiteral("PlanA")});
 }
 
-// The sample as the command finds it: for an undo, with PlanA deleted.
-void startingPoint(ProgramFolder &folder, Command command)
+// The command's row change alone, as its transaction writes it (a move has
+// none: its transaction carries the record alone), and its reverse.
+void changeRows(const ProgramFolder &folder, Command command, bool reverse = false)
 {
-    sample(folder);
-    if (command == Command::UndoDelete) {
-        folder.exec(QStringLiteral("DELETE FROM program WHERE name = 'PlanA'"));
-        folder.write(TreeFile, "My Affilates\r\n\tShopA\r\n\tShopB\r\n");
-        folder.write(RecordNumberFile, "-1\r\n1\r\n2\r\n");
+    switch (command) {
+    case Command::AddAffiliate:
+        folder.exec(reverse
+                        ? QStringLiteral("DELETE FROM affilates WHERE name = 'ShopD'")
+                        : QStringLiteral("INSERT INTO affilates (id, name) VALUES (3, 'ShopD')"));
+        break;
+    case Command::DeleteProgram:
+        folder.exec(reverse ? QStringLiteral("INSERT INTO program (id, name) VALUES (1, 'PlanA')")
+                            : QStringLiteral("DELETE FROM program WHERE name = 'PlanA'"));
+        break;
+    case Command::RenameAffiliate:
+        folder.exec(
+            reverse ? QStringLiteral("UPDATE affilates SET name = 'ShopA' WHERE name = 'ShopX'")
+                    : QStringLiteral("UPDATE affilates SET name = 'ShopX' WHERE name = 'ShopA'"));
+        break;
+    case Command::MoveAffiliate:
+        break;
     }
 }
 
-// What comes before the command in the same run: the delete an undo undoes.
-void prepare(CatalogueFixture &fixture, Command command)
+// The rows as the step finds them on file: after the command for its undo.
+void startingRows(ProgramFolder &folder, Command command, Step step)
 {
-    if (command == Command::UndoDelete) {
-        fixture.choose(QStringLiteral("PlanA"));
-        QCOMPARE(fixture.catalogue().deleteSelected(), Catalogue::Deletion::Deleted);
-    }
+    sample(folder);
+    if (step == Step::Undo)
+        changeRows(folder, command);
 }
 
 void run(CatalogueFixture &fixture, Command command)
@@ -106,30 +120,31 @@ void run(CatalogueFixture &fixture, Command command)
         QCOMPARE(catalogue.move(fixture.node(QStringLiteral("ShopB")), fixture.nodes().root(), 0),
                  Catalogue::Moving::Moved);
         break;
-    case Command::UndoDelete:
-        QCOMPARE(catalogue.undoDelete(), Catalogue::Undoing::Undone);
-        break;
     }
 }
 
-// The command's row change alone, as its transaction writes it (a move has
-// none: its transaction carries the record alone).
-void changeRows(const ProgramFolder &folder, Command command)
+// What comes before the step in the same run: the command an undo undoes,
+// and the undo a redo redoes.
+void prepare(CatalogueFixture &fixture, Command command, Step step)
 {
-    switch (command) {
-    case Command::AddAffiliate:
-        folder.addRows(Affilates, {QStringLiteral("ShopD")});
+    if (step == Step::Do)
+        return;
+    run(fixture, command);
+    if (step == Step::Redo)
+        QCOMPARE(fixture.catalogue().undo().outcome, Catalogue::Stepping::Stepped);
+}
+
+void runStep(CatalogueFixture &fixture, Command command, Step step)
+{
+    switch (step) {
+    case Step::Do:
+        run(fixture, command);
         break;
-    case Command::DeleteProgram:
-        folder.exec(QStringLiteral("DELETE FROM program WHERE name = 'PlanA'"));
+    case Step::Undo:
+        QCOMPARE(fixture.catalogue().undo().outcome, Catalogue::Stepping::Stepped);
         break;
-    case Command::RenameAffiliate:
-        folder.exec(QStringLiteral("UPDATE affilates SET name = 'ShopX' WHERE name = 'ShopA'"));
-        break;
-    case Command::MoveAffiliate:
-        break;
-    case Command::UndoDelete:
-        folder.exec(QStringLiteral("INSERT INTO program (id, name) VALUES (1, 'PlanA')"));
+    case Step::Redo:
+        QCOMPARE(fixture.catalogue().redo().outcome, Catalogue::Stepping::Stepped);
         break;
     }
 }
@@ -146,20 +161,22 @@ std::optional<QString> recordIn(const ProgramFolder &folder)
     return PendingCommand::readFrom(folder.file(DataFileName));
 }
 
-// A folder left as a kill of the command at that moment leaves it, made from
-// the catalogue before the command and after it as a run that does it whole
+// A folder left as a kill of the step at that moment leaves it, made from
+// the catalogue before the step and after it as a run that does it whole
 // (in a folder of its own) leaves them.
 struct Killed
 {
-    Killed(Command command, Moment moment)
+    Killed(Command command, Moment moment, Step step = Step::Do)
     {
         {
             CatalogueFixture whole;
             sample(whole.folder());
             whole.start();
-            prepare(whole, command);
+            prepare(whole, command, step);
+            if (QTest::currentTestFailed())
+                return;
             before = Shown::of(whole);
-            run(whole, command);
+            runStep(whole, command, step);
             done = Shown::of(whole);
             QCOMPARE(whole.folder().entries(),
                      (QStringList{DataFileName, TreeFile, RecordNumberFile}));
@@ -167,9 +184,11 @@ struct Killed
             QVERIFY(!(before == done));
         }
         ProgramFolder &folder = fixture.folder();
-        startingPoint(folder, command);
+        startingRows(folder, command, step);
+        folder.write(TreeFile, before.tree);
+        folder.write(RecordNumberFile, before.settings);
         if (moment != Moment::BeforeCommit) {
-            changeRows(folder, command);
+            changeRows(folder, command, step == Step::Undo);
             writeRecord(folder);
         }
         const bool treeRenamed = moment >= Moment::BetweenRenames;
@@ -211,6 +230,7 @@ struct PlanAdded
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(Step)
 Q_DECLARE_METATYPE(Moment)
 Q_DECLARE_METATYPE(Unwritable)
 
@@ -232,17 +252,25 @@ private slots:
 void TestCommandUnit::killedAt_data()
 {
     QTest::addColumn<Command>("command");
+    QTest::addColumn<Step>("step");
     QTest::addColumn<Moment>("moment");
-    QTest::addColumn<bool>("after"); // the next start shows the catalogue after the command
+    QTest::addColumn<bool>("after"); // the next start shows the catalogue after the step
 
     for (const auto &[name, command] :
          {std::pair{"add", Command::AddAffiliate}, std::pair{"delete", Command::DeleteProgram},
-          std::pair{"rename", Command::RenameAffiliate}, std::pair{"move", Command::MoveAffiliate},
-          std::pair{"undo delete", Command::UndoDelete}}) {
-        QTest::addRow("%s, before the commit", name) << command << Moment::BeforeCommit << false;
-        QTest::addRow("%s, after the commit", name) << command << Moment::AfterCommit << true;
-        QTest::addRow("%s, between the renames", name) << command << Moment::BetweenRenames << true;
-        QTest::addRow("%s, after the renames", name) << command << Moment::AfterRenames << true;
+          std::pair{"rename", Command::RenameAffiliate},
+          std::pair{"move", Command::MoveAffiliate}}) {
+        for (const auto &[way, step] : {std::pair{"", Step::Do}, std::pair{"undo of ", Step::Undo},
+                                        std::pair{"redo of ", Step::Redo}}) {
+            QTest::addRow("%s%s, before the commit", way, name)
+                << command << step << Moment::BeforeCommit << false;
+            QTest::addRow("%s%s, after the commit", way, name)
+                << command << step << Moment::AfterCommit << true;
+            QTest::addRow("%s%s, between the renames", way, name)
+                << command << step << Moment::BetweenRenames << true;
+            QTest::addRow("%s%s, after the renames", way, name)
+                << command << step << Moment::AfterRenames << true;
+        }
     }
 }
 
@@ -252,10 +280,11 @@ void TestCommandUnit::killedAt_data()
 void TestCommandUnit::killedAt()
 {
     QFETCH(Command, command);
+    QFETCH(Step, step);
     QFETCH(Moment, moment);
     QFETCH(bool, after);
 
-    Killed killed(command, moment);
+    Killed killed(command, moment, step);
     if (QTest::currentTestFailed())
         return;
     CatalogueFixture &fixture = killed.fixture;

@@ -1,5 +1,6 @@
-// Renaming, moving and bringing back a deleted entry, without a window: what
-// each does to both tables and both tree files, and what it refuses.
+// Renaming and moving, and undoing and redoing every command, without a
+// window: what each does to both tables and both tree files, and what it
+// refuses.
 #include "catalogue/Catalogue.h"
 #include "store/Table.h"
 #include "tests/support/CatalogueTesting.h"
@@ -15,7 +16,18 @@ namespace {
 
 using Renaming = Catalogue::Renaming;
 using Moving = Catalogue::Moving;
-using Undoing = Catalogue::Undoing;
+using Stepping = Catalogue::Stepping;
+
+// The commands undone and redone.
+enum class Kind {
+    AddAffiliateTypedInto,
+    AddProgram,
+    DeleteProgram,
+    DeleteAffiliate,
+    Rename,
+    MoveDown,
+    MoveToAffiliate
+};
 
 const QString TreeFile = QStringLiteral("myitems.dat");
 const QString RecordNumberFile = QStringLiteral("settings.dat");
@@ -28,26 +40,9 @@ const QByteArray Sample = crlfLines(
     {"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold", "\tBeta", "\t\tSolo", "\tGamma"});
 const QByteArray SampleNumbers = crlfLines({"-1", "5", "7", "8", "6", "9", "4"});
 
-// Every column of every row, in browse order: "1|Alpha|https://alpha|...".
-QStringList rows(const ProgramFolder &folder, const QString &table)
-{
-    const QStringList columns =
-        table == Affilates
-            ? QStringList{"id", "name", "mainurl", "membersurl", "username", "password", "notes"}
-            : QStringList{"id", "name", "codes"};
-    QStringList out(folder.rowCount(table));
-    for (const QString &column : columns) {
-        const auto values = folder.column(table, column);
-        for (size_t i = 0; i < values.size(); ++i) {
-            QString &row = out[static_cast<qsizetype>(i)];
-            row += (row.isEmpty() ? QString() : QStringLiteral("|")) +
-                   values[i].value_or(QStringLiteral("<null>"));
-        }
-    }
-    return out;
-}
-
 } // namespace
+
+Q_DECLARE_METATYPE(Kind)
 
 class TestEntryChanges : public QObject
 {
@@ -68,10 +63,15 @@ private slots:
     void moveSelectedBy();
     void moveThatCannotBeSavedGoesBack();
 
-    void undoBringsBackEachDeleteNewestFirst();
+    void undoAndRedo_data();
+    void undoAndRedo();
+    void undoesEachCommandNewestFirst();
     void undoRefusals();
+    void redoRefusal();
+    void newCommandDropsTheRedo();
     void undoneRowKeepsItsKey();
-    void undoThatCannotBeSavedStaysUndoable();
+    void undoOrRedoThatCannotBeSaved_data();
+    void undoOrRedoThatCannotBeSaved();
     void readOnlyRefusesTheChanges();
 
 private:
@@ -82,6 +82,12 @@ private:
     ProgramFolder &folder() { return m_fixture->folder(); }
     // What the program folder holds: every row of both tables, both tree files.
     QStringList onFile() const;
+    // The command, the catalogue over the sample; returns the entry it
+    // changed.
+    QString perform(Kind kind);
+    // The row of this name given another name by another program writing
+    // the data file, its node's caption left alone.
+    void renameRowOnly(const QString &table, const QString &from, const QString &to);
 
     std::unique_ptr<CatalogueFixture> m_fixture;
 };
@@ -119,7 +125,7 @@ void TestEntryChanges::startSample(int padding)
 
 QStringList TestEntryChanges::onFile() const
 {
-    return rows(m_fixture->folder(), Affilates) + rows(m_fixture->folder(), Program) +
+    return m_fixture->folder().rows(Affilates) + m_fixture->folder().rows(Program) +
            QStringList{QString::fromUtf8(m_fixture->folder().read(TreeFile)),
                        QString::fromUtf8(m_fixture->folder().read(RecordNumberFile))};
 }
@@ -201,8 +207,8 @@ void TestEntryChanges::rename()
     }
     QCOMPARE(folder().read(TreeFile), treeFile);
     QCOMPARE(folder().read(RecordNumberFile), SampleNumbers);
-    QCOMPARE(rows(folder(), Affilates), affiliates);
-    QCOMPARE(rows(folder(), Program), programs);
+    QCOMPARE(folder().rows(Affilates), affiliates);
+    QCOMPARE(folder().rows(Program), programs);
     // The same node, selected, its kind and record number kept, its pane on
     // the renamed row.
     QStringList nodes = nodesBefore;
@@ -406,47 +412,160 @@ void TestEntryChanges::moveThatCannotBeSavedGoesBack()
     QCOMPARE(onFile(), before);
 }
 
-// Three deletes, then three undos: the catalogue on file is byte for byte
-// what it was, every column of every row and its key included.
-void TestEntryChanges::undoBringsBackEachDeleteNewestFirst()
+QString TestEntryChanges::perform(Kind kind)
+{
+    switch (kind) {
+    case Kind::AddAffiliateTypedInto:
+        m_fixture->choose(QStringLiteral("Solo"));
+        if (catalogue().addAffiliate(QStringLiteral("Delta")) != Catalogue::Addition::Added)
+            return {};
+        // Typed into its pane and not saved yet.
+        catalogue().showEntry();
+        catalogue().affiliates().setValue(QStringLiteral("notes"), QStringLiteral("typed"));
+        return QStringLiteral("Delta");
+    case Kind::AddProgram:
+        m_fixture->choose(QStringLiteral("Gamma"));
+        catalogue().addProgram(QStringLiteral("Trial"));
+        return QStringLiteral("Trial");
+    case Kind::DeleteProgram:
+        m_fixture->choose(QStringLiteral("Basic"));
+        catalogue().deleteSelected();
+        return QStringLiteral("Basic");
+    case Kind::DeleteAffiliate:
+        m_fixture->choose(QStringLiteral("Gamma"));
+        catalogue().deleteSelected();
+        return QStringLiteral("Gamma");
+    case Kind::Rename:
+        m_fixture->choose(QStringLiteral("Alpha"));
+        catalogue().renameSelected(QStringLiteral("Alpha & Co"));
+        return QStringLiteral("Alpha & Co");
+    case Kind::MoveDown:
+        m_fixture->choose(QStringLiteral("Alpha"));
+        catalogue().moveSelectedBy(1);
+        return QStringLiteral("Alpha");
+    case Kind::MoveToAffiliate:
+        m_fixture->choose(QStringLiteral("Gamma"));
+        catalogue().move(m_fixture->node(QStringLiteral("Gold")),
+                         m_fixture->node(QStringLiteral("Beta")), 0);
+        return QStringLiteral("Gold");
+    }
+    return {};
+}
+
+void TestEntryChanges::renameRowOnly(const QString &table, const QString &from, const QString &to)
+{
+    folder().exec(
+        QStringLiteral("UPDATE %1 SET name = '%2' WHERE name = '%3'").arg(table, to, from));
+}
+
+void TestEntryChanges::undoAndRedo_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("name");     // the command and its entry, as the menu names it
+    QTest::addColumn<QString>("selected"); // after the undo
+
+    QTest::newRow("add, typed into") << Kind::AddAffiliateTypedInto << "add Delta"
+                                     << "Solo";
+    QTest::newRow("add a program") << Kind::AddProgram << "add Trial"
+                                   << "Gamma";
+    QTest::newRow("delete a program") << Kind::DeleteProgram << "delete Basic"
+                                      << "Basic";
+    QTest::newRow("delete an affiliate") << Kind::DeleteAffiliate << "delete Gamma"
+                                         << "Gamma";
+    QTest::newRow("rename") << Kind::Rename << "rename Alpha to Alpha & Co"
+                            << "Alpha";
+    QTest::newRow("move by one") << Kind::MoveDown << "move Alpha"
+                                 << "Alpha";
+    QTest::newRow("move to another affiliate") << Kind::MoveToAffiliate << "move Gold"
+                                               << "Gold";
+}
+
+// An undo leaves the files byte for byte as before the command, every column
+// of every row and its key included, and the entry selected and shown; the
+// redo leaves them as after it. An undone add takes what was typed into its
+// row, and its redo brings that back too.
+void TestEntryChanges::undoAndRedo()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, selected);
+    startSample();
+    const QStringList nodesBefore = dumpNodes(m_fixture->nodes(), nullptr);
+    const QStringList before = onFile();
+    QCOMPARE(catalogue().undoName(), QString());
+    QCOMPARE(catalogue().undo().outcome, Stepping::NothingToStep);
+
+    const QString entry = perform(kind);
+    QStringList after = onFile();
+    const QStringList nodesAfter = dumpNodes(m_fixture->nodes(), nullptr);
+    QVERIFY(after != before);
+    QCOMPARE(catalogue().undoName(), name);
+    QCOMPARE(catalogue().redoName(), QString());
+    if (kind == Kind::AddAffiliateTypedInto)
+        after.replace(3, QStringLiteral("4|Delta|<null>|<null>|<null>|<null>|typed"));
+
+    QCOMPARE(catalogue().undo().outcome, Stepping::Stepped);
+    QCOMPARE(onFile(), before);
+    QCOMPARE(dumpNodes(m_fixture->nodes(), nullptr), nodesBefore);
+    QCOMPARE(catalogue().selected(), m_fixture->node(selected));
+    QCOMPARE(m_fixture->display().pane, catalogue().selected()->kind() == NodeKind::Affiliate
+                                            ? Catalogue::Pane::Affiliate
+                                            : Catalogue::Pane::Program);
+    QCOMPARE(catalogue().undoName(), QString());
+    QCOMPARE(catalogue().redoName(), name);
+
+    QCOMPARE(catalogue().redo().outcome, Stepping::Stepped);
+    QCOMPARE(onFile(), after);
+    QCOMPARE(dumpNodes(m_fixture->nodes(), nullptr), nodesAfter);
+    if (kind == Kind::DeleteProgram || kind == Kind::DeleteAffiliate)
+        QVERIFY(!m_fixture->node(entry));
+    else
+        QCOMPARE(catalogue().selected(), m_fixture->node(entry));
+    QCOMPARE(catalogue().undoName(), name);
+    QCOMPARE(catalogue().redoName(), QString());
+    QCOMPARE(catalogue().redo().outcome, Stepping::NothingToStep);
+}
+
+// Deletes, an add, a rename and a move, then as many undos: the catalogue on
+// file is byte for byte what it was; as many redos give it back as it was
+// after them.
+void TestEntryChanges::undoesEachCommandNewestFirst()
 {
     startSample();
-    const QStringList nodesBefore = m_fixture->dumpNodes();
     const QStringList before = onFile();
-    QVERIFY(!catalogue().canUndoDelete());
-    QCOMPARE(catalogue().undoDelete(), Undoing::NothingToUndo);
-
-    for (const char *entry : {"Solo", "Beta", "Alpha"}) {
-        if (QByteArray(entry) == "Alpha") {
-            // Its programs first.
-            for (const char *program : {"Gold", "Basic"}) {
-                m_fixture->choose(QString::fromLatin1(program));
-                QCOMPARE(catalogue().deleteSelected(), Catalogue::Deletion::Deleted);
-            }
-        }
-        m_fixture->choose(QString::fromLatin1(entry));
+    for (const char *program : {"Gold", "Basic"}) {
+        m_fixture->choose(QString::fromLatin1(program));
         QCOMPARE(catalogue().deleteSelected(), Catalogue::Deletion::Deleted);
     }
-    QCOMPARE(folder().read(TreeFile), crlfLines({"My Affilates", "\tGamma"}));
-    QCOMPARE(rows(folder(), Program), QStringList());
+    m_fixture->choose(QStringLiteral("Alpha"));
+    QCOMPARE(catalogue().deleteSelected(), Catalogue::Deletion::Deleted);
+    m_fixture->choose(QStringLiteral("Beta"));
+    QCOMPARE(catalogue().addProgram(QStringLiteral("Gold")), Catalogue::Addition::Added);
+    QCOMPARE(catalogue().renameSelected(QStringLiteral("Platinum")), Catalogue::Renaming::Renamed);
+    QCOMPARE(catalogue().moveSelectedBy(-1), Catalogue::Moving::Moved);
+    const QStringList after = onFile();
 
-    QStringList broughtBack;
-    while (catalogue().canUndoDelete()) {
-        QCOMPARE(catalogue().undoDelete(), Undoing::Undone);
-        broughtBack << m_fixture->catalogue().selected()->caption();
+    QStringList undone;
+    while (!catalogue().undoName().isEmpty()) {
+        undone << catalogue().undoName();
+        QCOMPARE(catalogue().undo().outcome, Stepping::Stepped);
     }
-    QCOMPARE(broughtBack, (QStringList{"Alpha", "Basic", "Gold", "Beta", "Solo"}));
+    QCOMPARE(undone, (QStringList{"move Platinum", "rename Gold to Platinum", "add Gold",
+                                  "delete Alpha", "delete Basic", "delete Gold"}));
     QCOMPARE(onFile(), before);
-    // The last one back is selected.
-    QStringList nodes = nodesBefore;
-    nodes[5] += QStringLiteral(" *");
-    QCOMPARE(m_fixture->dumpNodes(), nodes);
-    QCOMPARE(catalogue().programs().name(), QStringLiteral("Solo"));
-    QCOMPARE(catalogue().undoDelete(), Undoing::NothingToUndo);
+    QCOMPARE(catalogue().selected(), m_fixture->node(QStringLiteral("Gold")));
+
+    while (!catalogue().redoName().isEmpty()) {
+        const Catalogue::Step step = catalogue().redo();
+        QCOMPARE(step.refusal, QString());
+        QCOMPARE(step.outcome, Stepping::Stepped);
+    }
+    QCOMPARE(onFile(), after);
+    QCOMPARE(catalogue().selected(), m_fixture->node(QStringLiteral("Platinum")));
 }
 
 // Refused when the name is someone else's again, and when the parent did not
-// come back; each refused delete is given up, and the one before it is next.
+// come back; each refused command is given up, and the one before it is next.
 void TestEntryChanges::undoRefusals()
 {
     startSample();
@@ -454,24 +573,69 @@ void TestEntryChanges::undoRefusals()
         m_fixture->choose(QString::fromLatin1(entry));
         QCOMPARE(catalogue().deleteSelected(), Catalogue::Deletion::Deleted);
     }
-    m_fixture->choose(RootCaption);
-    QCOMPARE(catalogue().addAffiliate(QStringLiteral("Beta")), Catalogue::Addition::Added);
-    QCOMPARE(catalogue().addAffiliate(QStringLiteral("Gamma")), Catalogue::Addition::Added);
+    renameRowOnly(Affilates, QStringLiteral("Alpha"), QStringLiteral("Beta"));
     const QStringList before = onFile();
 
-    QCOMPARE(catalogue().nextUndoName(), QStringLiteral("Beta"));
-    QCOMPARE(catalogue().undoDelete(), Undoing::NameTaken);
-    // Solo's affiliate is the Beta that did not come back, not the new one.
-    QCOMPARE(catalogue().nextUndoName(), QStringLiteral("Solo"));
-    QCOMPARE(catalogue().nextUndoParentName(), QStringLiteral("Beta"));
-    QCOMPARE(catalogue().undoDelete(), Undoing::ParentGone);
-    QCOMPARE(catalogue().undoDelete(), Undoing::NameTaken);
-    QVERIFY(!catalogue().canUndoDelete());
+    QCOMPARE(catalogue().undoName(), QStringLiteral("delete Beta"));
+    Catalogue::Step step = catalogue().undo();
+    QCOMPARE(step.outcome, Stepping::Refused);
+    QCOMPARE(step.refusal, QStringLiteral("\"Beta\" cannot be brought back: an entry of that name "
+                                          "has been added since. Its delete is no longer undone."));
+    QCOMPARE(catalogue().undoName(), QStringLiteral("delete Solo"));
+    QCOMPARE(catalogue().redoName(), QString());
+    step = catalogue().undo();
+    QCOMPARE(step.outcome, Stepping::Refused);
+    QCOMPARE(step.refusal, QStringLiteral("\"Solo\" cannot be brought back: \"Beta\", the entry it "
+                                          "was under, is gone. Its delete is no longer undone."));
     QCOMPARE(onFile(), before);
+
+    QCOMPARE(catalogue().undoName(), QStringLiteral("delete Gamma"));
+    QCOMPARE(catalogue().undo().outcome, Stepping::Stepped);
+    QCOMPARE(catalogue().selected(), m_fixture->node(QStringLiteral("Gamma")));
+    QCOMPARE(catalogue().undoName(), QString());
+    QCOMPARE(catalogue().redoName(), QStringLiteral("delete Gamma"));
+}
+
+// A redo that can no longer go is given up as an undo is.
+void TestEntryChanges::redoRefusal()
+{
+    startSample();
+    m_fixture->choose(QStringLiteral("Gamma"));
+    QCOMPARE(catalogue().renameSelected(QStringLiteral("Omega")), Catalogue::Renaming::Renamed);
+    QCOMPARE(catalogue().undo().outcome, Stepping::Stepped);
+    renameRowOnly(Affilates, QStringLiteral("Beta"), QStringLiteral("Omega"));
+    const QStringList before = onFile();
+
+    const Catalogue::Step step = catalogue().redo();
+
+    QCOMPARE(step.outcome, Stepping::Refused);
+    QCOMPARE(step.refusal,
+             QStringLiteral("\"Gamma\" cannot be renamed \"Omega\": an entry of that name has been "
+                            "added since. Its rename is no longer redone."));
+    QCOMPARE(onFile(), before);
+    QCOMPARE(catalogue().redoName(), QString());
+    QCOMPARE(catalogue().undoName(), QString());
+}
+
+void TestEntryChanges::newCommandDropsTheRedo()
+{
+    startSample();
+    m_fixture->choose(QStringLiteral("Gold"));
+    QCOMPARE(catalogue().renameSelected(QStringLiteral("Platinum")), Catalogue::Renaming::Renamed);
+    QCOMPARE(catalogue().undo().outcome, Stepping::Stepped);
+    QCOMPARE(catalogue().redoName(), QStringLiteral("rename Gold to Platinum"));
+
+    QCOMPARE(catalogue().moveSelectedBy(-1), Catalogue::Moving::Moved);
+
+    QCOMPARE(catalogue().redoName(), QString());
+    QCOMPARE(catalogue().undoName(), QStringLiteral("move Gold"));
+    QCOMPARE(catalogue().redo().outcome, Stepping::NothingToStep);
+    QVERIFY(m_fixture->node(QStringLiteral("Gold")));
 }
 
 // A row added after a delete never takes the deleted row's key, so the
-// deleted row goes back under its own (and a sealed password still opens).
+// deleted row goes back under its own (and a sealed password still opens),
+// and the added one comes back under its own too.
 void TestEntryChanges::undoneRowKeepsItsKey()
 {
     startSample();
@@ -479,36 +643,68 @@ void TestEntryChanges::undoneRowKeepsItsKey()
     QCOMPARE(catalogue().deleteSelected(), Catalogue::Deletion::Deleted);
     QCOMPARE(catalogue().addAffiliate(QStringLiteral("Delta")), Catalogue::Addition::Added);
 
-    QCOMPARE(catalogue().undoDelete(), Undoing::Undone);
+    QCOMPARE(catalogue().undo().outcome, Stepping::Stepped);
+    QCOMPARE(catalogue().undo().outcome, Stepping::Stepped);
+    QCOMPARE(folder().rows(Affilates).mid(2),
+             QStringList{"3|Gamma|<null>|<null>|<null>|<null>|<null>"});
+    QCOMPARE(folder().read(TreeFile), Sample);
 
-    QCOMPARE(rows(folder(), Affilates).mid(2),
-             (QStringList{"3|Gamma|<null>|<null>|<null>|<null>|<null>",
-                          "4|Delta|<null>|<null>|<null>|<null>|<null>"}));
+    QCOMPARE(catalogue().redo().outcome, Stepping::Stepped);
+    QCOMPARE(catalogue().redo().outcome, Stepping::Stepped);
+    QCOMPARE(folder().rows(Affilates).mid(2),
+             QStringList{"4|Delta|<null>|<null>|<null>|<null>|<null>"});
     QCOMPARE(folder().read(TreeFile), crlfLines({"My Affilates", "\tAlpha", "\t\tBasic", "\t\tGold",
-                                                 "\tBeta", "\t\tSolo", "\tGamma", "\tDelta"}));
+                                                 "\tBeta", "\t\tSolo", "\tDelta"}));
 }
 
-void TestEntryChanges::undoThatCannotBeSavedStaysUndoable()
+void TestEntryChanges::undoOrRedoThatCannotBeSaved_data()
 {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("redo"); // else the undo
+    for (const auto &[name, kind] :
+         {std::pair{"add", Kind::AddProgram}, std::pair{"delete", Kind::DeleteProgram},
+          std::pair{"rename", Kind::Rename}, std::pair{"move", Kind::MoveToAffiliate}}) {
+        QTest::addRow("undo of a %s", name) << kind << false;
+        QTest::addRow("redo of a %s", name) << kind << true;
+    }
+}
+
+// The tree files cannot be written: the rows, the nodes, the files and the
+// stack stay as they were, and the same undo or redo goes through later.
+void TestEntryChanges::undoOrRedoThatCannotBeSaved()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, redo);
     ORVANTA_NEED_FILE_SIZE_LIMIT();
     startSample(2000);
-    m_fixture->choose(QStringLiteral("Gold"));
     const QStringList before = onFile();
-    QCOMPARE(catalogue().deleteSelected(), Catalogue::Deletion::Deleted);
-    const QStringList nodesDeleted = m_fixture->dumpNodes();
-    const QStringList deleted = onFile();
+    perform(kind);
+    const QStringList after = onFile();
+    const QString name = catalogue().undoName();
+    if (redo)
+        QCOMPARE(catalogue().undo().outcome, Stepping::Stepped);
+    const QStringList nodes = m_fixture->dumpNodes();
+    const QStringList files = onFile();
+    const QString undoName = catalogue().undoName();
+    const QString redoName = catalogue().redoName();
+    const int affiliates = catalogue().affiliates().rowCount();
+    const int programs = catalogue().programs().rowCount();
 
     {
         ORVANTA_NEED_FILE_SIZE_LIMIT();
         const FileSizeLimit full(folder().read(TreeFile).size() / 2);
-        QVERIFY_THROWS_EXCEPTION(TreeError, catalogue().undoDelete());
+        QVERIFY_THROWS_EXCEPTION(TreeError, redo ? catalogue().redo() : catalogue().undo());
     }
-    QCOMPARE(onFile(), deleted);
-    QCOMPARE(m_fixture->dumpNodes().size(), nodesDeleted.size());
-    QVERIFY(!m_fixture->node(QStringLiteral("Gold")));
 
-    QCOMPARE(catalogue().undoDelete(), Undoing::Undone);
-    QCOMPARE(onFile(), before);
+    QCOMPARE(onFile(), files);
+    QCOMPARE(m_fixture->dumpNodes(), nodes);
+    QCOMPARE(catalogue().affiliates().rowCount(), affiliates);
+    QCOMPARE(catalogue().programs().rowCount(), programs);
+    QCOMPARE(catalogue().undoName(), undoName);
+    QCOMPARE(catalogue().redoName(), redoName);
+    QCOMPARE((redo ? catalogue().redo() : catalogue().undo()).outcome, Stepping::Stepped);
+    QCOMPARE(onFile(), redo ? after : before);
+    QCOMPARE(redo ? catalogue().undoName() : catalogue().redoName(), name);
 }
 
 void TestEntryChanges::readOnlyRefusesTheChanges()
@@ -524,7 +720,8 @@ void TestEntryChanges::readOnlyRefusesTheChanges()
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              catalogue().renameSelected(QStringLiteral("Omega")));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, catalogue().move(gamma, root, 0));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, catalogue().undoDelete());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, catalogue().undo());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, catalogue().redo());
     QVERIFY(folder().snapshot() == before);
 }
 

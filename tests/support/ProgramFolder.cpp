@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QUuid>
 
@@ -133,6 +134,22 @@ QStringList ProgramFolder::names(const QString &table) const
     QStringList out;
     for (const auto &v : column(table, QStringLiteral("name")))
         out << v.value_or(QStringLiteral("<null>"));
+    return out;
+}
+
+QStringList ProgramFolder::rows(const QString &table) const
+{
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(table)))
+        qFatal("fixture select failed: %s", qPrintable(q.lastError().text()));
+    QStringList out;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
+        out << values.join(QLatin1Char('|'));
+    }
     return out;
 }
 

@@ -38,6 +38,9 @@ public:
     // One column of every row, in browse order; std::nullopt for null.
     std::vector<std::optional<QString>> column(const QString &table, const QString &column) const;
     QStringList names(const QString &table) const;
+    // Every column of every row (the key first, in the file's order), in
+    // browse order: "1|Alpha|https://alpha|...", "<null>" for null.
+    QStringList rows(const QString &table) const;
     int rowCount(const QString &table) const;
     // Lets go of the connection the direct SQL keeps open (the next use opens
     // it again): Windows lets a ReadOnlyFile hold no file that another handle
