@@ -17,12 +17,16 @@
 #include "window/RememberedTree.h"
 #include "window/WholeTextTip.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSessionManager>
 #include <QShortcut>
@@ -179,7 +183,27 @@ bool MainWindow::event(QEvent *event)
         m_painted = true;
         QMetaObject::invokeMethod(this, &MainWindow::firstPainted, Qt::QueuedConnection);
     }
+    // A text box with the focus keeps every undo and redo key for its
+    // typing, also one it gives no meaning of its own (Ctrl+Y in a Linux
+    // box): no key pressed while typing changes the catalogue.
+    if (event->type() == QEvent::ShortcutOverride && isTyping() &&
+        isUndoOrRedoKey(*static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
     return QWidget::event(event);
+}
+
+bool MainWindow::isTyping() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QPlainTextEdit *>(focus);
+}
+
+bool MainWindow::isUndoOrRedoKey(const QKeyEvent &key) const
+{
+    const QKeySequence pressed(key.keyCombination());
+    return undoAction->shortcuts().contains(pressed) || redoAction->shortcuts().contains(pressed);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -10,6 +10,7 @@ class FindField;
 class PictureList;
 class QAction;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -92,6 +93,10 @@ private:
     // Shows this pane and hides the other two.
     void showPane(Catalogue::Pane pane);
     void focusShownEntry();
+    // Whether the focus is in a text box, and whether a key is one of the
+    // undo and redo items' own.
+    bool isTyping() const;
+    bool isUndoOrRedoKey(const QKeyEvent &key) const;
 
     void buildLayout();
     // The detail panes with their boxes' actions, their buttons' handlers

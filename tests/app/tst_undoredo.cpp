@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -52,7 +53,8 @@ private slots:
 
     void everyCommandUndoneAndRedone();
     void refusedUndoSaysWhy();
-    void ctrlZInABoxUndoesTheTypingOnly();
+    void undoKeysInABoxAreTheTyping_data();
+    void undoKeysInABoxAreTheTyping();
 
 private:
     void start();
@@ -211,23 +213,64 @@ void TestUndoRedo::refusedUndoSaysWhy()
     QCOMPARE(redoItem(), QString());
 }
 
-void TestUndoRedo::ctrlZInABoxUndoesTheTypingOnly()
+void TestUndoRedo::undoKeysInABoxAreTheTyping_data()
 {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QKeySequence>("pressed");
+    QTest::addColumn<bool>("typingUndone");
+
+    const QKeySequence undo(Qt::CTRL | Qt::Key_Z);
+    const QKeySequence redo(Qt::CTRL | Qt::Key_Y);
+    const QKeySequence otherRedo(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    for (const char *box : {"DBEdit2", "DBMemo1", "findField"}) {
+        QTest::addRow("%s, Ctrl+Z", box) << QString::fromLatin1(box) << undo << true;
+        QTest::addRow("%s, Ctrl+Y", box) << QString::fromLatin1(box) << redo << false;
+        QTest::addRow("%s, Ctrl+Shift+Z", box) << QString::fromLatin1(box) << otherRedo << false;
+    }
+}
+
+// With a command to undo and one to redo, the keys pressed in a text box
+// act on its typing (Ctrl+Z takes it back; there is nothing to redo in it)
+// and never on the catalogue, whether the platform's box knows the key or not.
+void TestUndoRedo::undoKeysInABoxAreTheTyping()
+{
+    QFETCH(QString, box);
+    QFETCH(QKeySequence, pressed);
+    QFETCH(bool, typingUndone);
+
     start();
     click(QStringLiteral("Gamma"));
     key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    key(Qt::Key_Z);
     click(QStringLiteral("Alpha"));
     const OnFile before = OnFile::of(m_window->folder());
-    auto *url = window().findChild<QLineEdit *>(QStringLiteral("DBEdit2"));
-    QVERIFY(url);
-    QTest::mouseClick(url, Qt::LeftButton);
-    QTest::keyClick(url, Qt::Key_End);
-    QTest::keyClicks(url, QStringLiteral("/more"));
-    QTest::keyClick(url, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(undoItem(), QStringLiteral("Undo move Gamma"));
+    QCOMPARE(redoItem(), QStringLiteral("Redo move Gamma"));
 
-    QCOMPARE(url->text(), QStringLiteral("https://alpha"));
+    if (box == QLatin1String("findField"))
+        QTest::keyClick(&treeView(), Qt::Key_F, Qt::ControlModifier);
+    auto *field = window().findChild<QWidget *>(box);
+    QVERIFY(field);
+    if (box != QLatin1String("findField"))
+        QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    const auto text = [field] {
+        if (auto *line = qobject_cast<QLineEdit *>(field))
+            return line->text();
+        return qobject_cast<QPlainTextEdit *>(field)->toPlainText();
+    };
+    QTest::keyClick(field, Qt::Key_End);
+    const QString untouched = text();
+    QTest::keyClicks(field, QStringLiteral("xyz"));
+    const QString typed = text();
+    QVERIFY(typed != untouched);
+    QTest::keySequence(field, pressed);
+
+    QCOMPARE(text(), typingUndone ? untouched : typed);
     QCOMPARE(OnFile::of(m_window->folder()), before);
     QCOMPARE(undoItem(), QStringLiteral("Undo move Gamma"));
+    QCOMPARE(redoItem(), QStringLiteral("Redo move Gamma"));
 }
 
 QTEST_MAIN(TestUndoRedo)
