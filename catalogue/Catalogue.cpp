@@ -211,7 +211,7 @@ void Catalogue::saveTree()
     // The pair as one unit too, with no row change: a stop between the two
     // renames is finished at the next start.
     CommandUnit unit(*m_affiliates);
-    unit.writeTreeFiles(*m_nodes, m_programFolder);
+    unit.saveTree(*m_nodes, m_programFolder);
     unit.commit();
     unit.finish({});
 }

@@ -62,7 +62,7 @@ void CommandStack::apply(Command &command, Command::Way way, const std::function
         command.changeRows(way);
         command.changeNodes(way);
         nodesChanged = true;
-        unit.writeTreeFiles(m_catalogue.nodes(), m_catalogue.programFolder());
+        unit.saveTree(m_catalogue.nodes(), m_catalogue.programFolder());
         unit.commit();
         unit.finish([&] { command.changeRows(Command::opposite(way)); });
     } catch (...) {

@@ -6,8 +6,6 @@
 #include <QString>
 
 #include <functional>
-
-#include <functional>
 #include <memory>
 #include <vector>
 

@@ -35,7 +35,7 @@ CommandUnit::~CommandUnit()
     }
 }
 
-void CommandUnit::writeTreeFiles(const CatalogueModel &nodes, const QString &programFolder)
+void CommandUnit::saveTree(const CatalogueModel &nodes, const QString &programFolder)
 {
     m_save.reset();
     m_save.emplace(nodes, programFolder);

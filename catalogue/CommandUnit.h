@@ -16,10 +16,10 @@ class Table;
 // with its row. A command that changes rows, the tree, or both:
 //   1. makes the unit on the table whose rows it changes (one that changes
 //      the tree alone takes either table): a transaction begins there. The
-//      lookups that write or drop pending edits come before it;
+//      pending edits are written or dropped before it;
 //   2. changes its rows through that table and its nodes in the model, in
 //      the order the user sees them change;
-//   3. writeTreeFiles(): both tree files for the nodes as they now stand,
+//   3. saveTree(): both tree files for the nodes as they now stand,
 //      whole and synced under temporary names beside the old ones;
 //   4. commit(): the row change and a record in the data file that names
 //      the temporary files reach the file in one transaction;
@@ -41,7 +41,7 @@ public:
     CommandUnit &operator=(const CommandUnit &) = delete;
 
     // Throws TreeError ("Cannot create file") when they cannot be written.
-    void writeTreeFiles(const CatalogueModel &nodes, const QString &programFolder);
+    void saveTree(const CatalogueModel &nodes, const QString &programFolder);
     // Throws StoreError with the engine's text; nothing of the rows changed.
     void commit();
     // Throws TreeError when a file cannot be put in place. When that is the

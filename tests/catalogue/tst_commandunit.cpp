@@ -454,7 +454,7 @@ void TestCommandUnit::treeFileNotPutInPlace()
 
     CommandUnit unit(programs);
     programs.appendRow(QStringLiteral("PlanB"));
-    unit.writeTreeFiles(nodes, folder.path());
+    unit.saveTree(nodes, folder.path());
     unit.commit();
     QCOMPARE(folder.names(Program), (QStringList{"PlanA", "PlanB"}));
     QVERIFY(recordIn(folder));
@@ -489,7 +489,7 @@ void TestCommandUnit::recordNumberFileNotPutInPlace()
     {
         CommandUnit unit(programs);
         programs.appendRow(QStringLiteral("PlanB"));
-        unit.writeTreeFiles(nodes, folder.path());
+        unit.saveTree(nodes, folder.path());
         unit.commit();
         QVERIFY(QFile::remove(folder.file(RecordNumberFile)));
         QVERIFY(QDir().mkpath(folder.file(RecordNumberFile + QStringLiteral("/inside"))));

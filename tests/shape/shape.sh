@@ -50,7 +50,7 @@ done < <(find "${product[@]}" -name '*.cpp' -o -name '*.h' | xargs wc -l)
 # names say what a thing is. Neither the database-era names nor a second name
 # for one thing come back.
 designer='\b(T?Form|Unit|Panel|Label|DBEdit|DBMemo|Edit|Memo|Button|Bevel|TreeView|PopupMenu|ImageList|XPMenu|ADOTable|DataSource|Addaffilate|Addaffilateprogram|Removeselected|Rename|Moveto|Undodelete)[0-9]+\b'
-retired='\b(EditLink|MemoLink|setDataSource|setDataField|recNo|saveAll|savesettings|SettingsFile|RecordNumberFileName)\b'
+retired='\b(EditLink|MemoLink|setDataSource|setDataField|recNo|saveAll|savesettings|writeTreeFiles|SettingsFile|RecordNumberFileName|undoDelete|removeNode)\b'
 found=$(
   find "${product[@]}" bench tests -name '*.cpp' -o -name '*.h' | while IFS= read -r file; do
     # String literals blanked, so that objectNames and the program's texts pass.
