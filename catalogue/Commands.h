@@ -32,8 +32,8 @@ protected:
                  CatalogueNode *parent, const QString &caption, NodeKind kind,
                  const QString &command, Way bringsIn);
 
-    // The lookup before the entry is taken away, which writes or drops the
-    // table's pending edit.
+    // Before the entry is taken away: the table's pending edit written or
+    // dropped, and its cursor on the entry's row.
     virtual void beforeTakingAway() = 0;
     void bringBackRows();
     void bringBackNodes();
