@@ -221,7 +221,7 @@ void findInTree(const GeneratedCatalogue &catalogue, const QString &folder,
 }
 
 void saveTheTree(const GeneratedCatalogue &catalogue, const QString &folder,
-                  std::vector<Figure> &figures)
+                 std::vector<Figure> &figures)
 {
     const int size = catalogue.nodeCount();
     const QString treePath = folder + TreeFiles::TreeFile;
