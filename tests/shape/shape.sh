@@ -18,15 +18,16 @@ fail() {
 declare -A below=(
   [store]=""
   [tree]=""
+  [exchange]=""
   [widgets]=""
   [data/icon]=""
   [desktop]="widgets store"
-  [catalogue]="store tree"
-  [dialogs]="catalogue store tree widgets data/icon"
-  [window]="dialogs catalogue store tree widgets desktop data/icon"
-  [app]="window dialogs catalogue store tree widgets desktop data/icon"
+  [catalogue]="store tree exchange"
+  [dialogs]="catalogue store tree exchange widgets data/icon"
+  [window]="dialogs catalogue store tree exchange widgets desktop data/icon"
+  [app]="window dialogs catalogue store tree exchange widgets desktop data/icon"
 )
-product=(store tree widgets data/icon desktop catalogue dialogs window app)
+product=(store tree exchange widgets data/icon desktop catalogue dialogs window app)
 
 for folder in "${product[@]}"; do
   while IFS=: read -r file line text; do
