@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -14,6 +15,12 @@ MessageHook &hook()
 QuestionHook &questionHook()
 {
     static QuestionHook h;
+    return h;
+}
+
+ProceedHook &proceedHook()
+{
+    static ProceedHook h;
     return h;
 }
 
@@ -44,6 +51,34 @@ void showApplicationError(const QString &text)
          addPeriod ? text + QLatin1Char('.') : text);
 }
 
+void showInformation(const QString &text, const QString &details)
+{
+    if (hook()) {
+        hook()(MessageKind::Information, ApplicationTitle,
+               details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, ApplicationTitle, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(details);
+    box.exec();
+}
+
+bool askToProceed(const QString &text, const QString &proceedLabel)
+{
+    if (proceedHook())
+        return proceedHook()(ApplicationTitle, text);
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle, text, QMessageBox::Cancel,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *proceed = box.addButton(proceedLabel, QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == proceed;
+}
+
 SaveAnswer askToSave(const QString &text)
 {
     if (questionHook())
@@ -72,4 +107,9 @@ void setMessageHook(MessageHook h)
 void setQuestionHook(QuestionHook h)
 {
     questionHook() = std::move(h);
+}
+
+void setProceedHook(ProceedHook h)
+{
+    proceedHook() = std::move(h);
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -23,6 +24,9 @@ private slots:
     void guardShowsTheErrorAndEndsTheHandler();
     void boxes_data();
     void boxes();
+    void proceedQuestion_data();
+    void proceedQuestion();
+    void informationWithDetails();
 };
 
 void TestMessages::periodRule_data()
@@ -152,6 +156,65 @@ void TestMessages::boxes()
     QCOMPARE(seenIcon, QMessageBox::Critical);
     QCOMPARE(seenButtons.size(), 1);
     QVERIFY(modal);
+}
+
+void TestMessages::proceedQuestion_data()
+{
+    QTest::addColumn<bool>("proceed"); // the named button pressed, else Esc
+    QTest::newRow("named button") << true;
+    QTest::newRow("Esc") << false;
+}
+
+// The real question: a warning with the named button and Cancel, Cancel the
+// default; only the named button goes on.
+void TestMessages::proceedQuestion()
+{
+    QFETCH(bool, proceed);
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    bool cancelIsDefault = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        icon = box->icon();
+        for (const QAbstractButton *button : box->buttons())
+            buttons << button->text().remove(QLatin1Char('&'));
+        buttons.sort();
+        cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+        if (proceed) {
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == QLatin1String("Export"))
+                    button->click();
+        } else {
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    QCOMPARE(
+        askToProceed(QStringLiteral("Write the passwords in clear?"), QStringLiteral("Export")),
+        proceed);
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Export")}));
+    QVERIFY(cancelIsDefault);
+}
+
+// What a long command did, its details under the box's own button, where
+// they can be selected and copied.
+void TestMessages::informationWithDetails()
+{
+    QString text, details;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        text = box->text();
+        details = box->detailedText();
+        icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+    showInformation(QStringLiteral("12 added, 1 skipped."), QStringLiteral("Line 4: no name"));
+    QCOMPARE(text, QStringLiteral("12 added, 1 skipped."));
+    QCOMPARE(details, QStringLiteral("Line 4: no name"));
+    QCOMPARE(icon, QMessageBox::Information);
 }
 
 QTEST_MAIN(TestMessages)
