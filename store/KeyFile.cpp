@@ -123,7 +123,12 @@ bool write(const QString &identifier, const SecretKey &key, QString &whyNot)
                      .arg(QDir::toNativeSeparators(where));
         return false;
     }
-    QSaveFile file(path(identifier));
+    return writeAt(path(identifier), key, whyNot);
+}
+
+bool writeAt(const QString &path, const SecretKey &key, QString &whyNot)
+{
+    QSaveFile file(path);
     // The permissions go on the new file before the key does.
     bool written = file.open(QIODevice::WriteOnly) && file.setPermissions(userOnlyFile);
     if (written) {

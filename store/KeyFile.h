@@ -26,4 +26,9 @@ std::optional<SecretKey> read(const QString &identifier, QString &refusal);
 // change. On failure returns false and says why in whyNot.
 bool write(const QString &identifier, const SecretKey &key, QString &whyNot);
 
+// Writes a key file whole at this path, readable by the user alone (0600):
+// one that goes elsewhere (with a backup), to be put into folder() later.
+// Its folder must be there. On failure returns false and says why in whyNot.
+bool writeAt(const QString &path, const SecretKey &key, QString &whyNot);
+
 } // namespace KeyFile

@@ -141,15 +141,9 @@ void ReplacementFile::finish()
 #ifdef Q_OS_WIN
     // No descriptor of Qt's file to sync there: the file's cached bytes go
     // to the disk through one of its own.
-    const int file =
-        ::_wopen(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(m_temporary).utf16()),
-                 _O_RDWR | _O_BINARY);
-    const bool synced = file >= 0 && ::_commit(file) == 0;
-    const int error = errno;
-    if (file >= 0)
-        ::_close(file);
-    if (!synced)
-        fail(qt_error_string(error));
+    const QString notSynced = syncFile(m_temporary);
+    if (!notSynced.isEmpty())
+        fail(notSynced);
 #endif
 }
 
@@ -182,6 +176,26 @@ OldFilesHeld::OldFilesHeld([[maybe_unused]] const QStringList &paths)
 }
 
 OldFilesHeld::~OldFilesHeld() = default;
+
+QString syncFile(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const int file =
+        ::_wopen(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+                 _O_RDWR | _O_BINARY);
+    const bool synced = file >= 0 && ::_commit(file) == 0;
+    const int error = errno;
+    if (file >= 0)
+        ::_close(file);
+#else
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = file >= 0 && ::fsync(file) == 0;
+    const int error = errno;
+    if (file >= 0)
+        ::close(file);
+#endif
+    return synced ? QString() : qt_error_string(error);
+}
 
 void syncFolder([[maybe_unused]] const QString &folder)
 {

@@ -104,6 +104,11 @@ private:
     std::vector<std::unique_ptr<QFile>> m_files;
 };
 
+// Has the bytes of a closed file that another writer made (the database
+// engine, which syncs no copy it writes) reach the disk. Empty when they
+// did, else the system's reason.
+QString syncFile(const QString &path);
+
 // Has the folder's entries, the renames, reach the disk. The files are in
 // place by then, so a folder that cannot be synced (a file system that does
 // not sync folders) changes nothing of the replacement and is not reported.

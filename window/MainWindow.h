@@ -81,6 +81,7 @@ private:
     void moveEntry(CatalogueNode *node, CatalogueNode *parent, int position);
     void undo();
     void redo();
+    void backUp();
     void saveAffiliate();
     void saveProgram();
     void openAddAffiliate();
@@ -184,6 +185,9 @@ private:
     QMenu *moveToMenu;
     QAction *undoAction;
     QAction *redoAction;
+    // Moving data out of the catalogue and into it.
+    QAction *dataSeparator;
+    QAction *backUpAction;
     QAction *moveUpAction;
     QAction *moveDownAction;
 

@@ -350,6 +350,10 @@ void MainWindow::buildPopupMenu()
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     addActions({undoAction, redoAction});
     fitUndoItems();
+    dataSeparator = treeMenu->addSeparator();
+    dataSeparator->setObjectName(QStringLiteral("dataSeparator"));
+    backUpAction = treeMenu->addAction(QStringLiteral("Back up..."));
+    backUpAction->setObjectName(QStringLiteral("backUpAction"));
     moveUpAction = new QAction(QStringLiteral("Move up"), this);
     moveUpAction->setShortcut(Qt::CTRL | Qt::Key_Up);
     moveDownAction = new QAction(QStringLiteral("Move down"), this);
