@@ -39,6 +39,9 @@ public:
     QStringList &messages() { return m_recorder.messages; }
     // The answers the questions are given, in turn.
     QList<SaveAnswer> &answers() { return m_recorder.answers; }
+    // The questions to proceed, the files and folders asked for, and their
+    // answers.
+    MessageRecorder &recorder() { return m_recorder; }
 
     // The catalogue's start-up, then the main window and the two add dialogs
     // over it, in the program's order, none of them shown. False when
