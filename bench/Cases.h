@@ -16,6 +16,11 @@ class GeneratedCatalogue;
 void runTreeCases(const GeneratedCatalogue &catalogue, const QString &folder,
                   std::vector<Figure> &figures);
 
+// A backup of the catalogue (its own copy of the data file, both tree files,
+// synced), against the three files copied as they are.
+void runBackupCases(const GeneratedCatalogue &catalogue, const QString &folder,
+                    std::vector<Figure> &figures);
+
 // Clicks, adds and a delete in the running program's windows.
 void runWindowCases(const GeneratedCatalogue &catalogue, const QString &folder,
                     std::vector<Figure> &figures);

@@ -60,6 +60,7 @@ int runSize(int size)
         catalogue.writeProgramFolder(folder);
 
         runTreeCases(catalogue, folder, figures);
+        runBackupCases(catalogue, folder, figures);
         runStartupCases(catalogue, folder, figures);
         runWindowCases(catalogue, folder, figures);
     } catch (const std::exception &e) {
