@@ -8,9 +8,7 @@
 #include "window/CatalogueView.h"
 #include "window/MainWindow.h"
 
-#include <QContextMenuEvent>
 #include <QDir>
-#include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -61,15 +59,7 @@ void TestBackUpWindow::cleanup()
 // A right click in the tree, and the item.
 void TestBackUpWindow::chooseBackUp()
 {
-    QWidget *viewport = treeOf(*m_window->mainWindow())->viewport();
-    const QPoint at(20, 5);
-    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-    QApplication::sendEvent(viewport, &menuEvent);
-    QMenu *menu = control<QMenu>(*m_window->mainWindow(), "PopupMenu1");
-    QTRY_VERIFY(menu->isVisible());
-    chooseMenuItem(menu, QStringLiteral("Back up..."));
-    QTRY_VERIFY(!menu->isVisible());
+    chooseTreeMenuItem(*m_window->mainWindow(), QPoint(20, 5), QStringLiteral("Back up..."));
 }
 
 void TestBackUpWindow::backUpFromTheMenu_data()

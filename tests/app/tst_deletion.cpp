@@ -254,14 +254,7 @@ void TestDeletion::give(Command command)
 
 void TestDeletion::chooseRemoveSelected(const QPoint &at)
 {
-    QWidget *viewport = treeOf(*m_window->mainWindow())->viewport();
-    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-    QApplication::sendEvent(viewport, &menuEvent);
-    QMenu *menu = control<QMenu>(*m_window->mainWindow(), "PopupMenu1");
-    QTRY_VERIFY(menu->isVisible());
-    chooseMenuItem(menu, QStringLiteral("Remove selected"));
-    QTRY_VERIFY(!menu->isVisible());
+    chooseTreeMenuItem(*m_window->mainWindow(), at, QStringLiteral("Remove selected"));
 }
 
 QStringList TestDeletion::dumpNodes() const

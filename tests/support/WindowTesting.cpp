@@ -128,6 +128,18 @@ QMenu *openContextMenu(QWidget *widget)
     return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
 
+void chooseTreeMenuItem(const MainWindow &window, QPoint at, const QString &text)
+{
+    QWidget *viewport = treeOf(window)->viewport();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &menuEvent);
+    QMenu *menu = control<QMenu>(window, "PopupMenu1");
+    QTRY_VERIFY(menu->isVisible());
+    chooseMenuItem(menu, text);
+    QTRY_VERIFY(!menu->isVisible());
+}
+
 QAction *menuItem(const QMenu &menu, const QString &text)
 {
     for (QAction *item : menu.actions()) {

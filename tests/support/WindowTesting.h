@@ -117,6 +117,10 @@ QAction *menuItem(const QMenu &menu, const QString &text);
 // enabled.
 void chooseMenuItem(QMenu *menu, const QString &text);
 
+// A right click in the window's tree at this point (in its viewport), which
+// selects what is there, and a click on the popup menu's item of this text.
+void chooseTreeMenuItem(const MainWindow &window, QPoint at, const QString &text);
+
 // The tooltip the widget shows when the mouse rests at this point (in the
 // widget), or an empty string when it shows none. A tooltip left showing
 // from before is let go first.
