@@ -343,6 +343,11 @@ void MainWindow::buildPopupMenu()
     undoAction->setObjectName(QStringLiteral("undoAction"));
     redoAction = treeMenu->addAction(QString());
     redoAction->setObjectName(QStringLiteral("redoAction"));
+    // The catalogue's data in and out of files.
+    dataSeparator = treeMenu->addSeparator();
+    dataSeparator->setObjectName(QStringLiteral("dataSeparator"));
+    exportAction = treeMenu->addAction(QStringLiteral("Export..."));
+    exportAction->setObjectName(QStringLiteral("exportAction"));
     // Anywhere in the window; a box with the focus takes its own keys first,
     // for its typing.
     undoAction->setShortcut(QKeySequence::Undo);
