@@ -114,7 +114,12 @@ public:
         Summary summary;
         csv.writeByteOrderMark();
         csv.writeRow(CatalogueCsv::Header);
+        // The root is no entry, also in a run whose start-up ended before it
+        // was given its kind.
+        const CatalogueNode *root = m_catalogue.nodes().firstNode();
         forEachNode(m_catalogue.nodes(), [&](const CatalogueNode *node, int) {
+            if (node == root)
+                return;
             switch (node->kind()) {
             case NodeKind::Root:
                 return;
