@@ -39,6 +39,8 @@ public:
     QStringList &messages() { return m_recorder.messages; }
     // The answers the questions are given, in turn.
     QList<SaveAnswer> &answers() { return m_recorder.answers; }
+    // The rest of what the message boxes and file dialogs are answered with.
+    MessageRecorder &recorder() { return m_recorder; }
 
     // The catalogue's start-up, then the main window and the two add dialogs
     // over it, in the program's order, none of them shown. False when
