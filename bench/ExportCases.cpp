@@ -11,7 +11,6 @@
 #include "exchange/CatalogueCsv.h"
 #include "store/ScopedConnection.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,13 +19,6 @@
 namespace {
 
 const QString Ms = QStringLiteral("ms");
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    check(file.open(QIODevice::ReadOnly), QStringLiteral("cannot read %1").arg(path));
-    return file.readAll();
-}
 
 // A cell as the program's own export writes it, spelled out plainly.
 QByteArray csvCell(const QString &value)
