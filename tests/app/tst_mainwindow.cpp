@@ -599,7 +599,10 @@ void TestMainWindow::popupMenu()
                  control<QAction>(f, "Addaffilate1"), control<QAction>(f, "Addaffilateprogram1"),
                  control<QAction>(f, "N1"), control<QAction>(f, "Removeselected1"),
                  control<QAction>(f, "renameAction"), control<QMenu>(f, "moveToMenu")->menuAction(),
-                 control<QAction>(f, "undoAction"), control<QAction>(f, "redoAction")}));
+                 control<QAction>(f, "undoAction"), control<QAction>(f, "redoAction"),
+                 control<QAction>(f, "dataSeparator"), control<QAction>(f, "exportAction")}));
+    QVERIFY(control<QAction>(f, "dataSeparator")->isSeparator());
+    QCOMPARE(control<QAction>(f, "exportAction")->text(), QStringLiteral("Export..."));
     QCOMPARE(control<QAction>(f, "Addaffilate1")->text(), QStringLiteral("Add affilate"));
     QCOMPARE(control<QAction>(f, "Addaffilateprogram1")->text(),
              QStringLiteral("Add affilate program"));
