@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <stdexcept>
@@ -15,4 +17,12 @@ inline void check(bool ok, const QString &what)
 {
     if (!ok)
         throw BenchError(what);
+}
+
+// A file's bytes, for a case to check what was written.
+inline QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    check(file.open(QIODevice::ReadOnly), QStringLiteral("cannot read %1").arg(path));
+    return file.readAll();
 }

@@ -31,3 +31,8 @@ void runWindowCases(const GeneratedCatalogue &catalogue, const QString &folder,
 // (orvanta_straightforward).
 void runStartupCases(const GeneratedCatalogue &catalogue, const QString &folder,
                      std::vector<Figure> &figures);
+
+// The export to CSV, without the passwords, against the same bytes written
+// from one query.
+void runExportCases(const GeneratedCatalogue &catalogue, const QString &folder,
+                    std::vector<Figure> &figures);

@@ -12,7 +12,6 @@
 #include "window/PictureList.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QItemSelectionModel>
 #include <QList>
 #include <QSaveFile>
@@ -23,13 +22,6 @@
 namespace {
 
 const QString Ms = QStringLiteral("ms");
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    check(file.open(QIODevice::ReadOnly), QStringLiteral("cannot read %1").arg(path));
-    return file.readAll();
-}
 
 // Every node's caption, level, record number and kind as the catalogue has them.
 void checkLoaded(const CatalogueModel &nodes, const GeneratedCatalogue &catalogue, const char *what)

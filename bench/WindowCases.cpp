@@ -18,7 +18,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,13 +95,6 @@ template <class Control> Control *control(const QObject &window, const char *nam
     auto *found = window.findChild<Control *>(QString::fromLatin1(name));
     check(found != nullptr, QStringLiteral("windows: no %1").arg(QLatin1String(name)));
     return found;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    check(file.open(QIODevice::ReadOnly), QStringLiteral("cannot read %1").arg(path));
-    return file.readAll();
 }
 
 class WindowCases

@@ -63,6 +63,7 @@ int runSize(int size)
         runBackupCases(catalogue, folder, figures);
         runStartupCases(catalogue, folder, figures);
         runWindowCases(catalogue, folder, figures);
+        runExportCases(catalogue, folder, figures);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "orvanta_bench: %d nodes: %s\n", size, e.what());
         return 1;

@@ -235,6 +235,26 @@ bool Table::isLocked(const QString &column) const
     }
 }
 
+std::vector<Table::OpenedRow> Table::everyRow() const
+{
+    std::vector<TableStatements::KeyedRow> stored = file().everyRow();
+    std::vector<OpenedRow> rows;
+    rows.reserve(stored.size());
+    const int sealed = m_sealed.index();
+    for (TableStatements::KeyedRow &row : stored) {
+        OpenedRow &opened = rows.emplace_back();
+        opened.values = std::move(row.values);
+        if (sealed < 0)
+            continue;
+        ColumnValue &value = opened.values[size_t(sealed)];
+        const bool held = !value.value_or(QString()).isEmpty();
+        SealedColumn::Opened open = m_sealed.open(value, row.key);
+        value = std::move(open.plain);
+        opened.locked = held && open.locked;
+    }
+    return rows;
+}
+
 void Table::appendRow(const QString &name)
 {
     const int nameColumn = requireColumn(NameColumn);

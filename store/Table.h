@@ -108,6 +108,20 @@ public:
     // other columns keeps its stored bytes.
     bool isLocked(const QString &column) const;
 
+    // Every row the file holds, in browse order, read with one statement
+    // rather than a row at a time: for a walk over the whole table (an
+    // export). The values are as value() gives a browsed row, the sealed
+    // column opened; `locked` says that it holds a text that does not open,
+    // which reads as null (null and empty never count as locked here). The
+    // cursor and the pending edit are left alone. Throws StoreError when the
+    // file does not give the rows.
+    struct OpenedRow
+    {
+        std::vector<ColumnValue> values;
+        bool locked = false;
+    };
+    std::vector<OpenedRow> everyRow() const;
+
     // The pending edit.
     State state() const { return m_state; }
     // Opens an edit of the current row, or a new row when the table has none.

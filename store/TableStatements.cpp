@@ -195,6 +195,29 @@ std::vector<ColumnValue> TableStatements::row(qint64 key) const
     return values;
 }
 
+std::vector<TableStatements::KeyedRow> TableStatements::everyRow() const
+{
+    QSqlQuery query(db());
+    query.setForwardOnly(true);
+    Query::prepare(query, QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id")
+                              .arg(m_quotedColumns.join(QLatin1String(", ")), m_table));
+    Query::run(query);
+    std::vector<KeyedRow> rows;
+    while (query.next()) {
+        KeyedRow &row = rows.emplace_back();
+        row.key = query.value(0).toLongLong();
+        row.values.resize(m_columns.size());
+        for (size_t i = 0; i < row.values.size(); ++i) {
+            const int at = static_cast<int>(i) + 1;
+            if (!query.isNull(at))
+                row.values[i] = query.value(at).toString();
+        }
+    }
+    if (query.lastError().isValid())
+        throw StoreError(query.lastError());
+    return rows;
+}
+
 void TableStatements::update(qint64 key, const std::vector<ColumnValue> &values)
 {
     QStringList assignments;

@@ -43,6 +43,13 @@ public:
     // A row's columns, in the order of columns(); all null for a row the
     // file no longer holds.
     std::vector<ColumnValue> row(qint64 key) const;
+    // Every row's key and columns, in key order, read with one statement.
+    struct KeyedRow
+    {
+        qint64 key = 0;
+        std::vector<ColumnValue> values;
+    };
+    std::vector<KeyedRow> everyRow() const;
 
     void update(qint64 key, const std::vector<ColumnValue> &values);
     void updateColumn(qint64 key, int column, const ColumnValue &value);

@@ -4,6 +4,7 @@
 #include "desktop/LinkOpener.h"
 #include "desktop/WindowPlace.h"
 #include "dialogs/AddDialog.h"
+#include "dialogs/ExportDialog.h"
 #include "dialogs/BackUpQuestions.h"
 #include "dialogs/NameRefusals.h"
 #include "tree/CatalogueModel.h"
@@ -140,6 +141,7 @@ void MainWindow::connectHandlers()
             });
     connect(undoAction, &QAction::triggered, this, guardedSlot([this] { undo(); }));
     connect(redoAction, &QAction::triggered, this, guardedSlot([this] { redo(); }));
+    connect(exportAction, &QAction::triggered, this, guardedSlot([this] { exportCatalogue(); }));
     connect(backUpAction, &QAction::triggered, this, guardedSlot([this] { backUp(); }));
     connect(m_catalogue, &Catalogue::undoRedoChanged, this, &MainWindow::fitUndoItems);
     // The tree and the panes follow what the catalogue's commands do.
@@ -379,6 +381,13 @@ void MainWindow::redo()
     const Catalogue::Step step = m_catalogue->redo();
     if (step.outcome == Catalogue::Stepping::Refused)
         showError(step.refusal);
+}
+
+void MainWindow::exportCatalogue()
+{
+    if (!m_exportDialog)
+        m_exportDialog = new ExportDialog(*m_catalogue, this);
+    m_exportDialog->start();
 }
 
 void MainWindow::backUp()

@@ -22,6 +22,7 @@ class BoundLineEdit;
 class BoundTextEdit;
 class CatalogueNode;
 class CatalogueView;
+class ExportDialog;
 
 // The main window: the catalogue tree on the left, on the right the
 // placeholder pane and the two detail panes bound to the catalogue's tables.
@@ -81,6 +82,8 @@ private:
     void moveEntry(CatalogueNode *node, CatalogueNode *parent, int position);
     void undo();
     void redo();
+    // "Export...": the file, then whether the passwords go in.
+    void exportCatalogue();
     void backUp();
     void saveAffiliate();
     void saveProgram();
@@ -185,11 +188,12 @@ private:
     QMenu *moveToMenu;
     QAction *undoAction;
     QAction *redoAction;
-    // Moving data out of the catalogue and into it.
-    QAction *dataSeparator;
-    QAction *backUpAction;
     QAction *moveUpAction;
     QAction *moveDownAction;
+    // The catalogue's data in and out of files.
+    QAction *dataSeparator;
+    QAction *exportAction;
+    QAction *backUpAction;
 
     FindField *findField;
 
@@ -198,5 +202,7 @@ private:
     AnchoredLayout *m_paneLayout;
     AddDialog *m_addAffiliateDialog = nullptr;
     AddDialog *m_addProgramDialog = nullptr;
+    // Made the first time it is asked for.
+    ExportDialog *m_exportDialog = nullptr;
     bool m_painted = false;
 };

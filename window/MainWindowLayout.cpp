@@ -343,6 +343,13 @@ void MainWindow::buildPopupMenu()
     undoAction->setObjectName(QStringLiteral("undoAction"));
     redoAction = treeMenu->addAction(QString());
     redoAction->setObjectName(QStringLiteral("redoAction"));
+    // The catalogue's data in and out of files.
+    dataSeparator = treeMenu->addSeparator();
+    dataSeparator->setObjectName(QStringLiteral("dataSeparator"));
+    exportAction = treeMenu->addAction(QStringLiteral("Export..."));
+    exportAction->setObjectName(QStringLiteral("exportAction"));
+    backUpAction = treeMenu->addAction(QStringLiteral("Back up..."));
+    backUpAction->setObjectName(QStringLiteral("backUpAction"));
     // Anywhere in the window; a box with the focus takes its own keys first,
     // for its typing.
     undoAction->setShortcut(QKeySequence::Undo);
@@ -350,10 +357,6 @@ void MainWindow::buildPopupMenu()
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     addActions({undoAction, redoAction});
     fitUndoItems();
-    dataSeparator = treeMenu->addSeparator();
-    dataSeparator->setObjectName(QStringLiteral("dataSeparator"));
-    backUpAction = treeMenu->addAction(QStringLiteral("Back up..."));
-    backUpAction->setObjectName(QStringLiteral("backUpAction"));
     moveUpAction = new QAction(QStringLiteral("Move up"), this);
     moveUpAction->setShortcut(Qt::CTRL | Qt::Key_Up);
     moveDownAction = new QAction(QStringLiteral("Move down"), this);

@@ -600,8 +600,10 @@ void TestMainWindow::popupMenu()
                  control<QAction>(f, "N1"), control<QAction>(f, "Removeselected1"),
                  control<QAction>(f, "renameAction"), control<QMenu>(f, "moveToMenu")->menuAction(),
                  control<QAction>(f, "undoAction"), control<QAction>(f, "redoAction"),
-                 control<QAction>(f, "dataSeparator"), control<QAction>(f, "backUpAction")}));
+                 control<QAction>(f, "dataSeparator"), control<QAction>(f, "exportAction"),
+                 control<QAction>(f, "backUpAction")}));
     QVERIFY(control<QAction>(f, "dataSeparator")->isSeparator());
+    QCOMPARE(control<QAction>(f, "exportAction")->text(), QStringLiteral("Export..."));
     QCOMPARE(control<QAction>(f, "backUpAction")->text(), QStringLiteral("Back up..."));
     QCOMPARE(control<QAction>(f, "Addaffilate1")->text(), QStringLiteral("Add affilate"));
     QCOMPARE(control<QAction>(f, "Addaffilateprogram1")->text(),
