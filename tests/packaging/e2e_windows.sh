@@ -110,6 +110,26 @@ close_and_await() {
   return 1
 }
 
+# Closes the window $1 of the program the installer's last page started, as
+# close_and_await does: its process is not ours to wait for, so the end is
+# its window gone and no process left running its executable (which the
+# uninstaller could not remove). A busy machine may lose the key: tried
+# again a few times.
+close_started_by_installer() {
+  local _ i
+  for _ in 1 2 3; do
+    xdotool windowfocus --sync "$1" key --clearmodifiers alt+F4 2>/dev/null
+    for ((i = 0; i < 200; i++)); do
+      if ! xdotool getwindowname "$1" >/dev/null 2>&1 &&
+        ! pgrep -f -i 'bin.orvanta\.exe' >/dev/null; then
+        return 0
+      fi
+      sleep 0.1
+    done
+  done
+  return 1
+}
+
 # --- portable ---
 portable=$work/portable
 mkdir -p "$portable"
@@ -328,11 +348,7 @@ pressed "Finish"
 main=$(window_titled Orvanta)
 check "Finish with \"Run Orvanta\" ticked starts the program" test -n "$main"
 check "a ticked \"Desktop shortcut\" puts one on the desktop" desktop_shortcut
-xdotool windowfocus --sync "$main" key --clearmodifiers alt+F4 2>/dev/null
-for _ in $(seq 200); do
-  [[ $(windows_titled Orvanta) -eq 0 ]] && break
-  sleep 0.1
-done
+check "the program the installer started closes" close_started_by_installer "$main"
 check "the uninstaller removes the program installed by clicking" uninstalled
 check "the uninstaller removes the desktop shortcut" no_desktop_shortcut
 
