@@ -171,6 +171,11 @@ bool Table::seekName(const QString &text)
     return row >= 0;
 }
 
+QStringList Table::names() const
+{
+    return file().names();
+}
+
 std::optional<int> Table::rowNamed(const QString &text) const
 {
     if (m_keys.empty())
@@ -305,6 +310,7 @@ void Table::readKeysKeepingRow()
 void Table::beginTransaction()
 {
     file().beginTransaction();
+    m_inTransaction = true;
 }
 
 void Table::commitTransaction(const std::optional<QString> &pendingCommand)
@@ -312,6 +318,7 @@ void Table::commitTransaction(const std::optional<QString> &pendingCommand)
     try {
         file().writePendingCommand(pendingCommand);
         file().commit();
+        m_inTransaction = false;
     } catch (const StoreError &) {
         rollbackTransaction();
         throw;
@@ -321,6 +328,7 @@ void Table::commitTransaction(const std::optional<QString> &pendingCommand)
 void Table::rollbackTransaction()
 {
     file().rollback();
+    m_inTransaction = false;
     // A new row the transaction made is no longer the file's.
     if (m_state != State::Browse)
         dropPending();

@@ -98,6 +98,9 @@ public:
     // name matches nothing. When no row has it, the last row is current.
     // The pending edit is left alone, as by the other moves.
     bool seekName(const QString &text);
+    // Every row's "name" (null ones left out), read at once: the duplicate
+    // check of many names.
+    QStringList names() const;
     // The same match from the first row, without moving: the number of the
     // row the lookup would stop on, std::nullopt when none matches. Reads
     // the file and nothing else.
@@ -272,6 +275,8 @@ private:
     State m_state = State::Browse;
     PendingEdit m_pending;
 
+    // Between beginTransaction() and its commit or rollback.
+    bool m_inTransaction = false;
     int m_controlsDisabled = 0;
     bool m_rowChangedHeld = false;
 };

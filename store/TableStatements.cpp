@@ -96,6 +96,21 @@ void TableStatements::addNameIndex(const QString &table) const
 
 // Read a row at a time, every key costs an engine step and a QtSql value, far
 // more than the pages it comes from: both ways below answer in one row.
+QStringList TableStatements::names() const
+{
+    QStringList names;
+    if (m_nameColumn < 0)
+        return names;
+    QSqlQuery query(db());
+    query.setForwardOnly(true);
+    Query::prepare(query, QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
+                              .arg(m_quotedColumns[m_nameColumn], m_table));
+    Query::run(query);
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
 std::vector<qint64> TableStatements::keys() const
 {
     // Counting walks the pages of the table's smallest b-tree (the index of

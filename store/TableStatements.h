@@ -40,6 +40,8 @@ public:
     // matches nothing. std::nullopt when none does, or the table has no
     // "name".
     std::optional<qint64> firstNamed(const QString &text, qint64 from) const;
+    // Every row's "name" that is not null; none when the table has no "name".
+    QStringList names() const;
     // A row's columns, in the order of columns(); all null for a row the
     // file no longer holds.
     std::vector<ColumnValue> row(qint64 key) const;
