@@ -32,6 +32,16 @@ private:
     Table &m_b;
 };
 
+// The affiliates under the root by their captions.
+QHash<QString, CatalogueNode *> affiliatesOf(CatalogueNode *root)
+{
+    QHash<QString, CatalogueNode *> affiliates;
+    for (CatalogueNode *node : root->children())
+        if (node->kind() == NodeKind::Affiliate)
+            affiliates.insert(node->caption(), node);
+    return affiliates;
+}
+
 bool isEmpty(const ColumnValue &value)
 {
     return !value || value->isEmpty();
@@ -183,10 +193,7 @@ void ImportCommand::addNodes()
 {
     CatalogueModel &nodes = m_catalogue.nodes();
     CatalogueNode *root = nodes.root();
-    QHash<QString, CatalogueNode *> affiliates;
-    for (CatalogueNode *node : root->children())
-        if (node->kind() == NodeKind::Affiliate)
-            affiliates.insert(node->caption(), node);
+    QHash<QString, CatalogueNode *> affiliates = affiliatesOf(root);
     CatalogueNode *last = nullptr;
     std::size_t added = 0;
     for (const ImportEntry &entry : m_entries) {
@@ -212,10 +219,7 @@ void ImportCommand::takeAwayNodes()
 {
     CatalogueModel &nodes = m_catalogue.nodes();
     CatalogueNode *root = nodes.root();
-    QHash<QString, CatalogueNode *> affiliates;
-    for (CatalogueNode *node : root->children())
-        if (node->kind() == NodeKind::Affiliate)
-            affiliates.insert(node->caption(), node);
+    const QHash<QString, CatalogueNode *> affiliates = affiliatesOf(root);
     for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry) {
         if (entry->fillsIn)
             continue;
