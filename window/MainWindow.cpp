@@ -4,6 +4,7 @@
 #include "desktop/LinkOpener.h"
 #include "desktop/WindowPlace.h"
 #include "dialogs/AddDialog.h"
+#include "dialogs/ImportRun.h"
 #include "dialogs/NameRefusals.h"
 #include "tree/CatalogueModel.h"
 #include "widgets/Guard.h"
@@ -138,6 +139,7 @@ void MainWindow::connectHandlers()
                 guarded([&] { moveEntry(node, parent, position); });
             });
     connect(undoAction, &QAction::triggered, this, guardedSlot([this] { undo(); }));
+    connect(importAction, &QAction::triggered, this, guardedSlot([this] { openImport(); }));
     connect(redoAction, &QAction::triggered, this, guardedSlot([this] { redo(); }));
     connect(m_catalogue, &Catalogue::undoRedoChanged, this, &MainWindow::fitUndoItems);
     // The tree and the panes follow what the catalogue's commands do.
@@ -388,6 +390,11 @@ void MainWindow::fitUndoItems()
     };
     fit(undoAction, QStringLiteral("Undo "), m_catalogue->undoName());
     fit(redoAction, QStringLiteral("Redo "), m_catalogue->redoName());
+}
+
+void MainWindow::openImport()
+{
+    importFile(*m_catalogue, this);
 }
 
 void MainWindow::fitPopupMenu()

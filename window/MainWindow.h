@@ -88,6 +88,7 @@ private:
     void copyUsername();
     void openLink(const QLineEdit *box);
     void openFind();
+    void openImport();
     void saveShownPane();
 
     // Shows this pane and hides the other two.
@@ -184,6 +185,9 @@ private:
     QMenu *moveToMenu;
     QAction *undoAction;
     QAction *redoAction;
+    // After a separator, "Import..." of a CSV file.
+    QAction *dataSeparator;
+    QAction *importAction;
     QAction *moveUpAction;
     QAction *moveDownAction;
 

@@ -350,6 +350,11 @@ void MainWindow::buildPopupMenu()
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     addActions({undoAction, redoAction});
     fitUndoItems();
+    // Moving data in and out of the catalogue, apart from its entries' items.
+    dataSeparator = treeMenu->addSeparator();
+    dataSeparator->setObjectName(QStringLiteral("dataSeparator"));
+    importAction = treeMenu->addAction(QStringLiteral("Import..."));
+    importAction->setObjectName(QStringLiteral("importAction"));
     moveUpAction = new QAction(QStringLiteral("Move up"), this);
     moveUpAction->setShortcut(Qt::CTRL | Qt::Key_Up);
     moveDownAction = new QAction(QStringLiteral("Move down"), this);

@@ -39,6 +39,8 @@ public:
     QStringList &messages() { return m_recorder.messages; }
     // The answers the questions are given, in turn.
     QList<SaveAnswer> &answers() { return m_recorder.answers; }
+    // The files the file dialogs are answered with, in turn.
+    QStringList &chosenFiles() { return m_recorder.chosenFiles; }
 
     // The catalogue's start-up, then the main window and the two add dialogs
     // over it, in the program's order, none of them shown. False when

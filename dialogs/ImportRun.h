@@ -1,0 +1,11 @@
+#pragma once
+
+class Catalogue;
+class QWidget;
+
+// "Import...": asks for a CSV file, shows it in the import dialog and, on
+// Ok, has the catalogue import it, with a progress dialog whose Cancel
+// imports nothing; then says what was added, filled in and skipped, the
+// skipped lines in the details. A file that cannot be imported is said and
+// changes nothing.
+void importFile(Catalogue &catalogue, QWidget *parent);
