@@ -14,10 +14,9 @@
 
 namespace {
 
-// The progress dialog shows when an import takes longer than this, and is
-// given the rows done every so many: often enough for a bar that moves and
-// a window that repaints, seldom enough to cost the import nothing.
-constexpr int ShowAfterMs = 500;
+// The progress dialog is given the rows done every so many: often enough for
+// a bar that moves and a window that repaints, seldom enough to cost the
+// import nothing.
 constexpr int RowsPerStep = 200;
 
 std::optional<ImportFile> readFile(const QString &path)
@@ -44,7 +43,7 @@ QString skippedLines(const ImportPlan &plan)
 
 } // namespace
 
-void importFile(Catalogue &catalogue, QWidget *parent)
+void importFile(Catalogue &catalogue, QWidget *parent, std::chrono::milliseconds showProgressAfter)
 {
     const QString path = chooseFile(FileChoiceKind::FileToOpen, parent, QStringLiteral("Import"),
                                     QStringLiteral("CSV files (*.csv *.txt);;All files (*)"));
@@ -66,7 +65,7 @@ void importFile(Catalogue &catalogue, QWidget *parent)
     // repaints and Cancel is pressed while the rows go in, and nothing else
     // of the window takes a click meanwhile.
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(ShowAfterMs);
+    progress.setMinimumDuration(static_cast<int>(showProgressAfter.count()));
     progress.setAutoReset(false);
     const Catalogue::Importing outcome = catalogue.import(plan, [&progress](int done) {
         if (done % RowsPerStep == 0)

@@ -2,10 +2,12 @@
 // the import dialog's choices and its Ok, the closing message, and a file
 // that cannot be imported leaving everything as it was.
 #include "catalogue/Catalogue.h"
+#include "dialogs/ImportRun.h"
 #include "store/AffiliatesTable.h"
 #include "store/Table.h"
 #include "tests/support/CatalogueTesting.h"
 #include "tests/support/WindowTesting.h"
+#include "tree/CatalogueModel.h"
 #include "window/CatalogueView.h"
 #include "window/MainWindow.h"
 
@@ -16,6 +18,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -43,6 +46,7 @@ private slots:
 
     void semicolonWindows1252FileImported();
     void cancelledDialogImportsNothing();
+    void cancelledProgressImportsNothing();
     void badFileSaidAndNothingChanged_data();
     void badFileSaidAndNothingChanged();
 
@@ -183,6 +187,45 @@ void TestImportWindow::cancelledDialogImportsNothing()
     QTRY_VERIFY(m_dialogSeen);
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(m_window->folder().snapshot(), before);
+}
+
+// Cancel in the progress dialog while the rows go in: none of them stays,
+// the files are as before and there is nothing to undo.
+void TestImportWindow::cancelledProgressImportsNothing()
+{
+    start();
+    QByteArray bytes("name,url\n");
+    for (int i = 0; i < 1000; ++i)
+        bytes += QByteArrayLiteral("Shop") + QByteArray::number(i) + ",https://shop\n";
+    const QString path = writeFile(bytes);
+    const auto before = m_window->folder().snapshot();
+    m_window->chosenFiles() << path;
+    bool cancelled = false;
+    // Zero-interval: run at each pass of the events, also the progress
+    // dialog's own.
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog && dialog->objectName() == QStringLiteral("importDialog")) {
+            dialog->accept();
+            return;
+        }
+        auto *progress = window().findChild<QProgressDialog *>(QStringLiteral("importProgress"));
+        if (progress && progress->isVisible() && !cancelled) {
+            cancelled = true;
+            QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        }
+    });
+    watch.start();
+    importFile(*m_window->catalogue(), &window(), std::chrono::milliseconds(0));
+    watch.stop();
+    QVERIFY(cancelled);
+    QCOMPARE(m_window->messages(), QStringList{QStringLiteral(
+                                       "Orvanta|The import was cancelled: nothing was imported.")});
+    QCOMPARE(m_window->folder().snapshot(), before);
+    QCOMPARE(m_window->catalogue()->undoName(), QString());
+    QCOMPARE(treeOf(window())->nodes().count(), 3);
 }
 
 void TestImportWindow::badFileSaidAndNothingChanged_data()
