@@ -24,17 +24,16 @@ ImportFile::ImportFile(QByteArray bytes) : m_bytes(std::move(bytes))
 {
     const TextEncoding::Encoding encoding = TextEncoding::detect(m_bytes);
     const QString text = TextEncoding::decode(m_bytes, encoding);
-    parse(encoding, CsvReader::detectDelimiter(text));
+    parse(text, encoding, CsvReader::detectDelimiter(text));
     if (m_records.empty())
         throw ExchangeError(QStringLiteral("The file is empty: it holds no rows to import."));
     m_hasHeader = ColumnMapping::hasHeader(m_records);
     mapColumns();
 }
 
-void ImportFile::parse(TextEncoding::Encoding encoding, QChar delimiter)
+void ImportFile::parse(QStringView text, TextEncoding::Encoding encoding, QChar delimiter)
 {
-    std::vector<CsvRecord> records =
-        CsvReader::read(TextEncoding::decode(m_bytes, encoding), delimiter);
+    std::vector<CsvRecord> records = CsvReader::read(text, delimiter);
     m_records = std::move(records);
     m_encoding = encoding;
     m_delimiter = delimiter;
@@ -42,13 +41,13 @@ void ImportFile::parse(TextEncoding::Encoding encoding, QChar delimiter)
 
 void ImportFile::setEncoding(TextEncoding::Encoding encoding)
 {
-    parse(encoding, m_delimiter);
+    parse(TextEncoding::decode(m_bytes, encoding), encoding, m_delimiter);
     mapColumns();
 }
 
 void ImportFile::setDelimiter(QChar delimiter)
 {
-    parse(m_encoding, delimiter);
+    parse(TextEncoding::decode(m_bytes, m_encoding), m_encoding, delimiter);
     mapColumns();
 }
 

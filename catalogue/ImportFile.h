@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
@@ -38,7 +39,9 @@ public:
     ImportRows rows() const;
 
 private:
-    void parse(TextEncoding::Encoding encoding, QChar delimiter);
+    // The records of the text, the bytes decoded so; the file as before when
+    // it throws.
+    void parse(QStringView text, TextEncoding::Encoding encoding, QChar delimiter);
     void mapColumns();
 
     QByteArray m_bytes;

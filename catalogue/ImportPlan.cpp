@@ -69,25 +69,26 @@ QString withGroup(const QString &notes, const QString &group)
 } // namespace
 
 // The names each table holds, and those the plan adds, with the entry that
-// adds them.
+// adds them. A table's names are read when a row of its kind first asks: a
+// file of logins never reads the programs'.
 class ImportPlan::Names
 {
 public:
-    explicit Names(const Catalogue &catalogue)
-    {
-        const QStringList affiliates = catalogue.affiliates().names();
-        m_taken[0] = QSet<QString>(affiliates.begin(), affiliates.end());
-        const QStringList programs = catalogue.programs().names();
-        m_taken[1] = QSet<QString>(programs.begin(), programs.end());
-    }
+    explicit Names(const Catalogue &catalogue) : m_catalogue(catalogue) {}
 
     bool taken(NodeKind kind, const QString &name) const
     {
-        return m_taken[slot(kind)].contains(name) || m_planned[slot(kind)].contains(name);
+        return there(kind, name) || m_planned[slot(kind)].contains(name);
     }
     bool there(NodeKind kind, const QString &name) const
     {
-        return m_taken[slot(kind)].contains(name);
+        std::optional<QSet<QString>> &taken = m_taken[slot(kind)];
+        if (!taken) {
+            const QStringList names = kind == NodeKind::Program ? m_catalogue.programs().names()
+                                                                : m_catalogue.affiliates().names();
+            taken = QSet<QString>(names.begin(), names.end());
+        }
+        return taken->contains(name);
     }
     // The entry the plan adds under this name, or none.
     std::optional<std::size_t> planned(NodeKind kind, const QString &name) const
@@ -115,7 +116,8 @@ public:
 private:
     static int slot(NodeKind kind) { return kind == NodeKind::Program ? 1 : 0; }
 
-    QSet<QString> m_taken[2];
+    const Catalogue &m_catalogue;
+    mutable std::optional<QSet<QString>> m_taken[2];
     QHash<QString, std::size_t> m_planned[2];
 };
 

@@ -69,6 +69,9 @@ private:
     QStringList m_quotedColumns;
     std::vector<int> m_widths;
     int m_nameColumn = -1;
-    // Prepared once: emptying a table deletes its rows one by one.
+    // Prepared once: emptying a table deletes its rows one by one, an import
+    // inserts them so.
     std::unique_ptr<QSqlQuery> m_remove;
+    std::unique_ptr<QSqlQuery> m_insert;
+    std::unique_ptr<QSqlQuery> m_insertWithKey;
 };
