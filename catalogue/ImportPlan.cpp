@@ -135,12 +135,47 @@ ImportPlan::ImportPlan(const ImportRows &rows, NameClash clash, const Catalogue 
     for (const QString &column : programs.columns())
         m_widths.insert(column, programs.columnWidth(column));
     for (const CsvRecord &record : rows.rows)
-        planRow(record, rows, clash, names);
+        planRow(record, rows, clash, names, catalogue);
     m_counts.skipped = static_cast<int>(m_skipped.size());
 }
 
+// The row's values that go into the same-named entry's empty fields: an
+// earlier row's of the file, or the catalogue's entry as the file holds it.
+// Whether any does.
+bool ImportPlan::fillIn(ImportEntry &entry, const Names &names, const Catalogue &catalogue)
+{
+    if (const std::optional<std::size_t> planned = names.planned(entry.kind, entry.name)) {
+        std::vector<std::pair<QString, QString>> &values = m_entries[*planned].values;
+        bool filled = false;
+        for (const auto &value : entry.values) {
+            const bool has = std::any_of(values.begin(), values.end(),
+                                         [&](const auto &v) { return v.first == value.first; });
+            if (!has) {
+                values.push_back(value);
+                filled = true;
+            }
+        }
+        return filled;
+    }
+    const Table &table =
+        entry.kind == NodeKind::Program ? catalogue.programs() : catalogue.affiliates();
+    const std::optional<Table::StoredRow> row = table.storedRowNamed(entry.name);
+    if (!row)
+        return false;
+    std::erase_if(entry.values, [&](const auto &value) {
+        const qsizetype column = table.columns().indexOf(value.first);
+        const ColumnValue &stored = row->values[static_cast<std::size_t>(column)];
+        return stored && !stored->isEmpty();
+    });
+    if (entry.values.empty())
+        return false;
+    entry.fillsIn = true;
+    m_entries.push_back(std::move(entry));
+    return true;
+}
+
 void ImportPlan::planRow(const CsvRecord &record, const ImportRows &rows, NameClash clash,
-                         Names &names)
+                         Names &names, const Catalogue &catalogue)
 {
     const RowCells cells(record, rows);
     const auto skip = [&](const QString &reason) { m_skipped.push_back({record.line, reason}); };
@@ -216,20 +251,10 @@ void ImportPlan::planRow(const CsvRecord &record, const ImportRows &rows, NameCl
             entry.name = names.free(kind, name);
             break;
         case NameClash::FillIn:
-            if (const std::optional<std::size_t> planned = names.planned(kind, name)) {
-                // Twice in the file: the later row fills in the earlier one.
-                std::vector<std::pair<QString, QString>> &values = m_entries[*planned].values;
-                for (const auto &value : entry.values) {
-                    const bool has = std::any_of(values.begin(), values.end(), [&](const auto &v) {
-                        return v.first == value.first;
-                    });
-                    if (!has)
-                        values.push_back(value);
-                }
-            } else {
-                entry.fillsIn = true;
-                m_entries.push_back(std::move(entry));
-            }
+            if (!fillIn(entry, names, catalogue))
+                return skip(QStringLiteral("%1 named \"%2\" is there already, each field this "
+                                           "row gives filled in")
+                                .arg(kindWord(kind), name));
             ++(kind == NodeKind::Program ? m_counts.programsFilled : m_counts.affiliatesFilled);
             return;
         }

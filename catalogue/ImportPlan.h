@@ -75,7 +75,9 @@ public:
 
 private:
     class Names;
-    void planRow(const CsvRecord &record, const ImportRows &rows, NameClash clash, Names &names);
+    void planRow(const CsvRecord &record, const ImportRows &rows, NameClash clash, Names &names,
+                 const Catalogue &catalogue);
+    bool fillIn(ImportEntry &entry, const Names &names, const Catalogue &catalogue);
 
     std::vector<ImportEntry> m_entries;
     std::vector<SkippedRow> m_skipped;

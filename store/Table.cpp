@@ -281,6 +281,16 @@ Table::StoredRow Table::storedRow() const
     return {m_keys[m_current], storedValues()};
 }
 
+std::optional<Table::StoredRow> Table::storedRowNamed(const QString &text) const
+{
+    if (m_keys.empty())
+        return std::nullopt;
+    const int row = indexNamed(text, 0);
+    if (row < 0)
+        return std::nullopt;
+    return StoredRow{m_keys[row], file().row(m_keys[row])};
+}
+
 void Table::putBack(const StoredRow &row)
 {
     file().insert(row.values, row.key);

@@ -159,6 +159,10 @@ public:
     // The current row as the file holds it; throws StoreError when there is
     // none or the file does not give it.
     StoredRow storedRow() const;
+    // The row rowNamed() finds, as the file holds it, without moving;
+    // std::nullopt when none matches. For a check of its fields before a
+    // command that would move to it.
+    std::optional<StoredRow> storedRowNamed(const QString &text) const;
     // Writes a deleted row back into the file as it was, under its own key
     // (a sealed value still opens), and makes it current. A pending edit of
     // another row is left alone, as moveToRow() leaves it. A row added since

@@ -181,7 +181,9 @@ void TestImport::clashes_data()
                                               "3|Alpha (2)|https://new|<null>|xx|<null>|<null>",
                                               "4|Beta (2)|<null>|<null>|bb|<null>|<null>",
                                               "5|ShopC|<null>|<null>|cc|<null>|<null>"};
-    QTest::newRow("fill in") << NameClash::FillIn << QList<int>{1, 2, 0}
+    // Alpha has an address and a username already: its row fills in nothing
+    // and is skipped; Beta's empty username is filled.
+    QTest::newRow("fill in") << NameClash::FillIn << QList<int>{1, 1, 1}
                              << QStringList{"1|Alpha|https://alpha|<null>|al|<null>|first",
                                             "2|Beta|<null>|<null>|bb|<null>|<null>",
                                             "3|ShopC|<null>|<null>|cc|<null>|<null>"};
