@@ -176,6 +176,25 @@ void TestImportWindow::semicolonWindows1252FileImported()
     affiliates.moveToRow(2);
     QCOMPARE(affiliates.value(AffiliatesTable::Password), ColumnValue(QStringLiteral("sésame")));
     QCOMPARE(folder.rows(Program), QStringList{QStringLiteral("1|Basic|b")});
+
+    // One Ctrl+Z takes all of it back, Ctrl+Y brings it back: the sealed
+    // password as it was sealed, still opening.
+    const QStringList rowsAfter = folder.rows(Affilates);
+    const QByteArray treeAfter = folder.read(TreeFile);
+    CatalogueView &tree = *treeOf(window());
+    window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window()));
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(folder.rows(Affilates),
+             QStringList{QStringLiteral("1|Alpha|https://alpha|<null>|<null>|<null>|first")});
+    QCOMPARE(folder.read(TreeFile), crlfLines({"My Affilates", "\tAlpha", "\t\tBasic"}));
+    QTest::keyClick(&tree, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(folder.rows(Affilates), rowsAfter);
+    QCOMPARE(folder.read(TreeFile), treeAfter);
+    affiliates.moveToRow(2);
+    QCOMPARE(affiliates.value(AffiliatesTable::Password), ColumnValue(QStringLiteral("sésame")));
+    QCOMPARE(m_window->messages().size(), 1);
 }
 
 void TestImportWindow::cancelledDialogImportsNothing()
