@@ -8,6 +8,7 @@
 #include "tests/support/CatalogueTesting.h"
 #include "tests/support/WindowTesting.h"
 #include "tree/CatalogueModel.h"
+#include "tree/TreeFiles.h"
 #include "window/CatalogueView.h"
 #include "window/MainWindow.h"
 
@@ -27,14 +28,11 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
-const QString TreeFile = QStringLiteral("myitems.dat");
-const QString RecordNumberFile = QStringLiteral("settings.dat");
+using TreeFiles::RecordNumberFile;
+using TreeFiles::TreeFile;
+// The tables as the data file names them.
 const QString Affilates = QStringLiteral("affilates");
 const QString Program = QStringLiteral("program");
-
-} // namespace
 
 class TestImportWindow : public QObject
 {
