@@ -153,6 +153,10 @@ void ImportDialog::showFile()
     const QList<ColumnMapping::Field> &fields = m_file.fields();
     const int first = m_file.hasHeader() ? 1 : 0;
     const int shown = std::min<int>(PreviewRows, static_cast<int>(records.size()) - first);
+    // The field boxes go at once, not later as the view would let them go:
+    // their successors take their names.
+    for (int column = 0; column < m_preview->columnCount(); ++column)
+        delete m_preview->cellWidget(0, column);
     m_preview->clear();
     m_preview->setColumnCount(static_cast<int>(fields.size()));
     m_preview->setRowCount(1 + std::max(shown, 0));

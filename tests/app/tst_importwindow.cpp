@@ -44,6 +44,7 @@ private slots:
 
     void semicolonWindows1252FileImported();
     void cancelledDialogImportsNothing();
+    void choicesInTheDialogChangeThePlan();
     void cancelledProgressImportsNothing();
     void badFileSaidAndNothingChanged_data();
     void badFileSaidAndNothingChanged();
@@ -204,6 +205,49 @@ void TestImportWindow::cancelledDialogImportsNothing()
     QTRY_VERIFY(m_dialogSeen);
     QCOMPARE(m_window->messages(), QStringList());
     QCOMPARE(m_window->folder().snapshot(), before);
+}
+
+// The delimiter and a column's field chosen in the dialog, from the
+// keyboard: the preview and the counts follow, and Ok is there only while
+// the choices give something to import.
+void TestImportWindow::choicesInTheDialogChangeThePlan()
+{
+    start();
+    const QString path = writeFile("name;url\r\nShopX;https://x\r\n");
+    QStringList seen;
+    chooseImport(path, [&](QDialog &dialog) {
+        auto *preview = control<QTableWidget>(dialog, "previewTable");
+        auto *counts = control<QLabel>(dialog, "countsLabel");
+        QPushButton *ok = nullptr;
+        for (QPushButton *button : dialog.findChildren<QPushButton *>())
+            if (button->text().remove(QLatin1Char('&')) == QStringLiteral("OK"))
+                ok = button;
+        const auto note = [&] {
+            seen << QStringLiteral("%1 columns, ok %2: %3")
+                        .arg(preview->columnCount())
+                        .arg(ok->isEnabled() ? "true" : "false")
+                        .arg(counts->text());
+        };
+        note();
+        QTest::keyClick(control<QComboBox>(dialog, "delimiterBox"), Qt::Key_Up);
+        note();
+        QTest::keyClick(control<QComboBox>(dialog, "delimiterBox"), Qt::Key_Down);
+        note();
+        QTest::keyClick(control<QComboBox>(dialog, "fieldBox0"), Qt::Key_Home);
+        note();
+        dialog.reject();
+    });
+    QTRY_VERIFY(m_dialogSeen);
+    const QString one = QStringLiteral(
+        "ok true: Added: 1 affiliate and 0 programs. Filled in: 0 affiliates and 0 programs. "
+        "Skipped: 0 rows.");
+    const QString none = QStringLiteral(
+        "ok false: Added: 0 affiliates and 0 programs. Filled in: 0 affiliates and 0 programs. "
+        "Skipped: 1 row.");
+    QCOMPARE(seen, (QStringList{
+                       QStringLiteral("2 columns, ") + one, QStringLiteral("1 columns, ") + none,
+                       QStringLiteral("2 columns, ") + one, QStringLiteral("2 columns, ") + none}));
+    QCOMPARE(m_window->messages(), QStringList());
 }
 
 // Cancel in the progress dialog while the rows go in: none of them stays,
