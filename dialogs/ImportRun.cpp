@@ -45,6 +45,7 @@ QString skippedLines(const ImportPlan &plan)
 
 void importFile(Catalogue &catalogue, QWidget *parent, std::chrono::milliseconds showProgressAfter)
 {
+    catalogue.requireWritable();
     const QString path = chooseFile(FileChoiceKind::FileToOpen, parent, QStringLiteral("Import"),
                                     QStringLiteral("CSV files (*.csv *.txt);;All files (*)"));
     if (path.isEmpty())
