@@ -25,6 +25,12 @@ void runBackupCases(const GeneratedCatalogue &catalogue, const QString &folder,
 void runWindowCases(const GeneratedCatalogue &catalogue, const QString &folder,
                     std::vector<Figure> &figures);
 
+// A CSV file of logins, one for each node, imported into the catalogue,
+// against the same rows inserted with one prepared statement in one
+// transaction and the tree saved once.
+void runImportCases(const GeneratedCatalogue &catalogue, const QString &folder,
+                    std::vector<Figure> &figures);
+
 // Start-up to the first painted frame, with the peak memory and the shared
 // objects loaded then, each launch a fresh process, against the floor of
 // start-up (orvanta_floor) and a straightforward Qt version of the program

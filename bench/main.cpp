@@ -64,6 +64,7 @@ int runSize(int size)
         runStartupCases(catalogue, folder, figures);
         runWindowCases(catalogue, folder, figures);
         runExportCases(catalogue, folder, figures);
+        runImportCases(catalogue, folder, figures);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "orvanta_bench: %d nodes: %s\n", size, e.what());
         return 1;

@@ -15,6 +15,7 @@
 class CatalogueModel;
 class CatalogueNode;
 class CommandStack;
+class ImportPlan;
 class NodeRefs;
 class PasswordColumn;
 class Table;
@@ -161,6 +162,14 @@ public:
     QString undoName() const;
     QString redoName() const;
 
+    // Adds what the plan adds and fills in what it fills in, as one command
+    // (ImportCommand): all of it reaches the files, or none of it; one undo
+    // takes all of it back. progress is asked between the rows added; when
+    // it answers false nothing is imported. Nothing to import changes
+    // nothing.
+    enum class Importing { Imported, NothingToImport, Cancelled };
+    Importing import(const ImportPlan &plan, const std::function<bool(int done)> &progress = {});
+
     // Writes both tree files.
     void saveTree();
     // "Save changes": writes or drops the table's pending edit and reads its
@@ -200,6 +209,7 @@ private:
     Deletion applyDelete();
     Renaming applyRename(const QString &name);
     Moving applyMove(CatalogueNode *node, CatalogueNode *parent, int position);
+    Importing applyImport(const ImportPlan &plan, const std::function<bool(int done)> &progress);
     Step step(QString (CommandStack::*way)());
 
     void open();

@@ -127,8 +127,11 @@ void Catalogue::open()
     // password locked when there is no key. One the credential store has to
     // give comes later, with the window open.
     m_passwords->start(dataFile, startUp.db());
+    // Both tables on one connection, so that a command whose rows are in both
+    // (an import) changes them in one transaction.
+    ScopedConnection programs = startUp.share();
     m_affiliates->open(std::move(startUp));
-    m_programs->open();
+    m_programs->open(std::move(programs));
 
     // The nodes go in only once both tables are open, and not at all when
     // one fails.

@@ -32,6 +32,10 @@ public:
     // The nodes' change that way, once its rows changed; the entry affected
     // ends selected (a taken-away one leaves the node after it selected).
     virtual void changeNodes(Way way) = 0;
+    // After a failure of the unit: the rows as the file now holds them read
+    // again where they changed through a table besides table() (both share
+    // one transaction), so that table does not keep rows the file dropped.
+    virtual void rowsRolledBack() {}
 
     static Way opposite(Way way) { return way == Way::Do ? Way::Undo : Way::Do; }
 };

@@ -67,6 +67,7 @@ void CommandStack::apply(Command &command, Command::Way way, const std::function
         unit.finish([&] { command.changeRows(Command::opposite(way)); });
     } catch (...) {
         unit.rollBack();
+        command.rowsRolledBack();
         if (unit.standsOnFile())
             stands();
         else if (nodesChanged)

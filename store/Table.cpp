@@ -171,6 +171,11 @@ bool Table::seekName(const QString &text)
     return row >= 0;
 }
 
+QStringList Table::names() const
+{
+    return file().names();
+}
+
 std::optional<int> Table::rowNamed(const QString &text) const
 {
     if (m_keys.empty())
@@ -296,6 +301,16 @@ Table::StoredRow Table::storedRow() const
     return {m_keys[m_current], storedValues()};
 }
 
+std::optional<Table::StoredRow> Table::storedRowNamed(const QString &text) const
+{
+    if (m_keys.empty())
+        return std::nullopt;
+    const int row = indexNamed(text, 0);
+    if (row < 0)
+        return std::nullopt;
+    return StoredRow{m_keys[row], file().row(m_keys[row])};
+}
+
 void Table::putBack(const StoredRow &row)
 {
     file().insert(row.values, row.key);
@@ -325,6 +340,7 @@ void Table::readKeysKeepingRow()
 void Table::beginTransaction()
 {
     file().beginTransaction();
+    m_inTransaction = true;
 }
 
 void Table::commitTransaction(const std::optional<QString> &pendingCommand)
@@ -332,6 +348,7 @@ void Table::commitTransaction(const std::optional<QString> &pendingCommand)
     try {
         file().writePendingCommand(pendingCommand);
         file().commit();
+        m_inTransaction = false;
     } catch (const StoreError &) {
         rollbackTransaction();
         throw;
@@ -341,6 +358,7 @@ void Table::commitTransaction(const std::optional<QString> &pendingCommand)
 void Table::rollbackTransaction()
 {
     file().rollback();
+    m_inTransaction = false;
     // A new row the transaction made is no longer the file's.
     if (m_state != State::Browse)
         dropPending();

@@ -98,6 +98,9 @@ public:
     // name matches nothing. When no row has it, the last row is current.
     // The pending edit is left alone, as by the other moves.
     bool seekName(const QString &text);
+    // Every row's "name" (null ones left out), read at once: the duplicate
+    // check of many names.
+    QStringList names() const;
     // The same match from the first row, without moving: the number of the
     // row the lookup would stop on, std::nullopt when none matches. Reads
     // the file and nothing else.
@@ -170,6 +173,10 @@ public:
     // The current row as the file holds it; throws StoreError when there is
     // none or the file does not give it.
     StoredRow storedRow() const;
+    // The row rowNamed() finds, as the file holds it, without moving;
+    // std::nullopt when none matches. For a check of its fields before a
+    // command that would move to it.
+    std::optional<StoredRow> storedRowNamed(const QString &text) const;
     // Writes a deleted row back into the file as it was, under its own key
     // (a sealed value still opens), and makes it current. A pending edit of
     // another row is left alone, as moveToRow() leaves it. A row added since
@@ -286,6 +293,8 @@ private:
     State m_state = State::Browse;
     PendingEdit m_pending;
 
+    // Between beginTransaction() and its commit or rollback.
+    bool m_inTransaction = false;
     int m_controlsDisabled = 0;
     bool m_rowChangedHeld = false;
 };

@@ -145,26 +145,29 @@ void Table::writePending()
 
 // A password is sealed with its row's key, which a new row has only once it
 // is in the file: the row goes in without it and gets it in the same
-// transaction, so the file never holds the row half written.
+// transaction, so the file never holds the row half written: the caller's
+// when one is open, else one of its own.
 void Table::insertPending()
 {
     std::vector<ColumnValue> stored = m_pending.values;
     const int c = m_sealed.index();
     const bool sealAfter = m_sealed.sealsAfterInsert(stored);
-    if (sealAfter) {
+    const bool ownTransaction = sealAfter && !m_inTransaction;
+    if (sealAfter)
         stored[c] = std::nullopt;
+    if (ownTransaction)
         file().beginTransaction();
-    }
     qint64 key = 0;
     try {
         key = file().insert(stored, keyForNewRow());
         if (sealAfter) {
             stored[c] = m_sealed.seal(m_pending.values[c], key);
             file().updateColumn(key, c, stored[c]);
-            file().commit();
         }
+        if (ownTransaction)
+            file().commit();
     } catch (const StoreError &) {
-        if (sealAfter)
+        if (ownTransaction)
             file().rollback();
         throw;
     }

@@ -96,6 +96,21 @@ void TableStatements::addNameIndex(const QString &table) const
 
 // Read a row at a time, every key costs an engine step and a QtSql value, far
 // more than the pages it comes from: both ways below answer in one row.
+QStringList TableStatements::names() const
+{
+    QStringList names;
+    if (m_nameColumn < 0)
+        return names;
+    QSqlQuery query(db());
+    query.setForwardOnly(true);
+    Query::prepare(query, QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
+                              .arg(m_quotedColumns[m_nameColumn], m_table));
+    Query::run(query);
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
 std::vector<qint64> TableStatements::keys() const
 {
     // Counting walks the pages of the table's smallest b-tree (the index of
@@ -244,22 +259,28 @@ void TableStatements::updateColumn(qint64 key, int column, const ColumnValue &va
 
 qint64 TableStatements::insert(const std::vector<ColumnValue> &values, std::optional<qint64> key)
 {
-    QStringList columns = m_quotedColumns;
+    std::unique_ptr<QSqlQuery> &query = key ? m_insertWithKey : m_insert;
+    if (!query) {
+        QStringList columns = m_quotedColumns;
+        QStringList marks(m_quotedColumns.size(), valueMark);
+        if (key) {
+            columns.prepend(QStringLiteral("id"));
+            marks.prepend(QStringLiteral("?"));
+        }
+        auto prepared = std::make_unique<QSqlQuery>(db());
+        Query::prepare(*prepared, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(m_table, columns.join(QLatin1String(", ")),
+                                           marks.join(QLatin1String(", "))));
+        query = std::move(prepared);
+    }
     if (key)
-        columns.prepend(QStringLiteral("id"));
-    QStringList marks(m_quotedColumns.size(), valueMark);
-    if (key)
-        marks.prepend(QStringLiteral("?"));
-    QSqlQuery query(db());
-    Query::prepare(query, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(m_table, columns.join(QLatin1String(", ")),
-                                   marks.join(QLatin1String(", "))));
-    if (key)
-        query.addBindValue(*key);
+        query->addBindValue(*key);
     for (const ColumnValue &value : values)
-        query.addBindValue(bindable(value));
-    Query::run(query);
-    return key ? *key : query.lastInsertId().toLongLong();
+        query->addBindValue(bindable(value));
+    Query::run(*query);
+    const qint64 inserted = key ? *key : query->lastInsertId().toLongLong();
+    query->finish();
+    return inserted;
 }
 
 void TableStatements::remove(qint64 key)

@@ -40,6 +40,8 @@ public:
     // matches nothing. std::nullopt when none does, or the table has no
     // "name".
     std::optional<qint64> firstNamed(const QString &text, qint64 from) const;
+    // Every row's "name" that is not null; none when the table has no "name".
+    QStringList names() const;
     // A row's columns, in the order of columns(); all null for a row the
     // file no longer holds.
     std::vector<ColumnValue> row(qint64 key) const;
@@ -74,6 +76,9 @@ private:
     QStringList m_quotedColumns;
     std::vector<int> m_widths;
     int m_nameColumn = -1;
-    // Prepared once: emptying a table deletes its rows one by one.
+    // Prepared once: emptying a table deletes its rows one by one, an import
+    // inserts them so.
     std::unique_ptr<QSqlQuery> m_remove;
+    std::unique_ptr<QSqlQuery> m_insert;
+    std::unique_ptr<QSqlQuery> m_insertWithKey;
 };

@@ -6,6 +6,7 @@
 #include "dialogs/AddDialog.h"
 #include "dialogs/ExportDialog.h"
 #include "dialogs/BackUpQuestions.h"
+#include "dialogs/ImportRun.h"
 #include "dialogs/NameRefusals.h"
 #include "tree/CatalogueModel.h"
 #include "widgets/Guard.h"
@@ -140,6 +141,7 @@ void MainWindow::connectHandlers()
                 guarded([&] { moveEntry(node, parent, position); });
             });
     connect(undoAction, &QAction::triggered, this, guardedSlot([this] { undo(); }));
+    connect(importAction, &QAction::triggered, this, guardedSlot([this] { openImport(); }));
     connect(redoAction, &QAction::triggered, this, guardedSlot([this] { redo(); }));
     connect(exportAction, &QAction::triggered, this, guardedSlot([this] { exportCatalogue(); }));
     connect(backUpAction, &QAction::triggered, this, guardedSlot([this] { backUp(); }));
@@ -404,6 +406,11 @@ void MainWindow::fitUndoItems()
     };
     fit(undoAction, QStringLiteral("Undo "), m_catalogue->undoName());
     fit(redoAction, QStringLiteral("Redo "), m_catalogue->redoName());
+}
+
+void MainWindow::openImport()
+{
+    importFile(*m_catalogue, this);
 }
 
 void MainWindow::fitPopupMenu()

@@ -92,6 +92,7 @@ private:
     void copyUsername();
     void openLink(const QLineEdit *box);
     void openFind();
+    void openImport();
     void saveShownPane();
 
     // Shows this pane and hides the other two.
@@ -192,6 +193,7 @@ private:
     QAction *moveDownAction;
     // The catalogue's data in and out of files.
     QAction *dataSeparator;
+    QAction *importAction;
     QAction *exportAction;
     QAction *backUpAction;
 

@@ -346,6 +346,8 @@ void MainWindow::buildPopupMenu()
     // The catalogue's data in and out of files.
     dataSeparator = treeMenu->addSeparator();
     dataSeparator->setObjectName(QStringLiteral("dataSeparator"));
+    importAction = treeMenu->addAction(QStringLiteral("Import..."));
+    importAction->setObjectName(QStringLiteral("importAction"));
     exportAction = treeMenu->addAction(QStringLiteral("Export..."));
     exportAction->setObjectName(QStringLiteral("exportAction"));
     backUpAction = treeMenu->addAction(QStringLiteral("Back up..."));

@@ -152,6 +152,9 @@ void TestReadOnly::giveEveryWritingCommand(WindowFixture &fixture, const QString
 
     control<QAction>(*fixture.mainWindow(), "Removeselected1")->trigger();
     expectOnly(fixture, ReadOnly);
+    // Said before a file is asked for, not after the user chose one.
+    control<QAction>(*fixture.mainWindow(), "importAction")->trigger();
+    expectOnly(fixture, ReadOnly);
     control<QPushButton>(*fixture.mainWindow(), "Button1")->click();
     expectOnly(fixture, ReadOnly);
     control<QPushButton>(*fixture.mainWindow(), "Button3")->click();

@@ -1,9 +1,10 @@
 // A command's rows and tree files as one unit: a folder left as a kill at
-// each moment of an add, a delete, a rename or a move, or of its undo or its
-// redo, leaves it, and what the next start makes of it; and the unit's own
+// each moment of an add, a delete, a rename, a move or an import, or of its
+// undo or its redo, leaves it, and what the next start makes of it; and the unit's own
 // failures after its rows reached the file.
 #include "catalogue/Catalogue.h"
 #include "catalogue/CommandUnit.h"
+#include "catalogue/ImportPlan.h"
 #include "catalogue/Paths.h"
 #include "store/PendingCommand.h"
 #include "store/ScopedConnection.h"
@@ -33,7 +34,7 @@ const QString RecordNumberTemporary = QStringLiteral("settings.dat.KiLl02");
 const QByteArray SampleTree("My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\tShopB\r\n");
 const QByteArray SampleSettings("-1\r\n1\r\n1\r\n2\r\n");
 
-enum class Command { AddAffiliate, DeleteProgram, RenameAffiliate, MoveAffiliate };
+enum class Command { AddAffiliate, DeleteProgram, RenameAffiliate, MoveAffiliate, Import };
 // The command itself, its undo, or its redo once undone: each a unit of its own.
 enum class Step { Do, Undo, Redo };
 // Where the kill fell: before the row's transaction committed; after it,
@@ -42,7 +43,7 @@ enum class Step { Do, Undo, Redo };
 enum class Moment { BeforeCommit, AfterCommit, BetweenRenames, AfterRenames };
 
 // What a start shows of a catalogue (the nodes, whatever is selected), and
-// its files.
+// its files, every column of every row: an import's filled fields too.
 struct Shown
 {
     QStringList nodes;
@@ -55,7 +56,7 @@ struct Shown
     {
         const ProgramFolder &folder = fixture.folder();
         return {dumpNodes(fixture.nodes(), nullptr), folder.read(TreeFile),
-                folder.read(RecordNumberFile), folder.names(Affilates), folder.names(Program)};
+                folder.read(RecordNumberFile), folder.rows(Affilates), folder.rows(Program)};
     }
     bool operator==(const Shown &) const = default;
 };
@@ -89,7 +90,39 @@ void changeRows(const ProgramFolder &folder, Command command, bool reverse = fal
         break;
     case Command::MoveAffiliate:
         break;
+    case Command::Import:
+        if (reverse) {
+            folder.exec(QStringLiteral("DELETE FROM affilates WHERE name = 'ShopC'"));
+            folder.exec(QStringLiteral("DELETE FROM program WHERE name = 'PlanC'"));
+            folder.exec(QStringLiteral("UPDATE affilates SET mainurl = NULL WHERE name = 'ShopB'"));
+        } else {
+            folder.exec(QStringLiteral(
+                "INSERT INTO affilates (id, name, mainurl) VALUES (3, 'ShopC', 'https://c')"));
+            folder.exec(QStringLiteral("INSERT INTO program (id, name) VALUES (2, 'PlanC')"));
+            folder.exec(
+                QStringLiteral("UPDATE affilates SET mainurl = 'https://b' WHERE name = 'ShopB'"));
+        }
+        break;
     }
+}
+
+// An affiliate with a program under it, added, and the address of one there
+// already filled in.
+ImportRows sampleImport()
+{
+    using ColumnMapping::Field;
+    ImportRows rows;
+    rows.fields = {Field::Kind, Field::Affiliate, Field::Name, Field::Url};
+    rows.rows = {
+        {2,
+         {QStringLiteral("affiliate"), QString(), QStringLiteral("ShopC"),
+          QStringLiteral("https://c")}},
+        {3,
+         {QStringLiteral("program"), QStringLiteral("ShopC"), QStringLiteral("PlanC"), QString()}},
+        {4,
+         {QStringLiteral("affiliate"), QString(), QStringLiteral("ShopB"),
+          QStringLiteral("https://b")}}};
+    return rows;
 }
 
 // The rows as the step finds them on file: after the command for its undo.
@@ -119,6 +152,10 @@ void run(CatalogueFixture &fixture, Command command)
     case Command::MoveAffiliate:
         QCOMPARE(catalogue.move(fixture.node(QStringLiteral("ShopB")), fixture.nodes().root(), 0),
                  Catalogue::Moving::Moved);
+        break;
+    case Command::Import:
+        QCOMPARE(catalogue.import(ImportPlan(sampleImport(), NameClash::FillIn, catalogue)),
+                 Catalogue::Importing::Imported);
         break;
     }
 }
@@ -258,8 +295,8 @@ void TestCommandUnit::killedAt_data()
 
     for (const auto &[name, command] :
          {std::pair{"add", Command::AddAffiliate}, std::pair{"delete", Command::DeleteProgram},
-          std::pair{"rename", Command::RenameAffiliate},
-          std::pair{"move", Command::MoveAffiliate}}) {
+          std::pair{"rename", Command::RenameAffiliate}, std::pair{"move", Command::MoveAffiliate},
+          std::pair{"import", Command::Import}}) {
         for (const auto &[way, step] : {std::pair{"", Step::Do}, std::pair{"undo of ", Step::Undo},
                                         std::pair{"redo of ", Step::Redo}}) {
             QTest::addRow("%s%s, before the commit", way, name)
@@ -330,7 +367,8 @@ void TestCommandUnit::startThatCannotFinishOnlyReads_data()
 
     const QString readonly = QStringLiteral("attempt to write a readonly database.");
     for (const auto &[name, command] :
-         {std::pair{"add", Command::AddAffiliate}, std::pair{"delete", Command::DeleteProgram}}) {
+         {std::pair{"add", Command::AddAffiliate}, std::pair{"delete", Command::DeleteProgram},
+          std::pair{"import", Command::Import}}) {
         QTest::addRow("%s, read-only data file, after the commit", name)
             << command << Unwritable::DataFile << Moment::AfterCommit << readonly;
         QTest::addRow("%s, read-only data file, between the renames", name)

@@ -42,6 +42,8 @@ public:
     // The questions to proceed, the files and folders asked for, and their
     // answers.
     MessageRecorder &recorder() { return m_recorder; }
+    // The files the file dialogs are answered with, in turn.
+    QStringList &chosenFiles() { return m_recorder.chosenFiles; }
 
     // The catalogue's start-up, then the main window and the two add dialogs
     // over it, in the program's order, none of them shown. False when
