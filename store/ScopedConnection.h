@@ -13,8 +13,8 @@
 class ScopedConnection
 {
 public:
-    explicit ScopedConnection(const QString &dataFilePath)
-        : m_name(connectDataFile(dataFilePath, FileMode::Existing))
+    explicit ScopedConnection(const QString &dataFilePath, FileMode mode = FileMode::Existing)
+        : m_name(connectDataFile(dataFilePath, mode))
     {
     }
     ~ScopedConnection()
