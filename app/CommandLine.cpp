@@ -75,6 +75,13 @@ void tell(const QString &text)
     print(stderr, text);
 }
 
+// "1 program", "2 programs".
+QString counted(int count, const QString &thing)
+{
+    return QStringLiteral("%1 %2%3").arg(count).arg(thing,
+                                                    count == 1 ? QString() : QStringLiteral("s"));
+}
+
 int fail(const QString &text)
 {
     tell(QStringLiteral("orvanta: ") + text);
@@ -117,14 +124,13 @@ int exportCatalogue(const QString &target)
     } catch (const std::exception &error) {
         return fail(QString::fromUtf8(error.what()));
     }
-    tell(QStringLiteral("Exported %1 affiliates and %2 programs to \"%3\".")
-             .arg(summary.affiliates)
-             .arg(summary.programs)
-             .arg(native(path)));
+    tell(QStringLiteral("Exported %1 and %2 to \"%3\".")
+             .arg(counted(summary.affiliates, QStringLiteral("affiliate")),
+                  counted(summary.programs, QStringLiteral("program")), native(path)));
     // In the window a file with the passwords in clear is written only once
     // the user has said yes to a warning; here no one is there to say it.
-    tell(QStringLiteral("The passwords are left out (%1 of them): an export with the passwords "
-                        "in clear is made from the window's \"Export...\", which warns first.")
+    tell(QStringLiteral("Passwords left out: %1. An export with the passwords in clear is made "
+                        "from the window's \"Export...\", which warns first.")
              .arg(summary.passwordsLeftOut));
     if (!summary.skipped.isEmpty())
         tell(QStringLiteral("Not exported, with no details of their own: %1.")
@@ -144,10 +150,9 @@ int backUp(const QString &target)
         return fail(QString::fromUtf8(error.what()));
     }
     print(stdout, native(made));
-    tell(QStringLiteral("Backed up without the passwords' key: the passwords in the backup open "
+    tell(QStringLiteral("Backed up without the passwords' key: the backup's passwords open only "
                         "where this catalogue's key is (this user's credential store or key "
-                        "file), or from the window's \"Back up...\", which can take the key "
-                        "along."));
+                        "file). The window's \"Back up...\" can take the key along."));
     return Done;
 }
 

@@ -103,8 +103,8 @@ windowless)
     run --export out.csv
     expect 0 "--export"
     cmp <(expected_csv) "$work/out.csv" || fail "the file holds: $(cat -A "$work/out.csv")"
-    said "Exported 2 affiliates and 1 programs to \"$work/out.csv\"."
-    said "passwords are left out (1 of them)"
+    said "Exported 2 affiliates and 1 program to \"$work/out.csv\"."
+    said "Passwords left out: 1."
 
     mkdir "$work/backups"
     run --backup backups
