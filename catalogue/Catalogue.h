@@ -72,13 +72,23 @@ public:
     // nothing.
     enum class Start { Opened, NoDataFile };
     Start start();
+    // Start-up for a run that only reads (an export from the command line,
+    // also while another copy of the program has the catalogue open): the
+    // same checks and reads on connections that cannot write, and nothing
+    // written anywhere. A command an earlier run left unfinished is read as
+    // it left the files, for the next start that writes to finish; no
+    // leftovers go, a tree of the root alone empties nothing, and the key is
+    // not looked for (finding it may record a first one in the data file):
+    // every password stays locked. The catalogue is read-only from then on.
+    Start startForReading();
     // Before start(): the credential store is asked for the passwords' key
     // only on releaseCredentialStore(), so that its first job does not delay
     // the window's first paint; a key file is read at once all the same.
     // Releasing again does nothing.
     void holdCredentialStore();
     void releaseCredentialStore();
-    // Whether start-up failed: nothing is written in this run.
+    // Whether nothing is written in this run: start-up failed, or it was
+    // for reading only.
     bool isReadOnly() const { return m_readOnly; }
     void requireWritable() const;
 
@@ -212,7 +222,9 @@ private:
     Importing applyImport(const ImportPlan &plan, const std::function<bool(int done)> &progress);
     Step step(QString (CommandStack::*way)());
 
-    void open();
+    enum class Access { ReadWrite, ReadOnly };
+    Start begin(Access access);
+    void open(Access access);
     void showPane(Pane pane);
     bool panesShowSelected() const;
     void showRowOf(CatalogueNode *node, Table &table, QPersistentModelIndex &shownFor, Pane pane);

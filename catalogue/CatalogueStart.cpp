@@ -68,12 +68,24 @@ QString withFinishingAdvice(const std::exception &error, const QString &programF
 
 Catalogue::Start Catalogue::start()
 {
+    return begin(Access::ReadWrite);
+}
+
+Catalogue::Start Catalogue::startForReading()
+{
+    const Start started = begin(Access::ReadOnly);
+    m_readOnly = true;
+    return started;
+}
+
+Catalogue::Start Catalogue::begin(Access access)
+{
     // What start-up did not take is waited for and dropped, however it ended.
     const auto readDone = qScopeGuard([this] { m_treeRead = {}; });
     if (!QFileInfo(m_programFolder + DataFileName).isFile())
         return Start::NoDataFile;
     try {
-        open();
+        open(access);
     } catch (...) {
         // What did load stays for reading; writing any of it would replace
         // the catalogue on file with this part of it.
@@ -84,14 +96,19 @@ Catalogue::Start Catalogue::start()
     return Start::Opened;
 }
 
-void Catalogue::open()
+void Catalogue::open(Access access)
 {
     const QString dataFile = m_programFolder + DataFileName;
+    const bool writes = access == Access::ReadWrite;
+    // A run that only reads cannot write to the data file even by accident
+    // (a missing index the table would make, a hot journal it would roll
+    // back): its connections are read-only.
+    const FileMode mode = writes ? FileMode::Existing : FileMode::ReadOnly;
     // One connection for start-up's looks at the file (its tables, the
     // pending command, the passwords' key record), which then goes on as the
     // affiliates' table's: each connection of its own would open the file and
     // read its schema again.
-    ScopedConnection startUp(dataFile);
+    ScopedConnection startUp(dataFile, mode);
     // Before anything touches the file: a lock held by another program is
     // waited for once, and a damaged file or a missing table is reported in
     // the engine's words, with nothing written to it.
@@ -108,17 +125,24 @@ void Catalogue::open()
     QStringList unfinishedSave;
     if (const std::optional<QString> record = PendingCommand::read(startUp.db())) {
         m_treeRead = {};
-        try {
-            CommandUnit::finishPending(dataFile, m_programFolder);
-        } catch (const std::runtime_error &error) {
-            // The store's refusal or a tree file's.
-            unfinished = withFinishingAdvice(error, m_programFolder);
+        if (!writes) {
             unfinishedSave = CommandUnit::temporaryNames(*record);
+        } else {
+            try {
+                CommandUnit::finishPending(dataFile, m_programFolder);
+            } catch (const std::runtime_error &error) {
+                // The store's refusal or a tree file's.
+                unfinished = withFinishingAdvice(error, m_programFolder);
+                unfinishedSave = CommandUnit::temporaryNames(*record);
+            }
         }
     }
+    // Whether this start may write: the leftovers, the passwords sealed once
+    // the key comes, the emptying of a fresh start's tables.
+    const bool mayWrite = writes && !unfinished;
     if (unfinished)
         m_passwords->writeNothing();
-    else
+    if (mayWrite)
         TreeFiles::removeLeftovers(m_programFolder);
     m_affiliates->setDataFile(dataFile);
     m_programs->setDataFile(dataFile);
@@ -126,7 +150,12 @@ void Catalogue::open()
     // the affiliates' table opens with its codec, as it does with every
     // password locked when there is no key. One the credential store has to
     // give comes later, with the window open.
-    m_passwords->start(dataFile, startUp.db());
+    if (writes)
+        m_passwords->start(dataFile, startUp.db());
+    else
+        m_affiliates->setSealedColumn(AffiliatesTable::Password, nullptr,
+                                      QStringLiteral("A run that only reads does not look for "
+                                                     "the passwords' key."));
     // Both tables on one connection, so that a command whose rows are in both
     // (an import) changes them in one transaction.
     ScopedConnection programs = startUp.share();
@@ -150,7 +179,7 @@ void Catalogue::open()
     // for a data file brought back without its tree files.
     // Both tables are emptied in one transaction, so that a stop leaves both
     // as they were. A run that writes nothing leaves them to the next start.
-    if (!unfinished && m_nodes->count() == 1 &&
+    if (mayWrite && m_nodes->count() == 1 &&
         (m_affiliates->rowCount() > 0 || m_programs->rowCount() > 0)) {
         const QStringList tables{AffiliatesTable::Table, ProgramsTable::Table};
         backUpDataFile(dataFile, m_programFolder + BackupFileName, tables);

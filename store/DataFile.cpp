@@ -49,7 +49,17 @@ void runSchema(QSqlDatabase conn, const QStringList &schema)
 QString dataFileUri(const QString &path, FileMode mode)
 {
     QUrl uri = QUrl::fromLocalFile(path);
-    uri.setQuery(mode == FileMode::Create ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
+    switch (mode) {
+    case FileMode::Existing:
+        uri.setQuery(QStringLiteral("mode=rw"));
+        break;
+    case FileMode::Create:
+        uri.setQuery(QStringLiteral("mode=rwc"));
+        break;
+    case FileMode::ReadOnly:
+        uri.setQuery(QStringLiteral("mode=ro"));
+        break;
+    }
     return uri.toString(QUrl::FullyEncoded);
 }
 

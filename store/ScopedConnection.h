@@ -15,8 +15,8 @@
 class ScopedConnection
 {
 public:
-    explicit ScopedConnection(const QString &dataFilePath)
-        : m_name(std::make_shared<Name>(connectDataFile(dataFilePath, FileMode::Existing)))
+    explicit ScopedConnection(const QString &dataFilePath, FileMode mode = FileMode::Existing)
+        : m_name(std::make_shared<Name>(connectDataFile(dataFilePath, mode)))
     {
     }
     ScopedConnection(ScopedConnection &&other) noexcept = default;

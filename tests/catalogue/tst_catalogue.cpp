@@ -70,6 +70,8 @@ private slots:
     void startWithoutDataFile();
     void startOnAWriteProtectedDataFile_data();
     void startOnAWriteProtectedDataFile();
+    void startForReading_data();
+    void startForReading();
     void showEntry_data();
     void showEntry();
     void refusedWriteGivesTheRowBackItsNode();
@@ -203,6 +205,51 @@ void TestCatalogue::startOnAWriteProtectedDataFile()
                  qPrintable(opened.affiliates().whyNoCodec()));
         QVERIFY(opened.affiliates().isLocked(AffiliatesTable::Password));
     }
+    QVERIFY(folder.snapshot() == before);
+}
+
+void TestCatalogue::startForReading_data()
+{
+    QTest::addColumn<QByteArray>("tree");
+    QTest::addColumn<QString>("sql"); // what else the data file holds
+    QTest::addColumn<QStringList>("nodes");
+    QTest::newRow("a password in clear, which a start would seal with a new key")
+        << SampleTree
+        << QStringLiteral("UPDATE affilates SET password = 'secret' WHERE name = 'ShopA'")
+        << SampleNodes;
+    QTest::newRow("no index of the names, which opening a table would make")
+        << SampleTree << QStringLiteral("DROP INDEX affilates_name") << SampleNodes;
+    QTest::newRow("a tree of the root alone, whose start would empty the tables")
+        << QByteArray("My Affilates\r\n") << QString() << QStringList{"My Affilates [1] #-1"};
+}
+
+// A start for reading only shows what a start shows and writes nothing: not
+// the data file, not a save's leftover, no backup; the passwords stay
+// locked, and no key is looked for.
+void TestCatalogue::startForReading()
+{
+    QFETCH(QByteArray, tree);
+    QFETCH(QString, sql);
+    QFETCH(QStringList, nodes);
+    sampleCatalogue();
+    ProgramFolder &folder = m_fixture->folder();
+    folder.write(TreeFile, tree);
+    if (!sql.isEmpty())
+        folder.exec(sql);
+    folder.write(TreeFile + QStringLiteral(".Ab12Cd"), "My Affilates\r\n");
+    folder.closeDataFile();
+    const auto before = folder.snapshot();
+
+    Catalogue &opened = m_fixture->open();
+    QCOMPARE(opened.startForReading(), Catalogue::Start::Opened);
+    QVERIFY(opened.isReadOnly());
+    QCOMPARE(m_fixture->dumpNodes(), nodes);
+    QCOMPARE(opened.affiliates().rowCount(), 2);
+    QCOMPARE(opened.programs().rowCount(), 2);
+    QVERIFY(!opened.affiliates().codecPending());
+    QVERIFY(opened.affiliates().isLocked(AffiliatesTable::Password));
+    QVERIFY(!opened.affiliates().whyNoCodec().isEmpty());
+    QTest::qWait(0);
     QVERIFY(folder.snapshot() == before);
 }
 

@@ -281,6 +281,8 @@ private slots:
     void startThatCannotOpenLeavesTheRecord();
     void startThatCannotFinishOnlyReads_data();
     void startThatCannotFinishOnlyReads();
+    void startForReadingLeavesTheCommand_data();
+    void startForReadingLeavesTheCommand();
     void treeFileNotPutInPlace();
     void recordNumberFileNotPutInPlace();
     void recordNamesOnlyTheSavesFiles();
@@ -478,6 +480,49 @@ void TestCommandUnit::startThatCannotFinishOnlyReads()
     QVERIFY(!fixture.catalogue().isReadOnly());
     QCOMPARE(Shown::of(fixture), killed.done);
     QCOMPARE(folder.entries(), (QStringList{DataFileName, TreeFile, RecordNumberFile}));
+    QCOMPARE(recordIn(folder), std::nullopt);
+}
+
+void TestCommandUnit::startForReadingLeavesTheCommand_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<Moment>("moment");
+    for (const auto &[name, command] :
+         {std::pair{"add", Command::AddAffiliate}, std::pair{"delete", Command::DeleteProgram},
+          std::pair{"rename", Command::RenameAffiliate},
+          std::pair{"move", Command::MoveAffiliate}}) {
+        QTest::addRow("%s, after the commit", name) << command << Moment::AfterCommit;
+        QTest::addRow("%s, between the renames", name) << command << Moment::BetweenRenames;
+        QTest::addRow("%s, after the renames", name) << command << Moment::AfterRenames;
+    }
+}
+
+// A start for reading only (while another copy may be at work on the
+// folder) shows a recorded command as done, as it left the files, without
+// finishing it: the record and the files wait for a start that writes.
+void TestCommandUnit::startForReadingLeavesTheCommand()
+{
+    QFETCH(Command, command);
+    QFETCH(Moment, moment);
+    Killed killed(command, moment);
+    if (QTest::currentTestFailed())
+        return;
+    CatalogueFixture &fixture = killed.fixture;
+    ProgramFolder &folder = fixture.folder();
+    folder.closeDataFile();
+    const auto files = folder.snapshot();
+
+    Catalogue &opened = fixture.open();
+    QCOMPARE(opened.startForReading(), Catalogue::Start::Opened);
+    QVERIFY(opened.isReadOnly());
+    QCOMPARE(dumpNodes(fixture.nodes(), nullptr), killed.done.nodes);
+    QCOMPARE(opened.affiliates().rowCount(), killed.done.affiliates.size());
+    QCOMPARE(opened.programs().rowCount(), killed.done.programs.size());
+    QVERIFY(folder.snapshot() == files);
+    QVERIFY(recordIn(folder));
+
+    fixture.start();
+    QCOMPARE(Shown::of(fixture), killed.done);
     QCOMPARE(recordIn(folder), std::nullopt);
 }
 
