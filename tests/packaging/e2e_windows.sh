@@ -228,6 +228,19 @@ check "the second start without the plugin ends with a failure" \
 close_and_await "$main" "$first"
 check "without its plugin the program ends with success when closed" test "$rc" = 0
 
+# The command line needs no window: its messages reach the standard error it
+# was given, and its exit status says how it went.
+wine "$folder/orvanta.exe" --export "$work/export.csv" </dev/null >"$work/cli.out" 2>"$work/cli.err"
+rc=$?
+check "--export ends with success" test "$rc" = 0
+check "--export writes the CSV file, starting with its byte-order mark" \
+  test "$(head -c 3 "$work/export.csv" | od -An -tx1 | tr -d ' ')" = efbbbf
+check "--export says what it wrote on standard error" grep -q '^Exported ' "$work/cli.err"
+wine "$folder/orvanta.exe" --bogus </dev/null >/dev/null 2>"$work/cli.err"
+rc=$?
+check "an unknown option ends with status 1" test "$rc" = 1
+check "an unknown option is named on standard error" grep -qF "Unknown option 'bogus'" "$work/cli.err"
+
 # --- Windows' dark mode ---
 personalize='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
 light_apps() { # 1 or 0, as Windows' Settings write it
