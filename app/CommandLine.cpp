@@ -92,7 +92,8 @@ void setUp(QCommandLineParser &parser, const std::vector<Command> &all)
         "options, such as -platform, go to the window). With one of the options below it does "
         "the work without a window and ends, an export or a backup also while another copy of "
         "Orvanta has the catalogue open: exit status 0 when done, 1 when what was typed is "
-        "wrong, 2 when the work could not be done."));
+        "wrong (a file to import that is not one included), 2 when the work could not be "
+        "done."));
     parser.addHelpOption();
     for (const Command &command : all)
         parser.addOption(command.option);
@@ -149,9 +150,15 @@ QString counted(int count, const QString &thing)
                                                     count == 1 ? QString() : QStringLiteral("s"));
 }
 
-int fail(const QString &text)
+// What went wrong, said as the program's own.
+void complain(const QString &text)
 {
     tell(QStringLiteral("orvanta: ") + text);
+}
+
+int fail(const QString &text)
+{
+    complain(text);
     return Failed;
 }
 
@@ -263,8 +270,7 @@ int importInto(const QString &folder, const ImportRows &rows, NameClash names)
     Catalogue catalogue(folder);
     // A key that came but could not seal the passwords the file holds as
     // plain text: they stay locked, and the import leaves its own out.
-    QObject::connect(&catalogue, &Catalogue::passwordsFailed, &catalogue,
-                     [](const QString &message) { tell(QStringLiteral("orvanta: ") + message); });
+    QObject::connect(&catalogue, &Catalogue::passwordsFailed, &catalogue, &complain);
     if (catalogue.start() == Catalogue::Start::NoDataFile)
         return noDataFile(folder);
     if (holdsPasswords(rows))
@@ -289,7 +295,7 @@ int importFile(const Request &request)
     try {
         rows = ImportFile::read(QFileInfo(request.target).absoluteFilePath()).rows();
     } catch (const ExchangeError &error) {
-        tell(QStringLiteral("orvanta: ") + QString::fromUtf8(error.what()));
+        complain(QString::fromUtf8(error.what()));
         return BadInput;
     }
     // An import writes, so the catalogue is claimed as the window claims it.

@@ -89,7 +89,8 @@ windowless)
 
     run --help
     expect 0 "--help"
-    [[ $out == Usage:* && $out == *"--export <FILE>"* && $out == *"--backup <FOLDER>"* ]] ||
+    [[ $out == Usage:* && $out == *"--export <FILE>"* && $out == *"--backup <FOLDER>"* &&
+        $out == *"--import <FILE>"* && $out == *"--names <skip|both|fill>"* ]] ||
         fail "the usage is: $out"
     [[ -z $err ]] || fail "--help said on standard error: $err"
 
