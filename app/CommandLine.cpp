@@ -3,17 +3,27 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/CatalogueBackup.h"
 #include "catalogue/CatalogueExport.h"
+#include "catalogue/ImportFile.h"
+#include "catalogue/ImportSummary.h"
 #include "catalogue/Paths.h"
 #include "desktop/ParentConsole.h"
+#include "desktop/SingleInstance.h"
+#include "exchange/ExchangeError.h"
+#include "store/Table.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace CommandLine {
@@ -42,7 +52,36 @@ std::vector<Command> commands()
                                            "FOLDER, without the passwords' key, prints the new "
                                            "folder's path and ends."),
                             QStringLiteral("FOLDER"))},
+        {Action::Import,
+         QCommandLineOption(QStringLiteral("import"),
+                            QStringLiteral("Imports the CSV file FILE into the catalogue, as the "
+                                           "window's \"Import...\" does, and ends. Not while "
+                                           "another copy of Orvanta has the catalogue open."),
+                            QStringLiteral("FILE"))},
     };
+}
+
+// How an import treats a row whose name the catalogue has already; not a
+// command of its own.
+const QCommandLineOption &namesOption()
+{
+    static const QCommandLineOption option(
+        QStringLiteral("names"),
+        QStringLiteral("With --import, a row whose name the catalogue has already: skip skips it "
+                       "(the default), both adds it as \"Name (2)\", fill fills in the empty "
+                       "fields of the entry there."),
+        QStringLiteral("skip|both|fill"));
+    return option;
+}
+
+const std::vector<std::pair<QString, NameClash>> &clashWords()
+{
+    static const std::vector<std::pair<QString, NameClash>> words{
+        {QStringLiteral("skip"), NameClash::Skip},
+        {QStringLiteral("both"), NameClash::KeepBoth},
+        {QStringLiteral("fill"), NameClash::FillIn},
+    };
+    return words;
 }
 
 void setUp(QCommandLineParser &parser, const std::vector<Command> &all)
@@ -51,12 +90,41 @@ void setUp(QCommandLineParser &parser, const std::vector<Command> &all)
         "Orvanta keeps a catalogue of affiliate accounts and their programs.\n"
         "Without an option it opens its window on the catalogue in its program folder (Qt's own "
         "options, such as -platform, go to the window). With one of the options below it does "
-        "the work without a window and ends, also while another copy of Orvanta has the "
-        "catalogue open: exit status 0 when done, 1 when what was typed is wrong, 2 when the "
-        "work could not be done."));
+        "the work without a window and ends, an export or a backup also while another copy of "
+        "Orvanta has the catalogue open: exit status 0 when done, 1 when what was typed is "
+        "wrong (a file to import that is not one included), 2 when the work could not be "
+        "done."));
     parser.addHelpOption();
     for (const Command &command : all)
         parser.addOption(command.option);
+    parser.addOption(namesOption());
+}
+
+// The one value of an option that is set, or why there is none.
+QString valueOf(const QCommandLineParser &parser, const QCommandLineOption &option, QString &error)
+{
+    const QString name = option.names().constFirst();
+    const QStringList values = parser.values(option);
+    if (values.size() > 1)
+        error = QStringLiteral("'--%1' is given more than once.").arg(name);
+    else if (values.constFirst().isEmpty())
+        error = QStringLiteral("Missing value after '--%1'.").arg(name);
+    return error.isEmpty() ? values.constFirst() : QString();
+}
+
+// What --names asks for, or why it cannot be taken.
+std::optional<NameClash> namesAsked(const QCommandLineParser &parser, QString &error)
+{
+    const QString word = valueOf(parser, namesOption(), error);
+    if (!error.isEmpty())
+        return std::nullopt;
+    const auto &words = clashWords();
+    const auto found = std::find_if(words.begin(), words.end(),
+                                    [&word](const auto &entry) { return entry.first == word; });
+    if (found != words.end())
+        return found->second;
+    error = QStringLiteral("Unknown value '%1' after '--names': skip, both or fill.").arg(word);
+    return std::nullopt;
 }
 
 QString native(const QString &path)
@@ -82,9 +150,15 @@ QString counted(int count, const QString &thing)
                                                     count == 1 ? QString() : QStringLiteral("s"));
 }
 
-int fail(const QString &text)
+// What went wrong, said as the program's own.
+void complain(const QString &text)
 {
     tell(QStringLiteral("orvanta: ") + text);
+}
+
+int fail(const QString &text)
+{
+    complain(text);
     return Failed;
 }
 
@@ -156,6 +230,96 @@ int backUp(const QString &target)
     return Done;
 }
 
+// A credential store that asks its user to unlock it first is given the
+// time to; one that is absent answers at once.
+constexpr auto KeyPatience = std::chrono::seconds(30);
+// A copy of the program that is just ending lets go of the catalogue within
+// this; one that stays open is not waited for longer.
+constexpr auto ClaimPatience = std::chrono::seconds(1);
+
+// Whether a row of the file has a password, which only the key seals.
+bool holdsPasswords(const ImportRows &rows)
+{
+    const qsizetype column = rows.fields.indexOf(ColumnMapping::Field::Password);
+    return column >= 0 &&
+           std::any_of(rows.rows.begin(), rows.rows.end(), [column](const CsvRecord &record) {
+               return column < record.cells.size() && !record.cells[column].isEmpty();
+           });
+}
+
+// The passwords' key comes from the credential store through the event
+// loop, as in the window; it is waited for until it comes, the store says
+// why not, or the patience is over. Without it the plan leaves the
+// passwords out and says so.
+void awaitPasswordsKey(const Catalogue &catalogue)
+{
+    const Table &affiliates = catalogue.affiliates();
+    if (!affiliates.codecPending())
+        return;
+    QEventLoop loop;
+    QObject::connect(&affiliates, &Table::columnReread, &loop, [&affiliates, &loop] {
+        if (!affiliates.codecPending())
+            loop.quit();
+    });
+    QTimer::singleShot(KeyPatience, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int importInto(const QString &folder, const ImportRows &rows, NameClash names)
+{
+    Catalogue catalogue(folder);
+    // A key that came but could not seal the passwords the file holds as
+    // plain text: they stay locked, and the import leaves its own out.
+    QObject::connect(&catalogue, &Catalogue::passwordsFailed, &catalogue, &complain);
+    if (catalogue.start() == Catalogue::Start::NoDataFile)
+        return noDataFile(folder);
+    if (holdsPasswords(rows))
+        awaitPasswordsKey(catalogue);
+    const ImportPlan plan(rows, names, catalogue);
+    const Catalogue::Importing outcome = catalogue.import(plan);
+    tell(ImportSummary::outcome(outcome, plan));
+    const QString skipped = ImportSummary::skippedLines(plan);
+    if (!skipped.isEmpty())
+        tell(skipped);
+    return Done;
+}
+
+int importFile(const Request &request)
+{
+    const QString folder = programFolder();
+    if (folder.isEmpty())
+        return Failed;
+    // The file is read whole first: one that is not a CSV to import is what
+    // was typed, and leaves the catalogue unopened.
+    ImportRows rows;
+    try {
+        rows = ImportFile::read(QFileInfo(request.target).absoluteFilePath()).rows();
+    } catch (const ExchangeError &error) {
+        complain(QString::fromUtf8(error.what()));
+        return BadInput;
+    }
+    // An import writes, so the catalogue is claimed as the window claims it.
+    // A copy that has it open is left alone: the two would write over each
+    // other's tree files.
+    SingleInstance instance(folder);
+    switch (instance.claim(ClaimPatience, SingleInstance::Asking::Never)) {
+    case SingleInstance::Claim::Won:
+        break;
+    case SingleInstance::Claim::HandedOver:
+    case SingleInstance::Claim::Unreachable:
+        return fail(QStringLiteral("Another copy of Orvanta has this catalogue (%1) open. Close "
+                                   "that copy first, or import from its window's \"Import...\".")
+                        .arg(native(folder)));
+    case SingleInstance::Claim::Failed:
+        return fail(instance.errorString());
+    }
+    try {
+        return importInto(folder, rows, request.names);
+    } catch (const std::exception &error) {
+        return fail(QString::fromUtf8(error.what()));
+    }
+}
+
 } // namespace
 
 bool isCommand(int argc, char **argv)
@@ -190,12 +354,20 @@ Parsed parse(const QStringList &arguments)
             return {std::nullopt, QStringLiteral("One command at a time: '--%1' comes with "
                                                  "another.")
                                       .arg(name)};
-        const QStringList values = parser.values(command.option);
-        if (values.size() > 1)
-            return {std::nullopt, QStringLiteral("'--%1' is given more than once.").arg(name)};
-        if (values.constFirst().isEmpty())
-            return {std::nullopt, QStringLiteral("Missing value after '--%1'.").arg(name)};
-        request = Request{command.action, values.constFirst()};
+        QString error;
+        const QString value = valueOf(parser, command.option, error);
+        if (!error.isEmpty())
+            return {std::nullopt, error};
+        request = Request{command.action, value};
+    }
+    if (parser.isSet(namesOption())) {
+        if (!request || request->action != Action::Import)
+            return {std::nullopt, QStringLiteral("'--names' goes with '--import' only.")};
+        QString error;
+        const std::optional<NameClash> names = namesAsked(parser, error);
+        if (!names)
+            return {std::nullopt, error};
+        request->names = *names;
     }
     if (!request)
         return {std::nullopt, QStringLiteral("No command given.")};
@@ -212,8 +384,8 @@ QString usage()
 int run(int &argc, char **argv)
 {
     // No display: what a command does needs none, and none may be there (a
-    // scheduled backup). The passwords' key is never asked for, so no
-    // credential store waits on an event loop either.
+    // scheduled backup). The credential store answers through this
+    // application's event loop, which only an import runs.
     const QCoreApplication application(argc, argv);
     const ParentConsole console;
     const Parsed parsed = parse(QCoreApplication::arguments());
@@ -230,6 +402,8 @@ int run(int &argc, char **argv)
         return exportCatalogue(parsed.request->target);
     case Action::BackUp:
         return backUp(parsed.request->target);
+    case Action::Import:
+        return importFile(*parsed.request);
     }
     return Failed;
 }

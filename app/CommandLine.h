@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/ImportPlan.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,10 +18,12 @@ namespace CommandLine {
 enum Exit : int {
     Done = 0,
     // What was typed is wrong: an unknown option, a missing value, two
-    // commands at once. Nothing was read or written.
+    // commands at once, a file to import that is not one. Nothing was
+    // written.
     BadInput = 1,
     // The work could not be done: no data file, a catalogue that cannot be
-    // read, a file or a folder that cannot be written.
+    // read (or for an import written, or is open in another copy), a file or
+    // a folder that cannot be written.
     Failed = 2,
 };
 
@@ -28,12 +32,15 @@ enum Exit : int {
 // for its dashes, which any code page keeps.
 bool isCommand(int argc, char **argv);
 
-enum class Action { Help, Export, BackUp };
+enum class Action { Help, Export, BackUp, Import };
 struct Request
 {
     Action action = Action::Help;
-    // The file or folder the command writes to, as typed.
+    // The file or folder the command writes to (reads, for an import), as
+    // typed.
     QString target;
+    // An import's rows whose name the catalogue has already (--names).
+    NameClash names = NameClash::Skip;
 };
 // A request, or why the arguments are wrong (for standard error).
 struct Parsed

@@ -135,7 +135,7 @@ SingleInstance::~SingleInstance()
 #endif
 }
 
-SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
+SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience, Asking asking)
 {
     if (m_claimFolder.isEmpty())
         return Claim::Failed;
@@ -158,7 +158,7 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
                           : QStringLiteral("Cannot create the lock file %1");
             m_error = m_error.arg(QDir::toNativeSeparators(m_lockName));
             return Claim::Failed;
-        } else if (HandOver *asker = handOver()) {
+        } else if (HandOver *asker = asking == Asking::HandOver ? handOver() : nullptr) {
             if (asker->ask(m_socketName, deadline))
                 return Claim::HandedOver;
             // The copy that holds the lock may not listen yet, or be ending.
@@ -167,8 +167,8 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
         } else if (!m_error.isEmpty()) {
             return Claim::Failed;
         } else if (deadline.hasExpired()) {
-            // Without the plugin the copy that holds the lock cannot be
-            // asked, only waited for while it may be ending.
+            // Without the plugin, or never asking, the copy that holds the
+            // lock is only waited for while it may be ending.
             return Claim::Unreachable;
         }
         QEventLoop pause;

@@ -54,9 +54,16 @@ public:
     explicit SingleInstance(const QString &programFolder);
     Q_DISABLE_COPY_MOVE(SingleInstance)
 
+    // Whether a running copy that has the catalogue is asked to come to the
+    // front. A run without a window never asks: it would only bring the
+    // running copy's window up over a console that is told why nothing
+    // happened.
+    enum class Asking { HandOver, Never };
     // Once. Runs the events of the answer while it waits, up to `patience`
-    // for a running copy that is busy or just ending.
-    Claim claim(std::chrono::milliseconds patience = std::chrono::seconds(5));
+    // for a running copy that is busy or just ending. Never asking, a running
+    // copy that has the catalogue once `patience` is over is Unreachable.
+    Claim claim(std::chrono::milliseconds patience = std::chrono::seconds(5),
+                Asking asking = Asking::HandOver);
     // Once the claim is won: the socket later copies ask, where the plugin
     // is. False with errorString() when it cannot be made or the plugin not
     // loaded; the lock holds either way.

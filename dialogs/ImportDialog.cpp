@@ -1,6 +1,7 @@
 #include "dialogs/ImportDialog.h"
 
 #include "catalogue/ImportFile.h"
+#include "catalogue/ImportSummary.h"
 #include "exchange/ExchangeError.h"
 #include "widgets/Messages.h"
 
@@ -22,28 +23,7 @@ namespace {
 // Enough rows to recognise the file by, few enough to show at once.
 constexpr int PreviewRows = 20;
 
-QString counted(int count, const char *one, const char *many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
-
 } // namespace
-
-QString ImportDialog::summary(const ImportPlan &plan)
-{
-    const ImportPlan::Counts &counts = plan.counts();
-    QString text = QStringLiteral("Added: %1 and %2. Filled in: %3 and %4. Skipped: %5.")
-                       .arg(counted(counts.affiliatesAdded, "affiliate", "affiliates"),
-                            counted(counts.programsAdded, "program", "programs"),
-                            counted(counts.affiliatesFilled, "affiliate", "affiliates"),
-                            counted(counts.programsFilled, "program", "programs"),
-                            counted(counts.skipped, "row", "rows"));
-    if (counts.passwordsLeftOut > 0)
-        text += QStringLiteral(" %1 left out: %2.")
-                    .arg(counted(counts.passwordsLeftOut, "password", "passwords"),
-                         plan.passwordsLocked());
-    return text;
-}
 
 ImportDialog::ImportDialog(ImportFile &file, const Catalogue &catalogue, QWidget *parent)
     : QDialog(parent), m_file(file), m_catalogue(catalogue)
@@ -198,6 +178,6 @@ void ImportDialog::showPlan()
         m_okButton->setEnabled(false);
         return;
     }
-    m_counts->setText(summary(*m_plan));
+    m_counts->setText(ImportSummary::counts(*m_plan));
     m_okButton->setEnabled(!m_plan->entries().empty());
 }

@@ -28,9 +28,6 @@ public:
 
     // The plan for the choices made; null while the file as read gives none.
     const ImportPlan *plan() const { return m_plan.get(); }
-    // How many entries the plan adds, fills in and skips, in a sentence or
-    // two: the dialog's counts and the closing message's.
-    static QString summary(const ImportPlan &plan);
 
 private:
     void buildFileControls();

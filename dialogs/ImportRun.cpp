@@ -2,13 +2,13 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/ImportFile.h"
+#include "catalogue/ImportSummary.h"
 #include "dialogs/ImportDialog.h"
 #include "exchange/ExchangeError.h"
 #include "widgets/FileChoice.h"
 #include "widgets/Messages.h"
 
 #include <QProgressDialog>
-#include <QStringList>
 
 #include <optional>
 
@@ -31,14 +31,6 @@ std::optional<ImportFile> readFile(const QString &path)
         showError(QString::fromUtf8(error.what()));
         return std::nullopt;
     }
-}
-
-QString skippedLines(const ImportPlan &plan)
-{
-    QStringList lines;
-    for (const SkippedRow &row : plan.skipped())
-        lines << QStringLiteral("Line %1: %2").arg(row.line).arg(row.reason);
-    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -75,17 +67,7 @@ void importFile(Catalogue &catalogue, QWidget *parent, std::chrono::milliseconds
     });
     progress.reset();
 
-    switch (outcome) {
-    case Catalogue::Importing::Imported:
-        showInformation(QStringLiteral("Imported. ") + ImportDialog::summary(plan),
-                        skippedLines(plan));
-        break;
-    case Catalogue::Importing::NothingToImport:
-        showInformation(QStringLiteral("Nothing was imported. ") + ImportDialog::summary(plan),
-                        skippedLines(plan));
-        break;
-    case Catalogue::Importing::Cancelled:
-        showInformation(QStringLiteral("The import was cancelled: nothing was imported."));
-        break;
-    }
+    showInformation(ImportSummary::outcome(outcome, plan),
+                    outcome == Catalogue::Importing::Cancelled ? QString()
+                                                               : ImportSummary::skippedLines(plan));
 }

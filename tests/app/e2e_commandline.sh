@@ -8,11 +8,15 @@
 #               and say why; --export writes the catalogue's CSV without the
 #               passwords; --backup makes a new folder with the three files
 #               and prints its path; an export into a folder that cannot be
-#               written, and both commands without a data file, end with 2
-#               and say why. None of them changes the program folder.
+#               written, and every command without a data file, end with 2
+#               and say why. None of them changes the program folder. Files
+#               that are no CSV to import end with 1 and change nothing;
+#               --import adds a Windows-1252 file's rows, --names both keeps
+#               a clash under a name of its own.
 #   beside:     on an X display, the program's window open on the folder:
 #               --export works beside it and leaves the data file and the
-#               tree files as they were; the window then closes cleanly.
+#               tree files as they were; --import ends with 2, says why and
+#               changes nothing; the window then closes cleanly.
 set -euo pipefail
 program=$1 plugin=$2 datafile=$3 wm_delete=$4 without_override=$5 mode=$6
 
@@ -85,12 +89,15 @@ windowless)
 
     run --help
     expect 0 "--help"
-    [[ $out == Usage:* && $out == *"--export <FILE>"* && $out == *"--backup <FOLDER>"* ]] ||
+    [[ $out == Usage:* && $out == *"--export <FILE>"* && $out == *"--backup <FOLDER>"* &&
+        $out == *"--import <FILE>"* && $out == *"--names <skip|both|fill>"* ]] ||
         fail "the usage is: $out"
     [[ -z $err ]] || fail "--help said on standard error: $err"
 
     for bad in "--bogus|Unknown option 'bogus'" "--export|Missing value after '--export'" \
-        "--export a.csv --backup b|One command at a time" "stray|Unexpected argument 'stray'"; do
+        "--export a.csv --backup b|One command at a time" "stray|Unexpected argument 'stray'" \
+        "--export a.csv --names both|'--names' goes with '--import' only" \
+        "--import in.csv --names keep|Unknown value 'keep' after '--names'"; do
         read -r -a arguments <<<"${bad%%|*}"
         run "${arguments[@]}"
         expect 1 "${bad%%|*}"
@@ -134,8 +141,60 @@ windowless)
 
     [[ $(folder_state) == "$before" ]] || fail "the program folder changed: $(folder_state)"
 
+    # Files that are no CSV to import: what was typed is wrong, said as the
+    # window says it, and the catalogue is not opened.
+    : >"$work/empty.csv"
+    printf 'name;url\r\n' >"$work/header.csv"
+    printf 'name;url\r\n"ShopC;https://shopc.example\r\n' >"$work/quote.csv"
+    printf 'name\0\r\n' >"$work/binary.csv"
+    for bad in "empty.csv|The file is empty: it holds no rows to import." \
+        "header.csv|The file has a header row and no rows to import." \
+        "quote.csv|The quote that opens on line 2 is never closed." \
+        "binary.csv|The file is not a text file" \
+        "missing.csv|The file \"$work/missing.csv\" cannot be read"; do
+        run --import "${bad%%|*}"
+        expect 1 "--import ${bad%%|*}"
+        said "orvanta: ${bad#*|}"
+    done
+    [[ $(folder_state) == "$before" ]] || fail "a bad file changed the program folder: $(folder_state)"
+
+    # A spreadsheet's file in Windows-1252 with semicolons: a new affiliate
+    # with its password, a name the catalogue has, a row without a name.
+    printf 'Name;Website;Username;Password;Notes\r\n' >"$work/in.csv"
+    printf 'Caf\xe9 Shop;https://cafe.example;bob;pw-1;na\xefve\r\n' >>"$work/in.csv"
+    printf 'ShopA;https://elsewhere.example;;;\r\n' >>"$work/in.csv"
+    printf ';https://nameless.example;;;\r\n' >>"$work/in.csv"
+    run --import in.csv
+    expect 0 "--import"
+    said "Imported. Added: 1 affiliate and 0 programs. Filled in: 0 affiliates and 0 programs. Skipped: 2 rows."
+    said $'\nLine 3: an affiliate named "ShopA" is there already\nLine 4: it has no name'
+    cmp <(printf 'My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\tShopB\r\n\tCaf\xc3\xa9 Shop\r\n') \
+        "$folder/myitems.dat" || fail "the tree file holds: $(cat -A "$folder/myitems.dat")"
+    cmp <(printf -- '-1\r\n1\r\n1\r\n2\r\n3\r\n') "$folder/settings.dat" ||
+        fail "the record-number file holds: $(cat -A "$folder/settings.dat")"
+    [[ $(sqlite3 "$folder/affilates.dat" "SELECT name, mainurl, username, notes FROM affilates
+                                           WHERE rowid = 3") == "Café Shop|https://cafe.example|bob|naïve" ]] ||
+        fail "the rows are: $(sqlite3 "$folder/affilates.dat" 'SELECT * FROM affilates')"
+    # The password went in sealed, as the window's would, and the plain ones
+    # the file held already were sealed by the start.
+    [[ $(sqlite3 "$folder/affilates.dat" "SELECT count(*) FROM affilates
+                                           WHERE password LIKE 'orv1:%'") == 2 ]] ||
+        fail "the passwords are: $(sqlite3 "$folder/affilates.dat" 'SELECT password FROM affilates')"
+    [[ ! -e $folder/myitems.dat.Ab12Cd ]] || fail "the import's start left the leftover"
+
+    # Both kept: the clash comes in under a name of its own.
+    run --import in.csv --names both
+    expect 0 "--import --names both"
+    said "Imported. Added: 2 affiliates and 0 programs. Filled in: 0 affiliates and 0 programs. Skipped: 1 row."
+    cmp <(printf 'My Affilates\r\n\tShopA\r\n\t\tPlanA\r\n\tShopB\r\n\tCaf\xc3\xa9 Shop\r\n' &&
+        printf '\tCaf\xc3\xa9 Shop (2)\r\n\tShopA (2)\r\n') "$folder/myitems.dat" ||
+        fail "the tree file holds: $(cat -A "$folder/myitems.dat")"
+    [[ $(sqlite3 "$folder/affilates.dat" "SELECT name, mainurl FROM affilates WHERE rowid > 3") == \
+        $'Café Shop (2)|https://cafe.example\nShopA (2)|https://elsewhere.example' ]] ||
+        fail "the rows are: $(sqlite3 "$folder/affilates.dat" 'SELECT * FROM affilates')"
+
     mv "$folder/affilates.dat" "$work/kept.dat"
-    for command in "--export missing.csv" "--backup backups"; do
+    for command in "--export missing.csv" "--backup backups" "--import in.csv"; do
         read -r -a arguments <<<"$command"
         run "${arguments[@]}"
         expect 2 "$command without a data file"
@@ -172,6 +231,14 @@ beside)
     run --export out.csv
     expect 0 "--export beside the window"
     cmp <(expected_csv) "$work/out.csv" || fail "the file holds: $(cat -A "$work/out.csv")"
+    [[ $(folder_state) == "$before" ]] || fail "the program folder changed: $(folder_state)"
+    kill -0 "$first" 2>/dev/null || fail "the window's copy ended"
+
+    # An import writes: it leaves the catalogue to the window's copy.
+    printf 'name;url\r\nShopC;https://shopc.example\r\n' >"$work/in.csv"
+    run --import in.csv
+    expect 2 "--import beside the window"
+    said "orvanta: Another copy of Orvanta has this catalogue ($folder/) open. Close that copy first, or import from its window's \"Import...\"."
     [[ $(folder_state) == "$before" ]] || fail "the program folder changed: $(folder_state)"
     kill -0 "$first" 2>/dev/null || fail "the window's copy ended"
 

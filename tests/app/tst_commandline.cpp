@@ -7,6 +7,7 @@
 #include <vector>
 
 Q_DECLARE_METATYPE(CommandLine::Action)
+Q_DECLARE_METATYPE(NameClash)
 
 class TestCommandLine : public QObject
 {
@@ -54,35 +55,56 @@ void TestCommandLine::parse_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("target");
+    QTest::addColumn<NameClash>("names");
     QTest::addColumn<QString>("error"); // empty: the request is taken
+    const auto taken = [](const char *row, const QStringList &arguments, Action action,
+                          const QString &target, NameClash names = NameClash::Skip) {
+        QTest::newRow(row) << arguments << action << target << names << QString();
+    };
+    const auto refused = [](const char *row, const QStringList &arguments, const QString &error) {
+        QTest::newRow(row) << arguments << Action::Help << QString() << NameClash::Skip << error;
+    };
 
-    QTest::newRow("help") << QStringList{"--help"} << Action::Help << QString() << QString();
-    QTest::newRow("help, short") << QStringList{"-h"} << Action::Help << QString() << QString();
-    QTest::newRow("help with a command")
-        << QStringList{"--export", "a.csv", "--help"} << Action::Help << QString() << QString();
-    QTest::newRow("export") << QStringList{"--export", "out/a b.csv"} << Action::Export
-                            << "out/a b.csv" << QString();
-    QTest::newRow("export, value after =")
-        << QStringList{"--export=a.csv"} << Action::Export << "a.csv" << QString();
-    QTest::newRow("backup") << QStringList{"--backup", "/media/usb"} << Action::BackUp
-                            << "/media/usb" << QString();
+    taken("help", {"--help"}, Action::Help, {});
+    taken("help, short", {"-h"}, Action::Help, {});
+    taken("help with a command", {"--export", "a.csv", "--help"}, Action::Help, {});
+    taken("help with --names alone", {"--names", "bogus", "--help"}, Action::Help, {});
+    taken("export", {"--export", "out/a b.csv"}, Action::Export, "out/a b.csv");
+    taken("export, value after =", {"--export=a.csv"}, Action::Export, "a.csv");
+    taken("backup", {"--backup", "/media/usb"}, Action::BackUp, "/media/usb");
+    taken("import: names skipped by default", {"--import", "in.csv"}, Action::Import, "in.csv");
+    taken("import, names skipped", {"--import", "in.csv", "--names", "skip"}, Action::Import,
+          "in.csv", NameClash::Skip);
+    taken("import, both kept", {"--names", "both", "--import", "in.csv"}, Action::Import, "in.csv",
+          NameClash::KeepBoth);
+    taken("import, filled in", {"--import=in.csv", "--names=fill"}, Action::Import, "in.csv",
+          NameClash::FillIn);
 
-    QTest::newRow("unknown option")
-        << QStringList{"--bogus"} << Action::Help << QString() << "Unknown option 'bogus'.";
-    QTest::newRow("missing value") << QStringList{"--backup"} << Action::Help << QString()
-                                   << "Missing value after '--backup'.";
-    QTest::newRow("empty value") << QStringList{"--export", ""} << Action::Help << QString()
-                                 << "Missing value after '--export'.";
-    QTest::newRow("two commands") << QStringList{"--export", "a.csv", "--backup", "b"}
-                                  << Action::Help << QString()
-                                  << "One command at a time: '--backup' comes with another.";
-    QTest::newRow("one command twice")
-        << QStringList{"--export", "a.csv", "--export", "b.csv"} << Action::Help << QString()
-        << "'--export' is given more than once.";
-    QTest::newRow("a stray word") << QStringList{"--export", "a.csv", "b.csv"} << Action::Help
-                                  << QString() << "Unexpected argument 'b.csv'.";
-    QTest::newRow("nothing asked")
-        << QStringList{"--"} << Action::Help << QString() << "No command given.";
+    refused("unknown option", {"--bogus"}, "Unknown option 'bogus'.");
+    refused("missing value", {"--backup"}, "Missing value after '--backup'.");
+    refused("empty value", {"--export", ""}, "Missing value after '--export'.");
+    refused("import without its file", {"--import"}, "Missing value after '--import'.");
+    refused("two commands", {"--export", "a.csv", "--backup", "b"},
+            "One command at a time: '--backup' comes with another.");
+    refused("an import with an export", {"--import", "in.csv", "--export", "a.csv"},
+            "One command at a time: '--import' comes with another.");
+    refused("one command twice", {"--export", "a.csv", "--export", "b.csv"},
+            "'--export' is given more than once.");
+    refused("a stray word", {"--export", "a.csv", "b.csv"}, "Unexpected argument 'b.csv'.");
+    refused("nothing asked", {"--"}, "No command given.");
+
+    refused("names: an unknown value", {"--import", "in.csv", "--names", "keep"},
+            "Unknown value 'keep' after '--names': skip, both or fill.");
+    refused("names: a value in capitals", {"--import", "in.csv", "--names", "Both"},
+            "Unknown value 'Both' after '--names': skip, both or fill.");
+    refused("names: no value", {"--import", "in.csv", "--names"}, "Missing value after '--names'.");
+    refused("names: an empty value", {"--import", "in.csv", "--names", ""},
+            "Missing value after '--names'.");
+    refused("names twice", {"--import", "in.csv", "--names", "skip", "--names", "both"},
+            "'--names' is given more than once.");
+    refused("names alone", {"--names", "both"}, "'--names' goes with '--import' only.");
+    refused("names with an export", {"--export", "a.csv", "--names", "fill"},
+            "'--names' goes with '--import' only.");
 }
 
 void TestCommandLine::parse()
@@ -90,6 +112,7 @@ void TestCommandLine::parse()
     QFETCH(QStringList, arguments);
     QFETCH(CommandLine::Action, action);
     QFETCH(QString, target);
+    QFETCH(NameClash, names);
     QFETCH(QString, error);
     const CommandLine::Parsed parsed =
         CommandLine::parse(QStringList{QStringLiteral("orvanta")} + arguments);
@@ -98,6 +121,7 @@ void TestCommandLine::parse()
     if (parsed.request) {
         QCOMPARE(parsed.request->action, action);
         QCOMPARE(parsed.request->target, target);
+        QCOMPARE(parsed.request->names, names);
     }
 }
 
