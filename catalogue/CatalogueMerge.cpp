@@ -127,9 +127,15 @@ void OtherCatalogue::readEntries(const Catalogue &other)
             };
             if (row && row->locked)
                 ++m_passwordsLeftOut;
-            cells = {CatalogueCsv::AffiliateKind, QString(),         node->caption(),
-                     value(MainUrl),              value(MembersUrl), value(Username),
-                     value(Password),             value(Notes),      QString()};
+            cells = {CatalogueCsv::AffiliateKind,
+                     QString(),
+                     node->caption(),
+                     value(MainUrl),
+                     value(MembersUrl),
+                     value(Username),
+                     value(Password),
+                     value(Notes),
+                     QString()};
         } else if (node->kind() == NodeKind::Program) {
             const Table::OpenedRow *row = programs.named(node->caption());
             cells = {CatalogueCsv::ProgramKind,
