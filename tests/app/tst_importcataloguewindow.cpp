@@ -10,12 +10,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -67,27 +64,13 @@ void TestImportCatalogueWindow::chooseImportCatalogue(const QString &folder,
                                                       const std::function<void(QDialog &)> &act)
 {
     m_window->chosenFiles() << folder;
-    // The dialog is modal: it is looked for from within its own event loop.
-    auto *watch = new QTimer(this);
-    watch->setInterval(10);
-    connect(watch, &QTimer::timeout, this, [this, watch, act] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || dialog->objectName() != QStringLiteral("importCatalogueDialog"))
-            return;
-        watch->deleteLater();
-        watch->stop();
+    whenDialogShows(this, QStringLiteral("importCatalogueDialog"), [this, act](QDialog &dialog) {
         m_dialogSeen = true;
-        act(*dialog);
+        act(dialog);
     });
-    watch->start();
     CatalogueView &tree = *treeOf(window());
-    const QPoint at = centreOf(tree, nodeCalled(tree, QStringLiteral("Alpha")));
-    QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, at);
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
-    QApplication::sendEvent(tree.viewport(), &menuEvent);
-    QMenu *menu = control<QMenu>(window(), "PopupMenu1");
-    QTRY_VERIFY(menu->isVisible());
-    chooseMenuItem(menu, QStringLiteral("Import catalogue..."));
+    chooseTreeMenuItem(window(), centreOf(tree, nodeCalled(tree, QStringLiteral("Alpha"))),
+                       QStringLiteral("Import catalogue..."));
 }
 
 // Another folder with Alpha > Basic, Gold and Gamma: "Keep both" brings its
