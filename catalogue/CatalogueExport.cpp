@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueExport.h"
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/NamedRows.h"
 #include "exchange/CatalogueCsv.h"
 #include "exchange/CsvWriter.h"
 #include "store/AffiliatesTable.h"
@@ -9,7 +10,6 @@
 #include "tree/CatalogueModel.h"
 
 #include <QDir>
-#include <QHash>
 #include <QSaveFile>
 
 #include <vector>
@@ -18,67 +18,12 @@ namespace CatalogueExport {
 
 namespace {
 
-// A table's rows read once, each found by its name as the lookup on a click
-// finds it: the first in browse order that bears it exactly.
-class NamedRows
-{
-public:
-    NamedRows(const Table &table, const QStringList &columns)
-    {
-        // A start-up that failed before the table opened shows no entry of
-        // it: its nodes are skipped.
-        if (!table.isOpen())
-            return;
-        for (const QString &column : columns)
-            m_columns.push_back(table.columnIndex(column));
-        m_rows = table.everyRow();
-        const int name = table.columnIndex(NameColumn);
-        if (name < 0)
-            return;
-        m_byName.reserve(qsizetype(m_rows.size()));
-        // From the last row up, so that the first of a name is the one kept.
-        for (size_t i = m_rows.size(); i-- > 0;) {
-            if (const ColumnValue &rowName = m_rows[i].values[size_t(name)])
-                m_byName.insert(*rowName, i);
-        }
-    }
-
-    const Table::OpenedRow *named(const QString &name) const
-    {
-        const auto found = m_byName.constFind(name);
-        return found == m_byName.cend() ? nullptr : &m_rows[*found];
-    }
-
-    // The row's value of the i-th column asked for; empty where the file
-    // lacks the column or holds null.
-    QString value(const Table::OpenedRow &row, int i) const
-    {
-        const int column = m_columns[size_t(i)];
-        return column < 0 ? QString() : row.values[size_t(column)].value_or(QString());
-    }
-
-private:
-    std::vector<int> m_columns;
-    std::vector<Table::OpenedRow> m_rows;
-    QHash<QString, size_t> m_byName;
-};
-
 // The affiliates' columns in the order the export asks for them.
 enum AffiliateColumn { MainUrl, MembersUrl, Username, Password, Notes };
 const QStringList AffiliateColumns{AffiliatesTable::MainUrl, AffiliatesTable::MembersUrl,
                                    AffiliatesTable::Username, AffiliatesTable::Password,
                                    AffiliatesTable::Notes};
 const QStringList ProgramColumns{ProgramsTable::Codes};
-
-// The affiliate node a program is under, however deep.
-QString affiliateOf(const CatalogueNode *program)
-{
-    for (const CatalogueNode *up = program->parent(); up; up = up->parent()) {
-        if (up->kind() == NodeKind::Affiliate)
-            return up->caption();
-    }
-    return {};
-}
 
 // Why the passwords that were asked for and did not open are missing.
 QString whyLocked(const Table &affiliates)

@@ -109,6 +109,10 @@ public:
                 return candidate;
         }
     }
+    // The affiliates of the file kept under another name ("Name (2)"), by
+    // the name the file gives them: the programs that name them later go
+    // under the one kept, not under the catalogue's of that name.
+    QHash<QString, QString> keptAs;
     // Affiliates the plan adds only because a program names them: the
     // affiliate's own row later in the file fills them in.
     QSet<std::size_t> madeForPrograms;
@@ -190,7 +194,8 @@ void ImportPlan::planRow(const CsvRecord &record, const ImportRows &rows, NameCl
                             .arg(cells[Field::Kind]));
     }
     QString name = cells[Field::Name];
-    const QString affiliate = kind == NodeKind::Program ? cells[Field::Affiliate] : QString();
+    const QString named = kind == NodeKind::Program ? cells[Field::Affiliate] : QString();
+    const QString affiliate = names.keptAs.value(named, named);
     if (kind == NodeKind::Program && affiliate.isEmpty())
         return skip(QStringLiteral("it is a program and names no affiliate"));
     if (kind == NodeKind::Program) {
@@ -249,6 +254,8 @@ void ImportPlan::planRow(const CsvRecord &record, const ImportRows &rows, NameCl
                 QStringLiteral("%1 named \"%2\" is there already").arg(kindWord(kind), name));
         case NameClash::KeepBoth:
             entry.name = names.free(kind, name);
+            if (kind == NodeKind::Affiliate)
+                names.keptAs.insert(name, entry.name);
             break;
         case NameClash::FillIn:
             if (!fillIn(entry, names, catalogue))

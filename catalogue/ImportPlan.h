@@ -46,7 +46,8 @@ struct SkippedRow
 
 // Each row of the file as an affiliate, or a program under the affiliate its
 // row names (the program's own export; one the catalogue lacks is added
-// first). A row of a password manager's or a browser's file is a login: an
+// first; one kept as "Name (2)" takes the programs that name it later). A
+// row of a password manager's or a browser's file is a login: an
 // affiliate with its address, username, password and notes, its group kept
 // as a line of its notes. A row that breaks a rule the add dialogs keep is
 // skipped with its reason; none is mended. Made without changing anything.

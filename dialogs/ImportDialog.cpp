@@ -2,10 +2,10 @@
 
 #include "catalogue/ImportFile.h"
 #include "catalogue/ImportSummary.h"
+#include "dialogs/ClashChoice.h"
 #include "exchange/ExchangeError.h"
 #include "widgets/Messages.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -37,7 +36,8 @@ ImportDialog::ImportDialog(ImportFile &file, const Catalogue &catalogue, QWidget
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->horizontalHeader()->hide();
     m_preview->setMinimumSize(560, 240);
-    buildClashChoice();
+    m_clash = new ClashChoice(this);
+    connect(m_clash, &ClashChoice::changed, this, &ImportDialog::showPlan);
     m_counts = new QLabel(this);
     m_counts->setObjectName(QStringLiteral("countsLabel"));
     m_counts->setWordWrap(true);
@@ -54,12 +54,7 @@ ImportDialog::ImportDialog(ImportFile &file, const Catalogue &catalogue, QWidget
     fileRow->addStretch();
     layout->addLayout(fileRow);
     layout->addWidget(m_preview);
-    auto *clashRow = new QHBoxLayout;
-    clashRow->addWidget(new QLabel(QStringLiteral("A name the catalogue has already:"), this));
-    for (QAbstractButton *button : m_clash->buttons())
-        clashRow->addWidget(button);
-    clashRow->addStretch();
-    layout->addLayout(clashRow);
+    layout->addWidget(m_clash);
     layout->addWidget(m_counts);
     layout->addWidget(buttons);
     showFile();
@@ -90,23 +85,6 @@ void ImportDialog::buildFileControls()
         m_file.setHasHeader(header);
         showFile();
     });
-}
-
-void ImportDialog::buildClashChoice()
-{
-    m_clash = new QButtonGroup(this);
-    const std::pair<NameClash, const char *> choices[] = {{NameClash::Skip, "skipButton"},
-                                                          {NameClash::KeepBoth, "keepBothButton"},
-                                                          {NameClash::FillIn, "fillInButton"}};
-    const QString captions[] = {QStringLiteral("Skip the row"), QStringLiteral("Keep both"),
-                                QStringLiteral("Fill in its empty fields")};
-    for (std::size_t i = 0; i < std::size(choices); ++i) {
-        auto *button = new QRadioButton(captions[i], this);
-        button->setObjectName(QLatin1String(choices[i].second));
-        m_clash->addButton(button, static_cast<int>(choices[i].first));
-    }
-    m_clash->button(static_cast<int>(NameClash::Skip))->setChecked(true);
-    connect(m_clash, &QButtonGroup::idClicked, this, &ImportDialog::showPlan);
 }
 
 void ImportDialog::reread(const std::function<void()> &change)
@@ -171,8 +149,7 @@ void ImportDialog::showPlan()
 {
     m_plan.reset();
     try {
-        m_plan = std::make_unique<ImportPlan>(
-            m_file.rows(), static_cast<NameClash>(m_clash->checkedId()), m_catalogue);
+        m_plan = std::make_unique<ImportPlan>(m_file.rows(), m_clash->clash(), m_catalogue);
     } catch (const ExchangeError &error) {
         m_counts->setText(QString::fromUtf8(error.what()));
         m_okButton->setEnabled(false);

@@ -8,7 +8,7 @@
 
 class Catalogue;
 class ImportFile;
-class QButtonGroup;
+class ClashChoice;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -31,7 +31,6 @@ public:
 
 private:
     void buildFileControls();
-    void buildClashChoice();
     // Reads the file again after a change of the delimiter or the encoding;
     // one it cannot be read with is said, and the choice goes back.
     void reread(const std::function<void()> &change);
@@ -45,7 +44,7 @@ private:
     QComboBox *m_encodingBox;
     QCheckBox *m_headerBox;
     QTableWidget *m_preview;
-    QButtonGroup *m_clash;
+    ClashChoice *m_clash;
     QLabel *m_counts;
     QPushButton *m_okButton;
 };

@@ -45,8 +45,8 @@ bool wellFormed(const QString &identifier)
 class KeyRecord
 {
 public:
-    explicit KeyRecord(const QString &dataFilePath)
-        : m_ownConnection(std::in_place, dataFilePath), m_db(m_ownConnection->db())
+    explicit KeyRecord(const QString &dataFilePath, FileMode mode = FileMode::Existing)
+        : m_ownConnection(std::in_place, dataFilePath, mode), m_db(m_ownConnection->db())
     {
     }
     explicit KeyRecord(QSqlDatabase db) : m_db(std::move(db)) {}
@@ -111,7 +111,9 @@ private:
 
 std::optional<QString> recordedKeyIdentifier(const QString &dataFilePath)
 {
-    return KeyRecord(dataFilePath).read();
+    // Read-only, so that not even a hot journal is rolled back in a data file
+    // another copy of the program has open.
+    return KeyRecord(dataFilePath, FileMode::ReadOnly).read();
 }
 
 void recordKeyIdentifier(const QString &dataFilePath, const QString &identifier)

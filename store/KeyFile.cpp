@@ -69,6 +69,17 @@ bool makeFolder(const QString &folder)
            QFile::setPermissions(folder, userOnlyFolder);
 }
 
+// The key an open key file holds; std::nullopt when it holds none.
+std::optional<SecretKey> keyIn(QFile &file)
+{
+    QByteArray text = file.read(longestKeyFile + 1);
+    std::optional<SecretKey> key;
+    if (text.size() <= longestKeyFile)
+        key = SecretKey::fromText(text);
+    wipe(text);
+    return key;
+}
+
 } // namespace
 
 namespace KeyFile {
@@ -100,12 +111,15 @@ std::optional<SecretKey> read(const QString &identifier, QString &refusal)
         refusal = fileRefusal(file);
     if (!refusal.isEmpty())
         return std::nullopt;
-    QByteArray text = file.read(longestKeyFile + 1);
-    std::optional<SecretKey> key;
-    if (text.size() <= longestKeyFile)
-        key = SecretKey::fromText(text);
-    wipe(text);
-    return key;
+    return keyIn(file);
+}
+
+std::optional<SecretKey> readAt(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return keyIn(file);
 }
 
 bool write(const QString &identifier, const SecretKey &key, QString &whyNot)

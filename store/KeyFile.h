@@ -21,6 +21,12 @@ QString path(const QString &identifier);
 // and refusal says why and what to do (empty otherwise).
 std::optional<SecretKey> read(const QString &identifier, QString &refusal);
 
+// The key in the key file at this path (one beside a backup), whoever may
+// read or change it: only for opening passwords, never for sealing new ones,
+// so a key planted there opens nothing. std::nullopt when the file is
+// missing, unreadable or does not hold a key.
+std::optional<SecretKey> readAt(const QString &path);
+
 // Writes the identifier's file whole, readable by the user alone (0600), in a
 // folder only the user may enter (0700). Refuses a folder that other users may
 // change. On failure returns false and says why in whyNot.

@@ -4,8 +4,9 @@
 #include "desktop/LinkOpener.h"
 #include "desktop/WindowPlace.h"
 #include "dialogs/AddDialog.h"
-#include "dialogs/ExportDialog.h"
 #include "dialogs/BackUpQuestions.h"
+#include "dialogs/ExportDialog.h"
+#include "dialogs/ImportCatalogueRun.h"
 #include "dialogs/ImportRun.h"
 #include "dialogs/NameRefusals.h"
 #include "tree/CatalogueModel.h"
@@ -142,6 +143,8 @@ void MainWindow::connectHandlers()
             });
     connect(undoAction, &QAction::triggered, this, guardedSlot([this] { undo(); }));
     connect(importAction, &QAction::triggered, this, guardedSlot([this] { openImport(); }));
+    connect(importCatalogueAction, &QAction::triggered, this,
+            guardedSlot([this] { openImportCatalogue(); }));
     connect(redoAction, &QAction::triggered, this, guardedSlot([this] { redo(); }));
     connect(exportAction, &QAction::triggered, this, guardedSlot([this] { exportCatalogue(); }));
     connect(backUpAction, &QAction::triggered, this, guardedSlot([this] { backUp(); }));
@@ -411,6 +414,11 @@ void MainWindow::fitUndoItems()
 void MainWindow::openImport()
 {
     importFile(*m_catalogue, this);
+}
+
+void MainWindow::openImportCatalogue()
+{
+    importCatalogue(*m_catalogue, this);
 }
 
 void MainWindow::fitPopupMenu()

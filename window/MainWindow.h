@@ -93,6 +93,7 @@ private:
     void openLink(const QLineEdit *box);
     void openFind();
     void openImport();
+    void openImportCatalogue();
     void saveShownPane();
 
     // Shows this pane and hides the other two.
@@ -194,6 +195,7 @@ private:
     // The catalogue's data in and out of files.
     QAction *dataSeparator;
     QAction *importAction;
+    QAction *importCatalogueAction;
     QAction *exportAction;
     QAction *backUpAction;
 

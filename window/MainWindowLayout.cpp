@@ -348,6 +348,8 @@ void MainWindow::buildPopupMenu()
     dataSeparator->setObjectName(QStringLiteral("dataSeparator"));
     importAction = treeMenu->addAction(QStringLiteral("Import..."));
     importAction->setObjectName(QStringLiteral("importAction"));
+    importCatalogueAction = treeMenu->addAction(QStringLiteral("Import catalogue..."));
+    importCatalogueAction->setObjectName(QStringLiteral("importCatalogueAction"));
     exportAction = treeMenu->addAction(QStringLiteral("Export..."));
     exportAction->setObjectName(QStringLiteral("exportAction"));
     backUpAction = treeMenu->addAction(QStringLiteral("Back up..."));

@@ -93,27 +93,13 @@ QString TestImportWindow::writeFile(const QByteArray &bytes) const
 void TestImportWindow::chooseImport(const QString &path, const std::function<void(QDialog &)> &act)
 {
     m_window->chosenFiles() << path;
-    // The dialog is modal: it is looked for from within its own event loop.
-    auto *watch = new QTimer(this);
-    watch->setInterval(10);
-    connect(watch, &QTimer::timeout, this, [this, watch, act] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || dialog->objectName() != QStringLiteral("importDialog"))
-            return;
-        watch->deleteLater();
-        watch->stop();
+    whenDialogShows(this, QStringLiteral("importDialog"), [this, act](QDialog &dialog) {
         m_dialogSeen = true;
-        act(*dialog);
+        act(dialog);
     });
-    watch->start();
     CatalogueView &tree = *treeOf(window());
-    const QPoint at = centreOf(tree, nodeCalled(tree, QStringLiteral("Alpha")));
-    QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, at);
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
-    QApplication::sendEvent(tree.viewport(), &menuEvent);
-    QMenu *menu = control<QMenu>(window(), "PopupMenu1");
-    QTRY_VERIFY(menu->isVisible());
-    chooseMenuItem(menu, QStringLiteral("Import..."));
+    chooseTreeMenuItem(window(), centreOf(tree, nodeCalled(tree, QStringLiteral("Alpha"))),
+                       QStringLiteral("Import..."));
 }
 
 // A spreadsheet's semicolon file in Windows-1252: the dialog shows what it

@@ -601,9 +601,12 @@ void TestMainWindow::popupMenu()
                  control<QAction>(f, "renameAction"), control<QMenu>(f, "moveToMenu")->menuAction(),
                  control<QAction>(f, "undoAction"), control<QAction>(f, "redoAction"),
                  control<QAction>(f, "dataSeparator"), control<QAction>(f, "importAction"),
-                 control<QAction>(f, "exportAction"), control<QAction>(f, "backUpAction")}));
+                 control<QAction>(f, "importCatalogueAction"), control<QAction>(f, "exportAction"),
+                 control<QAction>(f, "backUpAction")}));
     QVERIFY(control<QAction>(f, "dataSeparator")->isSeparator());
     QCOMPARE(control<QAction>(f, "importAction")->text(), QStringLiteral("Import..."));
+    QCOMPARE(control<QAction>(f, "importCatalogueAction")->text(),
+             QStringLiteral("Import catalogue..."));
     QCOMPARE(control<QAction>(f, "exportAction")->text(), QStringLiteral("Export..."));
     QCOMPARE(control<QAction>(f, "backUpAction")->text(), QStringLiteral("Back up..."));
     QCOMPARE(control<QAction>(f, "Addaffilate1")->text(), QStringLiteral("Add affilate"));
@@ -618,6 +621,8 @@ void TestMainWindow::popupMenu()
     QCOMPARE(control<QMenu>(f, "moveToMenu")->title(), QStringLiteral("Move to..."));
     QVERIFY(control<QAction>(f, "dataSeparator")->isSeparator());
     QCOMPARE(control<QAction>(f, "importAction")->text(), QStringLiteral("Import..."));
+    QCOMPARE(control<QAction>(f, "importCatalogueAction")->text(),
+             QStringLiteral("Import catalogue..."));
     const QAction *undo = control<QAction>(f, "undoAction");
     const QAction *redo = control<QAction>(f, "redoAction");
     QCOMPARE(undo->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});

@@ -11,10 +11,13 @@
 #include "window/CatalogueView.h"
 #include "window/MainWindow.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QFrame>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QToolTip>
 #include <QtTest>
 
@@ -138,6 +141,22 @@ void chooseTreeMenuItem(const MainWindow &window, QPoint at, const QString &text
     QTRY_VERIFY(menu->isVisible());
     chooseMenuItem(menu, text);
     QTRY_VERIFY(!menu->isVisible());
+}
+
+void whenDialogShows(QObject *owner, const QString &objectName,
+                     const std::function<void(QDialog &)> &act)
+{
+    auto *watch = new QTimer(owner);
+    watch->setInterval(10);
+    QObject::connect(watch, &QTimer::timeout, owner, [watch, objectName, act] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != objectName)
+            return;
+        watch->stop();
+        watch->deleteLater();
+        act(*dialog);
+    });
+    watch->start();
 }
 
 QAction *menuItem(const QMenu &menu, const QString &text)

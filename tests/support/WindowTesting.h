@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/UserSettingsFolder.h"
@@ -21,6 +23,7 @@ class AddProgramDialog;
 class CatalogueNode;
 class CatalogueView;
 class QAction;
+class QDialog;
 class QMenu;
 class QWidget;
 
@@ -122,6 +125,11 @@ void chooseMenuItem(QMenu *menu, const QString &text);
 // A right click in the window's tree at this point (in its viewport), which
 // selects what is there, and a click on the popup menu's item of this text.
 void chooseTreeMenuItem(const MainWindow &window, QPoint at, const QString &text);
+
+// Once the modal dialog of this object name shows (looked for from within
+// its own event loop), it is handed to act, once; the watch goes with owner.
+void whenDialogShows(QObject *owner, const QString &objectName,
+                     const std::function<void(QDialog &)> &act);
 
 // The tooltip the widget shows when the mouse rests at this point (in the
 // widget), or an empty string when it shows none. A tooltip left showing
