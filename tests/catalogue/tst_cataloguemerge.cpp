@@ -86,7 +86,9 @@ private slots:
     void foldersThatCannotBeRead();
 
 private:
-    OtherCatalogue other() const { return OtherCatalogue(m_other->folder().path(), 0ms); }
+    // Where the credential store holds the fixture's key (Windows' Credential
+    // Manager), it is waited for as the window waits.
+    OtherCatalogue other() const { return OtherCatalogue(m_other->folder().path(), 5s); }
     QString otherKeyIdentifier() const;
     std::unique_ptr<ProgramFolder> copyOfOther() const;
 
@@ -243,6 +245,9 @@ void TestCatalogueMerge::passwordsWithTheirKey_data()
 void TestCatalogueMerge::passwordsWithTheirKey()
 {
     QFETCH(bool, besideTheBackup);
+#ifdef Q_OS_WIN
+    QSKIP("The fixture keeps its key in Windows' Credential Manager, not in a key file");
+#endif
     const std::unique_ptr<ProgramFolder> backup = copyOfOther();
     const QString userKey = KeyFile::path(otherKeyIdentifier());
     QVERIFY(QFile::exists(userKey));
@@ -267,6 +272,9 @@ void TestCatalogueMerge::passwordsWithTheirKey()
 
 void TestCatalogueMerge::passwordsWithoutTheirKeyLeftOut()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The fixture keeps its key in Windows' Credential Manager, not in a key file");
+#endif
     const QString identifier = otherKeyIdentifier();
     QVERIFY(QFile::remove(KeyFile::path(identifier)));
     const OtherCatalogue from = other();
