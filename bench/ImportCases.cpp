@@ -61,6 +61,50 @@ std::unique_ptr<Catalogue> opened(const QString &folder)
     return catalogue;
 }
 
+// The file's rows split at the commas, without its header.
+std::vector<QList<QByteArray>> splitRows(const QString &csv)
+{
+    QFile file(csv);
+    check(file.open(QIODevice::ReadOnly), QStringLiteral("import: cannot read the file"));
+    std::vector<QList<QByteArray>> rows;
+    for (const QByteArray &line : file.readAll().split('\n').mid(1))
+        if (const QList<QByteArray> cells = line.trimmed().split(','); cells.size() == 4)
+            rows.push_back(cells);
+    return rows;
+}
+
+// The rows inserted with one prepared statement in one transaction, their
+// nodes added under the root and the tree saved once.
+void putInStraight(const std::vector<QList<QByteArray>> &rows, CatalogueModel &nodes,
+                   int affiliatesBefore, const QString &folder)
+{
+    ScopedConnection connection(folder + DataFileName);
+    QSqlDatabase db = connection.db();
+    check(db.transaction(), QStringLiteral("import: no transaction"));
+    QSqlQuery insert(db);
+    check(insert.prepare(QStringLiteral("INSERT INTO affilates (name, mainurl, username, "
+                                        "notes) VALUES (?, ?, ?, ?)")),
+          QStringLiteral("import: insert refused"));
+    CatalogueNode *root = nodes.root();
+    int recordNumber = affiliatesBefore;
+    for (const QList<QByteArray> &cells : rows) {
+        for (const QByteArray &cell : cells)
+            insert.addBindValue(QString::fromUtf8(cell));
+        check(insert.exec(), QStringLiteral("import: insert failed"));
+        nodes.setRecordNumber(nodes.addChild(root, QString::fromUtf8(cells[0])), ++recordNumber);
+    }
+    check(db.commit(), QStringLiteral("import: no commit"));
+    TreeFiles::saveTree(nodes, folder);
+}
+
+// The nodes of the folder's tree files, as a straight program loads them.
+void loadStraight(CatalogueModel &nodes, const QString &folder)
+{
+    nodes.clear();
+    nodes.addChild(nullptr, RootCaption);
+    TreeFiles::applyAtStartup(nodes, TreeFiles::readAtStartup(folder));
+}
+
 } // namespace
 
 void runImportCases(const GeneratedCatalogue &catalogue, const QString &folder,
@@ -122,68 +166,70 @@ void runImportCases(const GeneratedCatalogue &catalogue, const QString &folder,
 
     // The rows added, the part the progress dialog shows: against the same
     // rows put in with one prepared statement in one transaction, their nodes
-    // added and the tree saved once.
+    // added and the tree saved once. Then the whole path, from the file to
+    // the saved tree, against the same rows read, split and put in so.
     std::unique_ptr<Catalogue> target;
     std::unique_ptr<ImportPlan> plan;
-    const Timed ours{[&] {
-                         plan.reset();
-                         target.reset();
-                         copyFolder(base, work);
-                         target = opened(work);
-                         ImportFile file = ImportFile::read(csv);
-                         plan = std::make_unique<ImportPlan>(file.rows(), NameClash::Skip, *target);
-                     },
-                     [&] {
-                         check(target->import(*plan) == Catalogue::Importing::Imported,
-                               QStringLiteral("import: nothing imported"));
-                     },
-                     [&] {
-                         check(messages.isEmpty() &&
-                                   target->affiliates().rowCount() == affiliatesBefore + size &&
-                                   target->nodes().count() == 2 * size,
-                               QStringLiteral("import: wrong rows or nodes %1")
-                                   .arg(messages.join(QLatin1Char('|'))));
-                         plan.reset();
-                         target.reset();
-                     }};
+    const auto openWork = [&] {
+        plan.reset();
+        target.reset();
+        copyFolder(base, work);
+        target = opened(work);
+    };
+    const auto readAndPlan = [&] {
+        ImportFile file = ImportFile::read(csv);
+        plan = std::make_unique<ImportPlan>(file.rows(), NameClash::Skip, *target);
+    };
+    const auto importPlan = [&] {
+        check(target->import(*plan) == Catalogue::Importing::Imported,
+              QStringLiteral("import: nothing imported"));
+    };
+    const auto checkImported = [&] {
+        check(
+            messages.isEmpty() && target->affiliates().rowCount() == affiliatesBefore + size &&
+                target->nodes().count() == 2 * size,
+            QStringLiteral("import: wrong rows or nodes %1").arg(messages.join(QLatin1Char('|'))));
+        plan.reset();
+        target.reset();
+    };
 
     CatalogueModel nodes;
     std::vector<QList<QByteArray>> rows;
-    const Timed straight{
-        [&] {
-            copyFolder(base, work);
-            nodes.clear();
-            nodes.addChild(nullptr, RootCaption);
-            TreeFiles::applyAtStartup(nodes, TreeFiles::readAtStartup(work));
-            QFile file(csv);
-            check(file.open(QIODevice::ReadOnly), QStringLiteral("import: cannot read the file"));
-            rows.clear();
-            for (const QByteArray &line : file.readAll().split('\n').mid(1))
-                if (const QList<QByteArray> cells = line.trimmed().split(','); cells.size() == 4)
-                    rows.push_back(cells);
-        },
-        [&] {
-            ScopedConnection connection(work + DataFileName);
-            QSqlDatabase db = connection.db();
-            check(db.transaction(), QStringLiteral("import: no transaction"));
-            QSqlQuery insert(db);
-            check(insert.prepare(QStringLiteral("INSERT INTO affilates (name, mainurl, username, "
-                                                "notes) VALUES (?, ?, ?, ?)")),
-                  QStringLiteral("import: insert refused"));
-            CatalogueNode *root = nodes.root();
-            int recordNumber = affiliatesBefore;
-            for (const QList<QByteArray> &cells : rows) {
-                for (const QByteArray &cell : cells)
-                    insert.addBindValue(QString::fromUtf8(cell));
-                check(insert.exec(), QStringLiteral("import: insert failed"));
-                nodes.setRecordNumber(nodes.addChild(root, QString::fromUtf8(cells[0])),
-                                      ++recordNumber);
-            }
-            check(db.commit(), QStringLiteral("import: no commit"));
-            TreeFiles::saveTree(nodes, work);
-        },
-        [&] { check(nodes.count() == 2 * size, QStringLiteral("import: wrong straight nodes")); }};
-    const auto [oursMs, baseline] = medians(size, ours, straight);
-    figures.push_back({QStringLiteral("import: rows added"), size, oursMs, baseline, Ms});
+    const auto checkStraight = [&] {
+        check(nodes.count() == 2 * size, QStringLiteral("import: wrong straight nodes"));
+    };
+    {
+        const Timed ours{[&] {
+                             openWork();
+                             readAndPlan();
+                         },
+                         importPlan, checkImported};
+        const Timed straight{[&] {
+                                 copyFolder(base, work);
+                                 loadStraight(nodes, work);
+                                 rows = splitRows(csv);
+                             },
+                             [&] { putInStraight(rows, nodes, affiliatesBefore, work); },
+                             checkStraight};
+        const auto [oursMs, baseline] = medians(size, ours, straight);
+        figures.push_back({QStringLiteral("import: rows added"), size, oursMs, baseline, Ms});
+    }
+    {
+        const Timed ours{openWork,
+                         [&] {
+                             readAndPlan();
+                             importPlan();
+                         },
+                         checkImported};
+        const Timed straight{[&] {
+                                 copyFolder(base, work);
+                                 loadStraight(nodes, work);
+                             },
+                             [&] { putInStraight(splitRows(csv), nodes, affiliatesBefore, work); },
+                             checkStraight};
+        const auto [oursMs, baseline] = medians(size, ours, straight);
+        figures.push_back(
+            {QStringLiteral("import: file to saved tree"), size, oursMs, baseline, Ms});
+    }
     setMessageHook({});
 }

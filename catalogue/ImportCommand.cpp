@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace {
 
 // Keeps the bound boxes from showing each row the import passes.
@@ -193,20 +195,25 @@ void ImportCommand::addNodes()
 {
     CatalogueModel &nodes = m_catalogue.nodes();
     CatalogueNode *root = nodes.root();
-    QHash<QString, CatalogueNode *> affiliates = affiliatesOf(root);
+    // Looked up by caption only once a program needs its affiliate: a file
+    // of logins alone never pays for the whole root's captions.
+    std::optional<QHash<QString, CatalogueNode *>> affiliates;
     CatalogueNode *last = nullptr;
     std::size_t added = 0;
     for (const ImportEntry &entry : m_entries) {
         if (entry.fillsIn)
             continue;
         CatalogueNode *parent = root;
-        if (entry.kind == NodeKind::Program)
-            parent = affiliates.value(entry.affiliate, root);
+        if (entry.kind == NodeKind::Program) {
+            if (!affiliates)
+                affiliates = affiliatesOf(root);
+            parent = affiliates->value(entry.affiliate, root);
+        }
         last = nodes.addChild(parent, entry.name);
         nodes.setKind(last, entry.kind);
         nodes.setRecordNumber(last, m_recordNumbers[added++]);
-        if (entry.kind == NodeKind::Affiliate)
-            affiliates.insert(entry.name, last);
+        if (entry.kind == NodeKind::Affiliate && affiliates)
+            affiliates->insert(entry.name, last);
     }
     if (last) {
         emit m_catalogue.nodeExpanded(last->parent());

@@ -38,8 +38,12 @@ public:
                 skipLineBreak();
                 break;
             } else {
-                cell += c;
-                ++m_at;
+                // The rest of an unquoted cell goes in as one piece: once it
+                // holds a character, a quote in it is a plain one.
+                const qsizetype from = m_at;
+                while (!atEnd() && !endsCell(m_text[m_at]))
+                    ++m_at;
+                cell += m_text.sliced(from, m_at - from);
             }
         }
         if (!record.cells.isEmpty() || !cell.isEmpty() || quotedCell)
@@ -48,6 +52,8 @@ public:
     }
 
 private:
+    bool endsCell(QChar c) const { return c == m_delimiter || c == u'\r' || c == u'\n'; }
+
     void skipLineBreak()
     {
         if (m_text[m_at] == u'\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == u'\n')

@@ -294,19 +294,16 @@ char *putNumberLine(char *out, int number)
 
 bool carries(QStringView caption)
 {
-    // The root's line and the caption's below it, as saving writes them,
-    // read back as loading reads them.
-    QStringEncoder utf8 = treeFileEncoder();
-    QByteArray bytes(captionLineSize(0, RootCaption) + captionLineSize(1, caption),
-                     Qt::Uninitialized);
-    char *end = putCaptionLine(bytes.data(), 0, RootCaption, utf8);
-    end = putCaptionLine(end, 1, caption, utf8);
-    bytes.truncate(end - bytes.constData());
-
-    const ReadTree tree = readTree(bytes, nullptr);
-    const std::span<CatalogueNode *const> top = tree.nodes.topLevelNodes();
-    return !tree.error && top.size() == 1 && top.front()->childCount() == 1 &&
-           top.front()->child(0)->captionView() == caption;
+    // What the reader does to a caption's line one level below the root,
+    // asked of the caption itself: leading blanks would read as depth, a
+    // NUL ends the text, CR or LF the line, and a lone surrogate has no
+    // UTF-8 form to come back from. Every import row asks, so no line is
+    // written and read for it.
+    if (!caption.isEmpty() && (caption.front() == u'\t' || caption.front() == u' '))
+        return false;
+    const bool cut = std::any_of(caption.begin(), caption.end(),
+                                 [](QChar c) { return c == u'\0' || c == u'\r' || c == u'\n'; });
+    return !cut && caption.isValidUtf16();
 }
 
 NodeKind kindUnder(QStringView parentCaption)

@@ -95,6 +95,11 @@ void TestCsvReading::records_data()
                                    << QList<QStringList>{{"n", "q"}, {"say \"hi\"", ""}};
     QTest::newRow("quoted line break") << u"n,q\r\n\"a\r\nb\",c\r\n"_qs << QChar(u',')
                                        << QList<QStringList>{{"n", "q"}, {"a\r\nb", "c"}};
+    QTest::newRow("quote inside a plain cell")
+        << u"a,b\"c\n1,2\""_qs << QChar(u',') << QList<QStringList>{{"a", "b\"c"}, {"1", "2\""}};
+    QTest::newRow("plain text after the closing quote")
+        << u"n,q\n\"ab\"cd\"e,x\r\ny,\"\"z"_qs << QChar(u',')
+        << QList<QStringList>{{"n", "q"}, {"abcd\"e", "x"}, {"y", "z"}};
     QTest::newRow("empty cells") << u"a,,\n,b,"_qs << QChar(u',')
                                  << QList<QStringList>{{"a", "", ""}, {"", "b", ""}};
 }

@@ -600,6 +600,15 @@ void TestTreeFiles::carries_data()
     refused("leading blank", " ShopA");
     refused("leading tab", "\tShopA");
     refused("blanks only", "  ");
+    refused("a tab alone", "\t");
+    refused("NUL alone", QString(nul));
+    refused("lone surrogate after a long name", QString(200, u'x') + high);
+    carried("the root's caption", RootCaption);
+    carried("line and paragraph separators", QStringLiteral("Shop\u2028A\u2029B"));
+    carried("next-line character", QStringLiteral("Shop\u0085A"));
+    carried("vertical tab and form feed", "Shop\vA\f");
+    carried("noncharacters", QStringLiteral("Shop\uffff\ufffe"));
+    carried("blank after the first character", "S hopA");
 }
 
 // The answer agrees with what saving and loading the files really do: the
