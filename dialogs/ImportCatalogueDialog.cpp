@@ -10,15 +10,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QString ImportCatalogueDialog::summary(const ImportPlan &plan, const OtherCatalogue &other)
+QString ImportCatalogueDialog::passwordsLeftOut(const OtherCatalogue &other)
 {
-    QString text = ImportSummary::counts(plan);
-    if (const int leftOut = other.passwordsLeftOut(); leftOut > 0)
-        text += QStringLiteral(" %1 of that catalogue left out: %2")
-                    .arg(leftOut == 1 ? QStringLiteral("1 password")
-                                      : QStringLiteral("%1 passwords").arg(leftOut),
-                         other.whereTheKeyWouldBe());
-    return text;
+    const int leftOut = other.passwordsLeftOut();
+    if (leftOut == 0)
+        return {};
+    return QStringLiteral(" %1 of that catalogue left out: %2")
+        .arg(leftOut == 1 ? QStringLiteral("1 password")
+                          : QStringLiteral("%1 passwords").arg(leftOut),
+             other.whereTheKeyWouldBe());
 }
 
 ImportCatalogueDialog::ImportCatalogueDialog(const QString &folder, const OtherCatalogue &other,
@@ -53,6 +53,6 @@ ImportCatalogueDialog::~ImportCatalogueDialog() = default;
 void ImportCatalogueDialog::showPlan()
 {
     m_plan = std::make_unique<ImportPlan>(m_other.rows(), m_clash->clash(), m_catalogue);
-    m_counts->setText(summary(*m_plan, m_other));
+    m_counts->setText(ImportSummary::counts(*m_plan) + passwordsLeftOut(m_other));
     m_okButton->setEnabled(!m_plan->entries().empty());
 }

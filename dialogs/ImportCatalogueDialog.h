@@ -25,10 +25,10 @@ public:
     ~ImportCatalogueDialog() override;
 
     const ImportPlan &plan() const { return *m_plan; }
-    // The counts of the plan, and the other catalogue's passwords left out
-    // with where their key would have to be: the dialog's and the closing
-    // message's.
-    static QString summary(const ImportPlan &plan, const OtherCatalogue &other);
+    // The other catalogue's passwords left out, with where their key would
+    // have to be, after the plan's counts: in the dialog and in the closing
+    // message. Empty when none is.
+    static QString passwordsLeftOut(const OtherCatalogue &other);
 
 private:
     void showPlan();

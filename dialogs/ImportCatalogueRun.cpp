@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/CatalogueMerge.h"
+#include "catalogue/ImportSummary.h"
 #include "dialogs/ImportCatalogueDialog.h"
 #include "widgets/FileChoice.h"
 #include "widgets/Messages.h"
@@ -60,10 +61,8 @@ void importCatalogue(Catalogue &catalogue, QWidget *parent, std::chrono::millise
     if (dialog.exec() != QDialog::Accepted)
         return;
     const ImportPlan &plan = dialog.plan();
-    const QString summary = ImportCatalogueDialog::summary(plan, *other);
-    if (catalogue.import(plan) == Catalogue::Importing::Imported)
-        showInformation(QStringLiteral("Imported. ") + summary, skippedEntries(plan, *other));
-    else
-        showInformation(QStringLiteral("Nothing was imported. ") + summary,
-                        skippedEntries(plan, *other));
+    const Catalogue::Importing outcome = catalogue.import(plan);
+    showInformation(ImportSummary::outcome(outcome, plan) +
+                        ImportCatalogueDialog::passwordsLeftOut(*other),
+                    skippedEntries(plan, *other));
 }

@@ -94,8 +94,6 @@ void TableStatements::addNameIndex(const QString &table) const
                         m_table, m_quotedColumns[m_nameColumn]));
 }
 
-// Read a row at a time, every key costs an engine step and a QtSql value, far
-// more than the pages it comes from: both ways below answer in one row.
 QStringList TableStatements::names() const
 {
     QStringList names;
@@ -111,6 +109,8 @@ QStringList TableStatements::names() const
     return names;
 }
 
+// Read a row at a time, every key costs an engine step and a QtSql value, far
+// more than the pages it comes from: both ways below answer in one row.
 std::vector<qint64> TableStatements::keys() const
 {
     // Counting walks the pages of the table's smallest b-tree (the index of
@@ -189,6 +189,17 @@ std::optional<qint64> TableStatements::firstNamed(const QString &text, qint64 fr
     return std::nullopt;
 }
 
+std::vector<ColumnValue> TableStatements::columnsFrom(const QSqlQuery &query, int first) const
+{
+    std::vector<ColumnValue> values(m_columns.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int at = first + static_cast<int>(i);
+        if (!query.isNull(at))
+            values[i] = query.value(at).toString();
+    }
+    return values;
+}
+
 std::vector<ColumnValue> TableStatements::row(qint64 key) const
 {
     QSqlQuery query(db());
@@ -197,17 +208,11 @@ std::vector<ColumnValue> TableStatements::row(qint64 key) const
                               .arg(m_quotedColumns.join(QLatin1String(", ")), m_table));
     query.addBindValue(key);
     Query::run(query);
-    std::vector<ColumnValue> values(m_columns.size());
-    if (query.next()) {
-        for (size_t i = 0; i < values.size(); ++i) {
-            const int at = static_cast<int>(i);
-            if (!query.isNull(at))
-                values[i] = query.value(at).toString();
-        }
-    } else if (query.lastError().isValid()) {
+    if (query.next())
+        return columnsFrom(query, 0);
+    if (query.lastError().isValid())
         throw StoreError(query.lastError());
-    }
-    return values;
+    return std::vector<ColumnValue>(m_columns.size());
 }
 
 std::vector<TableStatements::KeyedRow> TableStatements::everyRow() const
@@ -219,14 +224,7 @@ std::vector<TableStatements::KeyedRow> TableStatements::everyRow() const
     Query::run(query);
     std::vector<KeyedRow> rows;
     while (query.next()) {
-        KeyedRow &row = rows.emplace_back();
-        row.key = query.value(0).toLongLong();
-        row.values.resize(m_columns.size());
-        for (size_t i = 0; i < row.values.size(); ++i) {
-            const int at = static_cast<int>(i) + 1;
-            if (!query.isNull(at))
-                row.values[i] = query.value(at).toString();
-        }
+        rows.push_back({query.value(0).toLongLong(), columnsFrom(query, 1)});
     }
     if (query.lastError().isValid())
         throw StoreError(query.lastError());

@@ -67,6 +67,9 @@ public:
     void writePendingCommand(const std::optional<QString> &record);
 
 private:
+    // The table's columns of the query's current row, from its column `first`
+    // on, in the order of columns().
+    std::vector<ColumnValue> columnsFrom(const QSqlQuery &query, int first) const;
     QSqlDatabase db() const;
     void addNameIndex(const QString &table) const;
 
